@@ -1,0 +1,325 @@
+#include "ads/manager_ads.h"
+
+#include <string_view>
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+
+ManagerAds* ManagerAds::Ins = nullptr;
+
+namespace {
+
+constexpr std::string_view kRemoveAdsKey = "RemoveAds";
+constexpr std::string_view kStoreScheme = "https://";
+constexpr std::string_view kAppDetailsPath = "/store/apps/details?id=";
+constexpr std::string_view kDeveloperPath = "/store/apps/developer?id=";
+
+std::string_view NameOf(ManagerAds::MaxAdContent content) {
+    switch (content) {
+        case ManagerAds::MaxAdContent::Unspecified: return "Unspecified";
+        case ManagerAds::MaxAdContent::G: return "G";
+        case ManagerAds::MaxAdContent::MA: return "MA";
+        case ManagerAds::MaxAdContent::PG: return "PG";
+        case ManagerAds::MaxAdContent::T: return "T";
+    }
+    return "Unspecified";
+}
+
+}  // namespace
+
+template <class F>
+auto ManagerAds::Guarded(F handler) {
+    return [token = std::weak_ptr<bool>(alive), handler = std::move(handler)](const auto&... args) {
+        if (!token.expired()) handler(args...);
+    };
+}
+
+ManagerAds::ManagerAds() : alive(std::make_shared<bool>(true)) {}
+
+ManagerAds::~ManagerAds() = default;
+
+ads::AdSdk& ManagerAds::Sdk() { return sdk ? *sdk : noAds; }
+
+void ManagerAds::OnCreated() {
+    if (engine::ClaimInstance(Ins, this)) engine::KeepAcrossScenes(&Object());
+}
+
+void ManagerAds::OnStart() {
+    // A newcomer that lost to the first manager starts nothing; it goes at the end of the frame.
+    if (Ins != this) return;
+    if (!sdk) engine::Log::Warning("ManagerAds has no ad SDK; no ad will load");
+    isCanShowFull = true;
+
+    maxAdContentRating = Sdk().ContentRatingFromName(NameOf(maxAdContent));
+    Sdk().Initialize(Guarded([this](const std::vector<ads::AdapterStatus>& adapters) {
+        HandleInitializationComplete(adapters);
+    }));
+
+    requestConfiguration = ads::RequestConfiguration{forChildren, underAgeOfConsent,
+                                                     maxAdContentRating};
+    Sdk().SetRequestConfiguration(*requestConfiguration);
+
+    Sdk().SetFirstNetworkGdprConsent(true);
+    Sdk().SetSecondNetworkConsent(true);
+    Sdk().SetThirdNetworkUserConsent(true);
+    Sdk().SetThirdNetworkAgeRestrictedUser(true);
+    Sdk().InitializeThirdNetwork();
+
+    RequestRewardBasedVideo();
+    RequestInterstitial();
+    RequestBanner();
+    if (isStartBanner) ShowBanner();
+}
+
+void ManagerAds::OnDestroyed() {
+    const bool wasIns = Ins == this;
+    engine::ReleaseInstance(Ins, this);
+    if (!wasIns) return;
+    alive.reset();
+    if (interstitial) interstitial->Destroy();
+    if (rewardBasedVideo) rewardBasedVideo->Destroy();
+    if (bannerView) bannerView->Destroy();
+}
+
+void ManagerAds::HandleInitializationComplete(const std::vector<ads::AdapterStatus>& adapters) {
+    for (const ads::AdapterStatus& adapter : adapters) {
+        if (adapter.ready) {
+            engine::Log::Info("Adapter: " + adapter.name + " is initialized.");
+        } else {
+            engine::Log::Info("Adapter: " + adapter.name + " not ready.");
+        }
+    }
+}
+
+// --- full-screen ads ---
+
+void ManagerAds::ShowInterstitial(std::function<void()> callback) {
+    OnInterstitialClosed = callback;
+    // Inside the gap the flow goes on at once, as if nothing were loaded.
+    if (isCanShowFull && interstitial && interstitial->IsLoaded()) {
+        interstitial->Show();
+        return;
+    }
+    if (callback) callback();
+}
+
+void ManagerAds::ShowRewardedVideo(std::function<void(bool)> callback) {
+    triggerCompleteMethod = true;
+    OnCompleteMethod = callback;
+    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) {
+        rewardBasedVideo->Show();
+        return;
+    }
+    if (callback) callback(false);
+}
+
+bool ManagerAds::IsInterstitialAvailable() const { return interstitial && interstitial->IsLoaded(); }
+
+bool ManagerAds::IsRewardVideoAvailable() const {
+    return rewardBasedVideo && rewardBasedVideo->IsLoaded();
+}
+
+void ManagerAds::LogEvent(const std::string& nameEv, const ads::AnalyticsParameter& parameter) {
+    if (analytics) analytics->LogEvent(nameEv, {parameter});
+}
+
+void ManagerAds::RequestRewardBasedVideo() {
+    if (rewardBasedVideo) rewardBasedVideo->Destroy();
+    rewardBasedVideo = Sdk().CreateRewarded(isUsingTestAds ? testRewardId : ID_REWARD);
+    rewardBasedVideo->onAdLoaded = Guarded([this] { RewardBasedVideo_OnAdLoaded(); });
+    rewardBasedVideo->onAdFailedToLoad = Guarded(
+        [this](const std::string& details) { HandleRewardBasedVideoFailedToLoad(details); });
+    rewardBasedVideo->onUserEarnedReward =
+        Guarded([this](const ads::Reward& reward) { HandleRewardBasedVideoRewarded(reward); });
+    rewardBasedVideo->onAdClosed = Guarded([this] { HandleRewardBasedVideoClosed(); });
+    rewardBasedVideo->onAdOpening = Guarded([this] { OnRewardOpen(); });
+    rewardBasedVideo->Load(ads::AdRequest{});
+}
+
+void ManagerAds::RequestInterstitial() {
+    if (interstitial) interstitial->Destroy();
+    interstitial = Sdk().CreateInterstitial(isUsingTestAds ? testFullId : ID_FULL);
+    interstitial->onAdFailedToLoad = Guarded(
+        [this](const std::string& details) { HandleInterstitialFailedToLoad(details); });
+    interstitial->onAdClosed = Guarded([this] { HandleInterstitialClosed(); });
+    interstitial->onAdOpening = Guarded([this] { OnAdOpening(); });
+    interstitial->Load(ads::AdRequest{});
+}
+
+void ManagerAds::RewardBasedVideo_OnAdLoaded() { currentRetryRewardedVideo = 0; }
+
+void ManagerAds::HandleRewardBasedVideoFailedToLoad(const std::string&) {
+    if (currentRetryRewardedVideo >= maxRetryCount) return;
+    ++currentRetryRewardedVideo;
+    RequestRewardBasedVideo();
+}
+
+void ManagerAds::OnRewardOpen() { engine::Log::Info("OpenReward"); }
+
+void ManagerAds::HandleRewardBasedVideoRewarded(const ads::Reward&) {
+    triggerCompleteMethod = false;
+    RequestRewardBasedVideo();
+    StartRoutine(CompleteMethodRewardedVideo(true));
+}
+
+void ManagerAds::HandleRewardBasedVideoClosed() {
+    RequestRewardBasedVideo();
+    if (triggerCompleteMethod) StartRoutine(CompleteMethodRewardedVideo(false));
+}
+
+engine::Routine ManagerAds::CompleteMethodRewardedVideo(bool val) {
+    co_await engine::WaitFrame{};
+    // Cleared before the call, so a callback that asks for another video keeps its own.
+    if (auto callback = std::exchange(OnCompleteMethod, nullptr)) callback(val);
+}
+
+void ManagerAds::HandleInterstitialFailedToLoad(const std::string& details) {
+    engine::Log::Warning("Interstitial failed to load: " + details);
+}
+
+void ManagerAds::OnAdOpening() { engine::Log::Info("OpenVideo"); }
+
+void ManagerAds::HandleInterstitialClosed() {
+    RequestInterstitial();
+    engine::Log::Info("Interstitial closed");
+    CompleteMethodInterstitial();
+}
+
+void ManagerAds::CompleteMethodInterstitial() {
+    // The gap starts before the caller hears back, so a caller that asks again at once is
+    // already inside it.
+    isCanShowFull = false;
+    StopRoutine(reshowFullRoutine);
+    reshowFullRoutine = StartRoutine(IWaitReShowFull());
+    if (auto callback = std::exchange(OnInterstitialClosed, nullptr)) callback();
+}
+
+engine::Routine ManagerAds::IWaitReShowFull() {
+    co_await engine::WaitGameSeconds{timeToReshowFull};
+    isCanShowFull = true;
+}
+
+// --- banner ---
+
+void ManagerAds::ShowBanner() {
+    if (!CanShowAds()) return;
+    if (!isCanShowBanner) {
+        engine::Log::Info("can't show because cooldown show");
+        return;
+    }
+    bannerLoaded = false;
+    hideBanner = false;
+    if (!HasLiveBanner()) {
+        RequestBanner();
+        return;
+    }
+    bannerLoaded = true;
+    bannerView->Show();
+}
+
+void ManagerAds::AutoShowBanner() {
+    if (hideBanner) {
+        engine::Log::Info("can't show because banner is hide");
+        return;
+    }
+    if (!CanShowAds()) {
+        engine::Log::Info("can't show because remove ads");
+        return;
+    }
+    if (!isCanShowBanner) return;
+    bannerLoaded = false;
+    if (!HasLiveBanner()) {
+        RequestBanner();
+        return;
+    }
+    bannerLoaded = true;
+    bannerView->Show();
+}
+
+void ManagerAds::HideBanner() {
+    hideBanner = true;
+    HideBannerClick();
+}
+
+void ManagerAds::HideBannerClick() {
+    if (!bannerView) return;
+    // A banner only requested would show itself when its load completes: let it go instead.
+    if (bannerLoaded) {
+        bannerView->Hide();
+    } else {
+        bannerView->Destroy();
+    }
+}
+
+void ManagerAds::RemoveAds() {
+    GetRuntime().GetSettings().SetInt(kRemoveAdsKey, 1);
+    HideBanner();
+}
+
+bool ManagerAds::CanShowAds() const { return GetRuntime().GetSettings().GetInt(kRemoveAdsKey, 0) == 0; }
+
+void ManagerAds::RequestBanner() {
+    if (bannerView) bannerView->Destroy();
+    const ads::AdSize size =
+        bannerType == BannerType::Banner ? ads::AdSize::Banner : ads::AdSize::SmartBanner;
+    bannerView = Sdk().CreateBanner(isUsingTestAds ? testBannerId : ID_BANNER, size,
+                                    ads::AdPosition::Bottom);
+    bannerView->onAdLoaded = Guarded([this] { HandleOnAdLoaded(); });
+    bannerView->onAdFailedToLoad =
+        Guarded([this](const std::string& details) { HandleOnAdFailedToLoad(details); });
+    bannerView->onAdOpening = Guarded([this] { HandleOnAdOpened(); });
+    bannerView->onAdClosed = Guarded([this] { HandleOnAdClosed(); });
+    bannerView->Load(ads::AdRequest{});
+}
+
+void ManagerAds::HandleOnAdLoaded() { engine::Log::Info("Banner loaded"); }
+
+void ManagerAds::HandleOnAdFailedToLoad(const std::string& details) {
+    engine::Log::Warning("HandleFailedToReceiveAd event received with message: " + details);
+}
+
+void ManagerAds::HandleOnAdOpened() {
+    engine::Log::Info("HandleAdOpened event received");
+    HideBannerClick();
+    isCanShowBanner = false;
+    // A second opening restarts the wait, so the gap always runs from the latest one.
+    StopRoutine(bannerCooldownRoutine);
+    bannerCooldownRoutine = StartRoutine(IeCoolDownShowBanner());
+}
+
+void ManagerAds::HandleOnAdClosed() { engine::Log::Info("HandleAdClosed event received"); }
+
+engine::Routine ManagerAds::IeCoolDownShowBanner() {
+    co_await engine::WaitGameSeconds{timeToAutoShow};
+    isCanShowBanner = true;
+    if (isAutoShowBannerAfterCloseAds) {
+        engine::Log::Info("a");
+        AutoShowBanner();
+    }
+}
+
+// --- store links and sharing ---
+
+std::string ManagerAds::URL_RATE() const {
+    return std::string(kStoreScheme) + storeHost + std::string(kAppDetailsPath);
+}
+
+std::string ManagerAds::URL_MORE() const {
+    return std::string(kStoreScheme) + storeHost + std::string(kDeveloperPath);
+}
+
+void ManagerAds::RateApp() { NormalRate(); }
+
+void ManagerAds::NormalRate() {
+    const engine::App& app = GetRuntime().GetApp();
+    app.OpenUrl(URL_RATE() + app.identifier);
+}
+
+void ManagerAds::MoreGame() { GetRuntime().GetApp().OpenUrl(URL_MORE() + ID_MORE); }
+
+void ManagerAds::ShareApp() {
+    const engine::App& app = GetRuntime().GetApp();
+    if (!app.IsAndroid() || !app.android) return;
+    app.android->ShareText(URL_RATE() + app.identifier, "");
+}

@@ -1,0 +1,24 @@
+#pragma once
+// `--ads none`: the SDK starts at once with no adapters, and no ad ever loads (nor fails: a load
+// simply never completes, so nothing is retried). Every show answers as "nothing loaded".
+
+#include "ads/ad_sdk.h"
+
+namespace ads {
+
+class NoAdSdk final : public AdSdk {
+public:
+    void Initialize(InitializationCompleteHandler onComplete) override;
+    void SetRequestConfiguration(const RequestConfiguration&) override {}
+    void SetFirstNetworkGdprConsent(bool) override {}
+    void SetSecondNetworkConsent(bool) override {}
+    void SetThirdNetworkUserConsent(bool) override {}
+    void SetThirdNetworkAgeRestrictedUser(bool) override {}
+    void InitializeThirdNetwork() override {}
+    std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
+    std::shared_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) override;
+    std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) override;
+};
+
+}  // namespace ads

@@ -1,0 +1,91 @@
+#include "app/headless_runner.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "app/scene_builder.h"
+#include "app/state_out.h"
+#include "engine/log.h"
+#include "ui/level_change.h"
+
+namespace {
+
+// `level N` presses the cell showing level N, scrolling the list to it first as a player would.
+void PressLevelCell(platform::headless::HeadlessBackend& backend, engine::Runtime& runtime, int level) {
+    backend.Post([&runtime, level] {
+        for (engine::SceneObject* root : runtime.Roots()) {
+            auto* list = root->GetComponentInChildren<engine::ScrollList>();
+            if (!list || !list->Object().ActiveInHierarchy() || !list->content) continue;
+            const int index = level - 1;
+            if (index < list->FirstVisibleIndex() ||
+                index >= list->FirstVisibleIndex() + list->columns * list->visibleRows) {
+                const int row = index / std::max(1, list->columns);
+                list->ScrollBy(static_cast<float>(row) * list->cellHeight - list->Scroll());
+            }
+            engine::Transform& cells = list->content->GetTransform();
+            for (int i = 0; i < cells.ChildCount(); ++i) {
+                engine::SceneObject& cell = cells.GetChild(i)->Object();
+                auto* change = cell.GetComponent<LevelChange>();
+                if (cell.ActiveInHierarchy() && change && change->level == level) {
+                    if (auto* button = cell.GetComponent<engine::Button>()) button->Click();
+                    return;
+                }
+            }
+        }
+        engine::Log::Info(fmt::format("control 'level {}' is not on screen; nothing happens", level));
+    });
+}
+
+}  // namespace
+
+void PerformAction(platform::headless::HeadlessBackend& backend, const ScriptAction& a) {
+    if (a.action == "press") {
+        backend.Press(a.arg);
+    } else if (a.action == "release") {
+        backend.Release(a.arg);
+    } else if (a.action == "mode") {
+        backend.Click(a.arg == "classic" ? controls::kModeClassic
+                      : a.arg == "hard"  ? controls::kModeHard
+                                         : controls::kModeLevel);
+    } else if (a.action == "level") {
+        PressLevelCell(backend, engine::Runtime::Current(), std::stoi(a.arg));
+    } else if (a.action == "quit") {
+        backend.Post([] { engine::Runtime::Current().RequestQuit(); });
+    } else {
+        // Every other action is the button of the same name; the ad ones belong to the ad on
+        // screen, if there is one.
+        backend.Click(a.action);
+    }
+}
+
+int RunHeadless(const HeadlessRunOptions& options) {
+    Session session(options.session);
+    engine::Runtime& runtime = session.Runtime();
+    platform::headless::HeadlessBackend backend(runtime, options.frameDt);
+
+    double length = options.seconds;
+    if (length <= 0) length = (options.script.empty() ? 0.0 : options.script.back().seconds) + 1.0;
+
+    size_t next = 0;
+    while (!runtime.QuitRequested() && backend.RunTime() + options.frameDt / 2 < length) {
+        // The frame about to run covers the time up to RunTime() + dt.
+        const double frameEnd = backend.RunTime() + options.frameDt;
+        while (next < options.script.size() && options.script[next].seconds <= frameEnd + 1e-9) {
+            PerformAction(backend, options.script[next++]);
+        }
+        backend.Step();
+    }
+
+    if (!options.stateOut.empty()) {
+        std::ofstream out(options.stateOut, std::ios::binary | std::ios::trunc);
+        out << engine::DumpJson(GameStateSnapshot(runtime), true) << '\n';
+        if (!out) {
+            engine::Log::Error(fmt::format("cannot write the state to {}", options.stateOut));
+            session.Quit();
+            return 1;
+        }
+    }
+    session.Quit();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// `stackfall --headless`: the scene with no window, a fixed step, timed inputs from a script.
+
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "app/session.h"
+#include "platform/headless/headless_backend.h"
+
+struct HeadlessRunOptions {
+    SessionOptions session;
+    std::vector<ScriptAction> script;
+    double seconds = 0;  // 0: until the script quits, or one second after its last action
+    double frameDt = 1.0 / 60.0;
+    std::string stateOut;
+};
+
+// Delivers one script action through the scene's controls, as the player would.
+void PerformAction(platform::headless::HeadlessBackend& backend, const ScriptAction& action);
+
+// Runs the whole game; returns the process exit code.
+int RunHeadless(const HeadlessRunOptions& options);

@@ -1,0 +1,61 @@
+// stackfall: build the scene, run the loop, quit.
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "app/headless_runner.h"
+#include "app/script.h"
+#include "app/session.h"
+
+int main(int argc, char** argv) {
+    // --- the command line ---
+    CLI::App cli{"stackfall: a falling-block puzzle game"};
+    bool headless = false;
+    HeadlessRunOptions run;
+    std::string dataDir;
+    std::string scriptPath;
+    uint64_t seed = 0;
+    cli.add_flag("--headless", headless, "Run without a window, at a fixed time step");
+    cli.add_option("--data-dir", dataDir, "Folder of the saved state and the log");
+    cli.add_option("--seed", seed, "Seed of the random pieces");
+    cli.add_option("--scene", run.session.scene, "Scene to start: main or ad-test")
+        ->check(CLI::IsMember({"main", "ad-test"}));
+    cli.add_option("--ads", run.session.ads, "Ad network: none")->check(CLI::IsMember({"none"}));
+    cli.add_option("--script", scriptPath, "Timed inputs for a headless run");
+    cli.add_option("--seconds", run.seconds, "Length of a headless run in simulated seconds")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--frame-dt", run.frameDt, "Time step of a headless run in seconds")
+        ->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--state-out", run.stateOut, "Write a JSON snapshot of the game at the end");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+    run.session.dataDir = dataDir;
+    run.session.seed = seed;
+
+    if (!headless) {
+        std::fputs("stackfall: the window comes with the desktop build; use --headless\n", stderr);
+        return 2;
+    }
+    try {
+        if (!scriptPath.empty()) run.script = LoadScript(scriptPath);
+    } catch (const ScriptError& e) {
+        fmt::print(stderr, "stackfall: {}\n", e.what());
+        return 2;
+    }
+
+    // --- the loop, then quit ---
+    try {
+        return RunHeadless(run);
+    } catch (const SessionError& e) {
+        fmt::print(stderr, "stackfall: {}\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,478 @@
+#include "app/scene_builder.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "ads/manager_ads.h"
+#include "engine/runtime.h"
+#include "game/control_game.h"
+#include "game/pool_holders.h"
+#include "save/classic_manager.h"
+#include "save/hard_mode_manager.h"
+#include "save/level_manager.h"
+#include "ui/add_level_view.h"
+#include "ui/control_ui.h"
+#include "ui/level_change.h"
+#include "ui/sound_parts.h"
+#include "ui/ui_home.h"
+#include "ui/ui_ingame.h"
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vec2;
+
+// The palette every screen shares.
+constexpr Color kInk{240, 244, 255, 255};
+constexpr Color kMuted{150, 162, 196, 255};
+constexpr Color kAccent{255, 196, 64, 255};
+constexpr int kCellLevels = 4;  // columns of the level list
+
+// The board colours: index = BoxColor value.
+constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
+
+class Builder {
+public:
+    Builder(engine::Runtime& rt, const SceneSettings& s, const SceneServices& sv)
+        : rt(rt), settings(s), services(sv) {}
+
+    void Build();
+
+private:
+    SceneObject* Object(const std::string& name, SceneObject* parent, Vec2 position = {}) {
+        SceneObject* o = rt.CreateObject(name, parent ? &parent->GetTransform() : nullptr);
+        o->GetTransform().SetLocalPosition({position.x, position.y, 0});
+        return o;
+    }
+
+    SceneObject* Panel(const std::string& name, SceneObject* parent, Vec2 position, Vec2 size,
+                       const std::string& sprite = "", Color color = engine::kOpaqueWhite) {
+        SceneObject* o = Object(name, parent, position);
+        auto* image = o->AddComponent<engine::Image>();
+        image->size = size;
+        if (!sprite.empty()) image->sprite = {sprite, size};
+        image->color = color;
+        return o;
+    }
+
+    engine::Text* Label(const std::string& name, SceneObject* parent, const std::string& text,
+                        Vec2 position, Vec2 size, int fontSize, Color color = kInk,
+                        bool bold = false) {
+        SceneObject* o = Object(name, parent, position);
+        auto* t = o->AddComponent<engine::Text>();
+        t->SetText(text);
+        t->size = size;
+        t->fontSize = fontSize;
+        t->color = color;
+        t->bold = bold;
+        return t;
+    }
+
+    // A button: an image (its face) with an icon or a caption, named for the control it is.
+    engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vec2 position,
+                               Vec2 size, const std::string& face, const std::string& caption,
+                               std::function<void()> onClick) {
+        SceneObject* o = Panel(name, parent, position, size, face);
+        auto* b = o->AddComponent<engine::Button>();
+        b->size = size;
+        b->onClick = std::move(onClick);
+        if (!caption.empty()) {
+            Label(name + "-caption", o, caption, {0, 0}, size, size.y > 70 ? 30 : 24, kInk, true);
+        }
+        return b;
+    }
+
+    engine::Button* HeldButton(const std::string& name, SceneObject* parent, Vec2 position,
+                               Vec2 size, const std::string& face, std::function<void()> onPress,
+                               std::function<void()> onRelease) {
+        engine::Button* b = MakeButton(name, parent, position, size, face, "", nullptr);
+        b->onPress = std::move(onPress);
+        b->onRelease = std::move(onRelease);
+        return b;
+    }
+
+    void BuildWorld();
+    void BuildStores();
+    void BuildAds();
+    void BuildController();
+    void BuildCanvas();
+    void BuildHome(SceneObject* canvas);
+    void BuildIngame(SceneObject* canvas);
+    SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title);
+    ControlAudio* SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
+                              bool music);
+
+    engine::Runtime& rt;
+    const SceneSettings& settings;
+    const SceneServices& services;
+
+    SceneObject* background = nullptr;
+    SceneObject* playField = nullptr;
+    SceneObject* music = nullptr;
+    SceneObject* soundRoot = nullptr;
+    std::array<const engine::Template*, 10> cellTemplates{};
+    std::array<const engine::Template*, 10> previewTemplates{};
+    const engine::Template* audioTemplate = nullptr;
+    ControlGame* controller = nullptr;
+    UIIngame* display = nullptr;
+    ControlAudio* soundSwitch = nullptr;
+    ControlAudio* musicSwitch = nullptr;
+    SceneObject* homeMenuObject = nullptr;
+    SceneObject* ingameObject = nullptr;
+};
+
+void Builder::BuildWorld() {
+    SceneObject* camera = Object("Main Camera", nullptr);
+    camera->AddComponent<engine::Camera>()->orthographicSize = settings.cameraOrthographicSize;
+
+    background = Object("Background", nullptr);
+    auto* backdrop = background->AddComponent<engine::SpriteRenderer>();
+    backdrop->sprite = {"backdrop", settings.backgroundSize};
+    backdrop->order = -10;
+
+    playField = Object("PlayField", nullptr, settings.playFieldPosition);
+    const float board = settings.lengthOfBox;
+    auto* frame = playField->AddComponent<engine::SpriteRenderer>();
+    const Vec2 boardSize{board * kBoardWidth, board * kBoardHeight};
+    frame->sprite = {"board", boardSize};
+    frame->order = -5;
+    // The frame's sprite is centred on the board's middle cell.
+    const Vec2 centre = settings.firstPos + Vec2{board * (kBoardWidth - 1) / 2, board * (kBoardHeight - 1) / 2};
+    playField->GetTransform().SetLocalPosition({centre.x, centre.y, 0});
+
+    SceneObject* cells = Object("BoxPool", playField);
+    cells->GetTransform().SetPosition({0, 0, 0});
+    cells->AddComponent<BoxPool>();
+
+    for (int c : kColours) {
+        cellTemplates[static_cast<size_t>(c)] = rt.AddTemplate(
+            fmt::format("Box{}", c), [c, board](SceneObject& o) {
+                auto* sprite = o.AddComponent<engine::SpriteRenderer>();
+                sprite->sprite = {fmt::format("cell-{}", c), {board, board}};
+                o.AddComponent<ControlBox>();
+            });
+    }
+
+    // Preview cells keep the cell spacing the display computes (47 x the cell size); the pool's
+    // object scales them down to preview size.
+    const float spacing = 47 * board;
+    const float previewScale = settings.previewCellSize / spacing;
+    for (int c : kColours) {
+        previewTemplates[static_cast<size_t>(c)] = rt.AddTemplate(
+            fmt::format("PreviewBox{}", c), [c, spacing](SceneObject& o) {
+                auto* sprite = o.AddComponent<engine::SpriteRenderer>();
+                sprite->sprite = {fmt::format("cell-{}", c), {spacing, spacing}};
+                sprite->order = 1;
+            });
+    }
+    auto preview = [&](const std::string& name, Vec2 at) {
+        SceneObject* o = Object(name, playField);
+        o->GetTransform().SetPosition({at.x, at.y, 0});
+        o->GetTransform().SetLocalScale({previewScale, previewScale, 1});
+        return o;
+    };
+    preview("NextPool", settings.nextPreviewPosition)->AddComponent<NextPool>();
+    preview("HoldPool", settings.holdPreviewPosition)->AddComponent<HoldPool>();
+
+    soundRoot = Object("SoundPool", nullptr);
+    soundRoot->AddComponent<SoundPool>();
+    Object("EffectPool", nullptr)->AddComponent<EffectPool>();
+    audioTemplate = rt.AddTemplate("Audio", [](SceneObject& o) {
+        o.AddComponent<engine::AudioSource>();
+        o.AddComponent<DespawnAudio>();
+    });
+
+    music = Object("Music", nullptr);
+    auto* loop = music->AddComponent<engine::AudioSource>();
+    loop->clip = services.sounds ? &services.sounds->music : nullptr;
+    loop->loop = true;
+    loop->playOnStart = true;
+}
+
+void Builder::BuildStores() {
+    // Stores survive scene changes and load in OnCreated, before anything reads them.
+    Object("ClassicManager", nullptr)->AddComponent<ClassicManager>(settings.classicKeyPrefix);
+    Object("HardModeManager", nullptr)->AddComponent<HardModeManager>();
+    Object("LevelManager", nullptr)->AddComponent<LevelManager>();
+}
+
+void Builder::BuildAds() {
+    SceneObject* o = Object("ManagerAds", nullptr);
+    auto* ads = o->AddComponent<ManagerAds>();
+    ads->sdk = services.adSdk;
+    ads->analytics = services.analytics;
+    ads->ID_FULL = settings.ID_FULL;
+    ads->ID_REWARD = settings.ID_REWARD;
+    ads->ID_BANNER = settings.ID_BANNER;
+    ads->ID_MORE = settings.ID_MORE;
+    ads->isUsingTestAds = settings.isUsingTestAds;
+    ads->testBannerId = settings.testBannerId;
+    ads->testFullId = settings.testFullId;
+    ads->testRewardId = settings.testRewardId;
+    ads->forChildren = static_cast<ads::TagForChildDirectedTreatment>(settings.forChildren);
+    ads->underAgeOfConsent = static_cast<ads::TagForUnderAgeOfConsent>(settings.underAgeOfConsent);
+    ads->maxAdContent = static_cast<ManagerAds::MaxAdContent>(settings.maxAdContent);
+    ads->bannerType = static_cast<ManagerAds::BannerType>(settings.bannerType);
+    ads->isStartBanner = settings.isStartBanner;
+    ads->isAutoShowBannerAfterCloseAds = settings.isAutoShowBannerAfterCloseAds;
+    ads->timeToAutoShow = settings.timeToAutoShow;
+    ads->timeToReshowFull = settings.timeToReshowFull;
+    ads->maxRetryCount = settings.maxRetryCount;
+    ads->storeHost = settings.storeHost;
+}
+
+void Builder::BuildController() {
+    SceneObject* o = Object("ControlGame", nullptr);
+    controller = o->AddComponent<ControlGame>();
+    controller->box = cellTemplates;
+    if (const SoundBank* s = services.sounds) {
+        controller->win = &s->win;
+        controller->lost = &s->lost;
+        controller->gameOver = &s->gameOver;
+        controller->destroyRow = &s->destroyRow;
+        controller->rotate = &s->rotate;
+        controller->down = &s->down;
+    }
+    controller->audio = audioTemplate;
+    controller->background = background;
+    controller->playField = playField;
+    controller->firstPos = settings.firstPos;
+    controller->lengthOfBox = settings.lengthOfBox;
+    controller->timeToMoveDownHigh = settings.timeToMoveDownHigh;
+    controller->timeToMoveDownLow = settings.timeToMoveDownLow;
+    controller->timeToMoveDown = settings.timeToMoveDownLow;
+    controller->timeToHorizontal = settings.timeToHorizontal;
+    controller->timeToDestroyRow = settings.timeToDestroyRow;
+    controller->levels = services.levels;
+}
+
+SceneObject* Builder::BuildMenu(const std::string& name, SceneObject* parent,
+                                const std::string& title) {
+    // A dimmed screen with a card in the middle.
+    SceneObject* menu = Panel(name, parent, {0, 0}, {540, 960}, "dim", {0, 0, 0, 170});
+    SceneObject* card = Panel(name + "-card", menu, {0, 20}, {420, 560}, "panel");
+    Label(name + "-title", card, title, {0, 220}, {380, 70}, 44, kAccent, true);
+    return card;
+}
+
+ControlAudio* Builder::SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
+                                   bool isMusic) {
+    engine::Button* b = MakeButton(name, parent, position, {84, 84}, "round-button", "", nullptr);
+    auto* toggle = b->Object().AddComponent<ControlAudio>();
+    toggle->isMusic = isMusic;
+    toggle->On = {isMusic ? "icon-music-on" : "icon-sound-on", {84, 84}};
+    toggle->Off = {isMusic ? "icon-music-off" : "icon-sound-off", {84, 84}};
+    toggle->Audio = isMusic ? music : soundRoot;
+    b->onClick = [toggle] { toggle->TurnOnOff(); };
+    return toggle;
+}
+
+void Builder::BuildHome(SceneObject* canvas) {
+    SceneObject* homeMenu = Object("HomeMenu", canvas);
+    Label("title", homeMenu, "stackfall", {0, 330}, {480, 110}, 84, kAccent, true);
+    Label("tagline", homeMenu, "stack, clear, survive", {0, 258}, {480, 40}, 26, kMuted);
+
+    SceneObject* modePanel = Object("ModePanel", homeMenu);
+    modePanel->AddComponent<engine::Animator>();
+    auto chooseMode = [](GameMode mode) {
+        return [mode] { UIHome::instance->ChangeMode(static_cast<int>(mode)); };
+    };
+    MakeButton(controls::kModeClassic, modePanel, {0, 110}, {360, 100}, "button", "Classic",
+               chooseMode(GameMode::Classic));
+    MakeButton(controls::kModeHard, modePanel, {0, -10}, {360, 100}, "button", "Hard Mode",
+               chooseMode(GameMode::HardMode));
+    MakeButton(controls::kModeLevel, modePanel, {0, -130}, {360, 100}, "button", "Levels",
+               chooseMode(GameMode::Level));
+    soundSwitch = SoundSwitch(controls::kSound, modePanel, {-60, -270}, false);
+    musicSwitch = SoundSwitch(controls::kMusic, modePanel, {60, -270}, true);
+
+    SceneObject* levelList = Panel("LevelList", homeMenu, {0, -20}, {500, 720}, "panel");
+    Label("levels-title", levelList, "Choose a level", {0, 310}, {460, 60}, 40, kAccent, true);
+    SceneObject* viewport = Object("LevelViewport", levelList, {0, -10});
+    SceneObject* content = Object("Content", viewport);
+    content->AddComponent<AddLevelView>();
+    const engine::Template* cell = rt.AddTemplate(controls::kLevelCell, [](SceneObject& o) {
+        auto* face = o.AddComponent<engine::Image>();
+        face->size = {100, 100};
+        face->sprite = {"level-cell", {100, 100}};
+        auto* button = o.AddComponent<engine::Button>();
+        button->size = {100, 100};
+        auto* change = o.AddComponent<LevelChange>();
+        SceneObject* number = o.GetRuntime().CreateObject("level-number", &o.GetTransform());
+        change->levelText = number->AddComponent<engine::Text>();
+        change->levelText->size = {100, 100};
+        change->levelText->fontSize = 40;
+        change->levelText->bold = true;
+        SceneObject* lock = o.GetRuntime().CreateObject("lock", &o.GetTransform());
+        change->theLock = lock->AddComponent<engine::Image>();
+        change->theLock->size = {100, 100};
+        change->theLock->sprite = {"lock", {100, 100}};
+        SceneObject* newest = o.GetRuntime().CreateObject("newest", &o.GetTransform());
+        newest->GetTransform().SetLocalPosition({0, -38, 0});
+        change->curLevel = newest->AddComponent<engine::Image>();
+        change->curLevel->size = {70, 16};
+        change->curLevel->sprite = {"newest", {70, 16}};
+        button->onClick = [change] { change->ChangeLevel(); };
+    });
+    auto* list = viewport->AddComponent<engine::ScrollList>();
+    list->size = {460, 560};
+    list->totalCount = static_cast<int>(services.levels.size());
+    list->columns = kCellLevels;
+    list->visibleRows = 5;
+    list->cellWidth = 112;
+    list->cellHeight = 112;
+    list->cellTemplate = cell;
+    list->content = content;
+    list->onCellShown = [](SceneObject& c, int index) {
+        if (auto* change = c.GetComponent<LevelChange>()) change->ScrollCellIndex(index);
+    };
+    MakeButton(controls::kBack, levelList, {0, -310}, {220, 76}, "button", "Back",
+               [] { UIHome::instance->BackToChangeMode(); });
+
+    auto* home = canvas->AddComponent<UIHome>();
+    home->ChangeLevel = levelList;
+    home->Content = content;
+    home->Home = modePanel;
+
+    homeMenuObject = homeMenu;
+}
+
+void Builder::BuildIngame(SceneObject* canvas) {
+    SceneObject* ingame = Object("IngameMenu", canvas);
+    ingameObject = ingame;
+
+    // The numbers across the top.
+    SceneObject* shared = Object("ClassicAndHardModeIngame", ingame);
+    Label("score-label", shared, "SCORE", {-170, 440}, {160, 30}, 20, kMuted, true);
+    engine::Text* score = Label("score", shared, "0", {-170, 405}, {200, 44}, 36, kInk, true);
+    Label("best-label", shared, "BEST", {10, 440}, {160, 30}, 20, kMuted, true);
+    engine::Text* best = Label("best", shared, "0", {10, 405}, {200, 44}, 36, kAccent, true);
+    SceneObject* classicOnly = Object("ClassicIngame", ingame);
+    Label("speed-label", classicOnly, "SPEED", {202, 20}, {130, 30}, 20, kMuted, true);
+    engine::Text* speed = Label("speed", classicOnly, "1", {202, -14}, {130, 44}, 36, kInk, true);
+
+    SceneObject* levelPanel = Object("LevelIngame", ingame);
+    Label("level-label", levelPanel, "LEVEL", {-210, 440}, {120, 30}, 20, kMuted, true);
+    engine::Text* level = Label("level", levelPanel, "1", {-210, 405}, {120, 44}, 36, kInk, true);
+    std::array<SceneObject*, 20> icons1{};
+    std::array<SceneObject*, 20> icons2{};
+    for (int kind = 0; kind < 20; ++kind) {
+        if (!IsMissonType(kind)) continue;
+        const std::string sprite = fmt::format("mission-{}", kind);
+        icons1[static_cast<size_t>(kind)] = Panel(fmt::format("mission1-{}", kind), levelPanel, {-90, 420}, {48, 48}, sprite);
+        icons2[static_cast<size_t>(kind)] = Panel(fmt::format("mission2-{}", kind), levelPanel, {70, 420}, {48, 48}, sprite);
+    }
+    engine::Text* m1 = Label("mission1", levelPanel, "0", {-30, 420}, {80, 44}, 34, kInk, true);
+    engine::Text* m2 = Label("mission2", levelPanel, "0", {130, 420}, {80, 44}, 34, kInk, true);
+
+    Label("next-label", ingame, "NEXT", {202, 350}, {130, 30}, 20, kMuted, true);
+    Label("hold-label", ingame, "HOLD", {202, 185}, {130, 30}, 20, kMuted, true);
+
+    MakeButton(controls::kPause, ingame, {222, 422}, {76, 76}, "icon-pause", "",
+               [] { ControlGame::instance->Pause(); });
+
+    // The controls along the bottom, above the banner.
+    HeldButton(controls::kLeft, ingame, {-205, -370}, {104, 104}, "icon-left",
+               [] { ControlGame::instance->MoveHorizontal(true); },
+               [] { ControlGame::instance->StopHorizontal(); });
+    HeldButton(controls::kRight, ingame, {-90, -370}, {104, 104}, "icon-right",
+               [] { ControlGame::instance->MoveHorizontal(false); },
+               [] { ControlGame::instance->StopHorizontal(); });
+    HeldButton(controls::kDown, ingame, {25, -370}, {104, 104}, "icon-down",
+               [] { ControlGame::instance->IncreaseSpeed(); },
+               [] { ControlGame::instance->DecreaseSpeed(); });
+    MakeButton(controls::kHold, ingame, {140, -370}, {104, 104}, "icon-hold", "",
+               [] { ControlGame::instance->Hold(); });
+    MakeButton(controls::kRotate, ingame, {222, -255}, {104, 104}, "icon-rotate", "",
+               [] { ControlGame::instance->Rotate(); });
+
+    SceneObject* pause = BuildMenu("PauseMenu", ingame, "Paused");
+    MakeButton(controls::kContinue, pause, {0, 110}, {320, 90}, "button", "Continue",
+               [] { ControlGame::instance->Continue(); });
+    MakeButton(controls::kRestart, pause, {0, 0}, {320, 90}, "button", "Restart",
+               [] { ControlGame::instance->Restart(); });
+    MakeButton(controls::kHome, pause, {0, -110}, {320, 90}, "button", "Home",
+               [] { ControlGame::instance->ReturnHome(); });
+    // Mirrors of the home screen's switches: one switch each, shown in both places.
+    auto mirror = [&](const std::string& name, Vec2 at, ControlAudio* toggle) {
+        engine::Button* b = MakeButton(name, pause, at, {84, 84}, "round-button", "",
+                                       [toggle] { toggle->TurnOnOff(); });
+        toggle->mirrors.push_back(b->Object().GetComponent<engine::Image>());
+    };
+    mirror(controls::kSound, {-60, -220}, soundSwitch);
+    mirror(controls::kMusic, {60, -220}, musicSwitch);
+
+    SceneObject* lostCard = BuildMenu("LostMenu", ingame, "Out of room!");
+    Label("lost-hint", lostCard, "Watch a video to clear the top rows", {0, 150}, {380, 40}, 22, kMuted);
+    engine::Text* count = Label("countdown", lostCard, "5", {0, 60}, {200, 110}, 96, kAccent, true);
+    MakeButton(controls::kRevival, lostCard, {0, -70}, {320, 90}, "button-accent", "Revive",
+               [] { ControlGame::instance->Revival(); });
+    MakeButton(controls::kGiveUp, lostCard, {0, -180}, {320, 90}, "button", "Give up",
+               [] { ControlGame::instance->GameOver(); });
+
+    SceneObject* winCard = BuildMenu("WinMenu", ingame, "Level complete!");
+    MakeButton(controls::kNextLevel, winCard, {0, 110}, {320, 90}, "button-accent", "Next level",
+               [] { ControlGame::instance->NextLevel(); });
+    MakeButton(controls::kRestart, winCard, {0, 0}, {320, 90}, "button", "Play again",
+               [] { ControlGame::instance->Restart(); });
+    MakeButton(controls::kHome, winCard, {0, -110}, {320, 90}, "button", "Home",
+               [] { ControlGame::instance->ReturnHome(); });
+
+    SceneObject* overCard = BuildMenu("GameOverMenu", ingame, "Game over");
+    MakeButton(controls::kRestart, overCard, {0, 40}, {320, 90}, "button-accent", "Play again",
+               [] { ControlGame::instance->Restart(); });
+    MakeButton(controls::kHome, overCard, {0, -70}, {320, 90}, "button", "Home",
+               [] { ControlGame::instance->ReturnHome(); });
+
+    display = canvas->AddComponent<UIIngame>();
+    display->pauseMenu = &pause->GetTransform().Parent()->Object();
+    display->lostMenu = &lostCard->GetTransform().Parent()->Object();
+    display->winMenu = &winCard->GetTransform().Parent()->Object();
+    display->gameOverMenu = &overCard->GetTransform().Parent()->Object();
+    display->levelIngame = levelPanel;
+    display->classicAndHardModeIngame = shared;
+    display->classicIngame = classicOnly;
+    display->mission1 = icons1;
+    display->mission2 = icons2;
+    display->box = previewTemplates;
+    display->firstNextPos = settings.firstNextPos;
+    display->mission1Text = m1;
+    display->mission2Text = m2;
+    display->levelText = level;
+    display->scoreText = score;
+    display->bestText = best;
+    display->speed = speed;
+    display->countTime = count;
+}
+
+void Builder::BuildCanvas() {
+    SceneObject* canvas = Object("Canvas", nullptr);
+    canvas->AddComponent<engine::Canvas>();
+    BuildHome(canvas);
+    BuildIngame(canvas);
+    auto* menus = canvas->AddComponent<ControlUI>();
+    menus->HomeMenu = homeMenuObject;
+    menus->IngameMenu = ingameObject;
+}
+
+void Builder::Build() {
+    engine::App& app = rt.GetApp();
+    if (!settings.applicationIdentifier.empty()) app.identifier = settings.applicationIdentifier;
+    app.screen.width = settings.screenWidth;
+    app.screen.height = settings.screenHeight;
+    BuildWorld();
+    BuildStores();
+    BuildAds();
+    BuildController();
+    BuildCanvas();
+}
+
+}  // namespace
+
+void BuildMainScene(engine::Runtime& runtime, const SceneSettings& settings,
+                    const SceneServices& services) {
+    runtime.SetSceneName("main");
+    Builder(runtime, settings, services).Build();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Builds the main scene: every component, widget, pool and button, each button wired to the
+// operation it names.
+
+#include <vector>
+
+#include "app/scene_settings.h"
+#include "app/sound_bank.h"
+#include "engine/runtime.h"
+#include "game/types/level_records.h"
+
+namespace ads {
+class AdSdk;
+class AnalyticsSdk;
+}  // namespace ads
+
+// What the scene is built from besides its settings; all of it outlives the scene.
+struct SceneServices {
+    ads::AdSdk* adSdk = nullptr;
+    ads::AnalyticsSdk* analytics = nullptr;
+    const SoundBank* sounds = nullptr;
+    std::vector<LevelInfo> levels;
+};
+
+// Canvas names of the controls, as scripts and tests press them.
+namespace controls {
+inline constexpr const char* kLeft = "left";
+inline constexpr const char* kRight = "right";
+inline constexpr const char* kDown = "down";
+inline constexpr const char* kRotate = "rotate";
+inline constexpr const char* kHold = "hold";
+inline constexpr const char* kPause = "pause";
+inline constexpr const char* kContinue = "continue";
+inline constexpr const char* kRestart = "restart";
+inline constexpr const char* kHome = "home";
+inline constexpr const char* kNextLevel = "next-level";
+inline constexpr const char* kRevival = "revival";
+inline constexpr const char* kGiveUp = "give-up";
+inline constexpr const char* kBack = "back";
+inline constexpr const char* kModeClassic = "mode-classic";
+inline constexpr const char* kModeHard = "mode-hard";
+inline constexpr const char* kModeLevel = "mode-level";
+inline constexpr const char* kSound = "sound";
+inline constexpr const char* kMusic = "music";
+inline constexpr const char* kLevelCell = "level-cell";
+}  // namespace controls
+
+void BuildMainScene(engine::Runtime& runtime, const SceneSettings& settings,
+                    const SceneServices& services);

@@ -1,0 +1,64 @@
+#pragma once
+// One run of the game: the runtime with its settings store and log on the data dir, the ad and
+// analytics SDKs, the sounds, the levels and the scene. The backend (headless or window) drives
+// its frames.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/scene_settings.h"
+#include "app/sound_bank.h"
+#include "engine/runtime.h"
+#include "game/types/level_records.h"
+
+namespace ads {
+class AdSdk;
+class AnalyticsSdk;
+}  // namespace ads
+
+struct SessionOptions {
+    std::filesystem::path dataDir;
+    uint64_t seed = 0;
+    std::string ads = "none";   // none | scripted (tests) | simulated
+    std::string scene = "main";  // main | ad-test
+    bool withSoundSamples = false;
+    std::filesystem::path assetDir;  // empty: found next to the program or in the build tree
+};
+
+// Failures of setting a run up: bad data dir, missing or broken assets. Reported on the
+// command line; nothing runs.
+class SessionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Session {
+public:
+    explicit Session(const SessionOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    engine::Runtime& Runtime() { return *runtime; }
+    ads::AdSdk& AdSdk() { return *adSdk; }
+    const SceneSettings& Settings() const { return settings; }
+    const std::filesystem::path& DataDir() const { return dataDir; }
+    // The application quits: the quit rule runs and everything is committed.
+    void Quit();
+
+    static std::filesystem::path DefaultDataDir();
+
+private:
+    std::filesystem::path dataDir;
+    SceneSettings settings;
+    SoundBank sounds;
+    std::unique_ptr<ads::AdSdk> adSdk;
+    std::unique_ptr<ads::AnalyticsSdk> analytics;
+    // Last, so the scene goes before the SDKs its components hold on to.
+    std::unique_ptr<engine::Runtime> runtime;
+};
+
+// Where the scene settings and the imported levels are, for the tools and the tests too.
+std::filesystem::path FindAsset(const std::string& name, const std::filesystem::path& assetDir = {});

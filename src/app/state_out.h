@@ -1,0 +1,9 @@
+#pragma once
+// The JSON snapshot of a game that --state-out writes at the end of a headless run.
+
+#include <string>
+
+#include "engine/json.h"
+#include "engine/runtime.h"
+
+engine::JsonValue GameStateSnapshot(engine::Runtime& runtime);

@@ -1,0 +1,42 @@
+#pragma once
+// What the game may ask of the host: identity, platform, links, and the Android bridge.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The bridge to the Android runtime's classes; absent (null) on the desktop.
+class AndroidBridge {
+public:
+    virtual ~AndroidBridge() = default;
+    // Hands `text` to the system share sheet as plain text with the given chooser title.
+    virtual void ShareText(const std::string& text, const std::string& chooserTitle) = 0;
+};
+
+enum class Orientation { Portrait, Landscape };
+
+struct Screen {
+    int width = 540;
+    int height = 960;
+    Orientation orientation = Orientation::Portrait;
+};
+
+class App {
+public:
+    std::string identifier = "com.stackfall.game";
+    std::string platform = "desktop";  // "android" where the bridge exists
+    AndroidBridge* android = nullptr;
+    Screen screen;
+
+    // Links go to the backend (SDL_OpenURL in the window, a record in tests); never a shell.
+    std::function<bool(const std::string&)> openUrl;
+    // Text to the clipboard, for the desktop's share fallback.
+    std::function<bool(const std::string&)> setClipboard;
+
+    bool OpenUrl(const std::string& url) const { return openUrl ? openUrl(url) : false; }
+    bool IsAndroid() const { return platform == "android"; }
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Components carry the behaviour; the runtime calls their hooks in the frame order.
+
+#include <cstdint>
+
+#include "engine/routine.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Runtime;
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& Object() const { return *object; }
+    Transform& GetTransform() const;
+    Runtime& GetRuntime() const;
+    bool IsActiveAndEnabled() const;
+
+    // Runs `routine` at once up to its first wait. The routine belongs to this component:
+    // destroying it or deactivating its object ends the routine.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    bool enabled = true;
+
+    virtual void OnCreated() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnQuit() {}
+    virtual void OnDestroyed() {}
+
+private:
+    friend class Runtime;
+    friend class SceneObject;
+    SceneObject* object = nullptr;
+    bool started = false;
+    bool destroyed = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "engine/json.h"
+
+#include <fmt/format.h>
+
+namespace engine {
+
+JsonValue ParseJson(std::string_view text) {
+    if (text.size() > kJsonMaxBytes) {
+        throw JsonError(fmt::format("JSON text of {} bytes is over the limit of {}", text.size(),
+                                    kJsonMaxBytes));
+    }
+    bool tooDeep = false;
+    auto limitDepth = [&](int depth, JsonValue::parse_event_t, JsonValue&) {
+        if (depth > kJsonMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    try {
+        JsonValue value = JsonValue::parse(text.begin(), text.end(), limitDepth);
+        if (tooDeep) throw JsonError(fmt::format("JSON nested deeper than {}", kJsonMaxDepth));
+        return value;
+    } catch (const nlohmann::json::exception& e) {
+        if (tooDeep) throw JsonError(fmt::format("JSON nested deeper than {}", kJsonMaxDepth));
+        throw JsonError(e.what());
+    }
+}
+
+std::string DumpJson(const JsonValue& value, bool prettyPrint) {
+    // Replace invalid UTF-8 rather than throw: a saved text must always be writable.
+    return value.dump(prettyPrint ? 4 : -1, ' ', false, JsonValue::error_handler_t::replace);
+}
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+#include <random>
+
+namespace engine {
+
+// One seeded generator for the whole game, so a seed and a script replay exactly.
+class Random {
+public:
+    // Uniform integer in [a, b); a when the range is empty.
+    static int32_t Range(int32_t a, int32_t b);
+    static void Seed(uint64_t seed);
+
+private:
+    static std::mt19937_64& Generator();
+};
+
+}  // namespace engine

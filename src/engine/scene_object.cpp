@@ -1,0 +1,90 @@
+#include "engine/scene_object.h"
+
+#include <algorithm>
+
+#include "engine/pool.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+void Transform::SetParent(Transform* newParent) {
+    if (newParent == parent) return;
+    Runtime& rt = object->GetRuntime();
+    if (parent) {
+        std::erase(parent->children, this);
+    } else {
+        std::erase(rt.roots, object);
+    }
+    parent = newParent;
+    if (parent) {
+        parent->children.push_back(this);
+    } else {
+        rt.roots.push_back(object);
+    }
+}
+
+Vec3 Transform::Position() const {
+    if (!parent) return localPosition;
+    const Vec3 base = parent->Position();
+    const Vec3 s = parent->LossyScale();
+    return {base.x + localPosition.x * s.x, base.y + localPosition.y * s.y,
+            base.z + localPosition.z * s.z};
+}
+
+void Transform::SetPosition(Vec3 world) {
+    if (!parent) {
+        localPosition = world;
+        return;
+    }
+    const Vec3 base = parent->Position();
+    const Vec3 s = parent->LossyScale();
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    localPosition = {div(world.x - base.x, s.x), div(world.y - base.y, s.y),
+                     div(world.z - base.z, s.z)};
+}
+
+Vec3 Transform::LossyScale() const {
+    if (!parent) return localScale;
+    const Vec3 p = parent->LossyScale();
+    return {p.x * localScale.x, p.y * localScale.y, p.z * localScale.z};
+}
+
+SceneObject::SceneObject(Runtime& rt, std::string n)
+    : runtime(&rt), name(std::move(n)), transform(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const Transform* t = &transform; t; t = t->Parent()) {
+        if (!t->Object().active) return false;
+    }
+    return true;
+}
+
+namespace {
+void StopRoutinesBelow(Transform& t, Scheduler& scheduler) {
+    for (const auto& c : t.Object().Components()) scheduler.StopAllOf(c.get());
+    for (Transform* child : t.Children()) {
+        // Children already inactive had theirs ended when they went inactive.
+        if (child->Object().ActiveSelf()) StopRoutinesBelow(*child, scheduler);
+    }
+}
+}  // namespace
+
+void SceneObject::SetActive(bool value) {
+    if (active == value) return;
+    const bool wasActive = ActiveInHierarchy();
+    active = value;
+    if (wasActive && !value) StopRoutinesBelow(transform, runtime->GetScheduler());
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->object = this;
+    components.push_back(std::move(component));
+    runtime->Register(raw);
+    raw->OnCreated();
+    return raw;
+}
+
+}  // namespace engine

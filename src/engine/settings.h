@@ -1,0 +1,56 @@
+#pragma once
+// The key-value settings store on a SQLite file, DATA_DIR/settings.db.
+//
+// Reads are served from memory and see every write at once. Writes are held until the end of the
+// frame, when Commit() puts them all in one transaction: the dozen writes of a fall step land
+// together or not at all, with at most one fsync.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace engine {
+
+class Settings {
+public:
+    // Opens (or creates) the store at `path`. A file that cannot be opened or is not this store is
+    // moved aside with its -wal and -shm files, the error is logged, and the store starts empty.
+    explicit Settings(std::filesystem::path path);
+    ~Settings();  // commits what is pending, then closes
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    bool HasKey(std::string_view key) const;
+    // A key holding the other kind reads as the fallback.
+    int32_t GetInt(std::string_view key, int32_t fallback = 0) const;
+    std::string GetString(std::string_view key, std::string_view fallback = "") const;
+    void SetInt(std::string_view key, int32_t value);
+    void SetString(std::string_view key, std::string_view value);
+
+    // End of frame (and quit): one BEGIN IMMEDIATE ... COMMIT for everything written since the
+    // last commit. A failed commit is logged once and the writes stay pending for the next try.
+    void Commit();
+    // PASSIVE checkpoint; the frame loop calls it when no game is running or the log is large.
+    void Checkpoint();
+    bool CheckpointDue() const;
+    bool HasPending() const;
+
+    // Where an unreadable file was moved, if one was.
+    const std::filesystem::path& MovedAside() const;
+    const std::filesystem::path& Path() const;
+
+    // Test seam: drop what is pending as a crash between the writes and the commit would.
+    void DiscardPendingForTest();
+    // Test seam: the store's own connection, for the per-connection pragmas. Null when unsaved.
+    sqlite3* ConnectionForTest() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace engine

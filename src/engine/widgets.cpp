@@ -1,0 +1,96 @@
+#include "engine/widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/runtime.h"
+
+namespace engine {
+
+Camera* Camera::main = nullptr;
+
+void Animator::SetTrigger(std::string_view name) {
+    lastTrigger.assign(name);
+    ++triggerCount;
+    triggerTime = GetRuntime().GetClock().RealTime();
+}
+
+void AudioSource::Play() {
+    // A muted branch of the scene (a switched-off sound object) stays silent.
+    if (!Object().ActiveInHierarchy()) return;
+    playing = true;
+    startedAt = GetRuntime().GetClock().RealTime();
+    if (AudioOutput* out = GetRuntime().GetAudioOutput()) out->Play(*this);
+}
+
+void AudioSource::Stop() {
+    if (!playing) return;
+    playing = false;
+    if (AudioOutput* out = GetRuntime().GetAudioOutput()) out->Stop(*this);
+}
+
+bool AudioSource::IsPlaying() const {
+    if (!playing || !clip) return false;
+    if (loop) return true;
+    return GetRuntime().GetClock().RealTime() - startedAt < clip->length;
+}
+
+void AudioSource::OnStart() {
+    if (playOnStart) Play();
+}
+
+void AudioSource::OnDestroyed() {
+    if (playing) {
+        playing = false;
+        if (AudioOutput* out = GetRuntime().GetAudioOutput()) out->Stop(*this);
+    }
+}
+
+void ScrollList::OnStart() {
+    if (!built) Build();
+}
+
+void ScrollList::Build() {
+    built = true;
+    if (!content || !cellTemplate) return;
+    const int cells = std::min(totalCount, columns * (visibleRows + 1));
+    for (int i = 0; i < cells; ++i) cellTemplate->Instantiate(GetRuntime(), &content->GetTransform());
+    Refresh();
+}
+
+float ScrollList::MaxScroll() const {
+    const int rows = (totalCount + columns - 1) / std::max(1, columns);
+    return std::max(0.0f, static_cast<float>(rows - visibleRows) * cellHeight);
+}
+
+int ScrollList::FirstVisibleIndex() const {
+    return static_cast<int>(std::floor(scroll / cellHeight)) * columns;
+}
+
+void ScrollList::ScrollBy(float pixels) {
+    scroll = std::clamp(scroll + pixels, 0.0f, MaxScroll());
+    Refresh();
+}
+
+void ScrollList::Refresh() {
+    if (!content) return;
+    const int first = FirstVisibleIndex();
+    const float offset = std::fmod(scroll, cellHeight);
+    const float width = static_cast<float>(columns) * cellWidth;
+    Transform& holder = content->GetTransform();
+    for (int i = 0; i < holder.ChildCount(); ++i) {
+        SceneObject& cell = holder.GetChild(i)->Object();
+        const int index = first + i;
+        const bool shown = index < totalCount;
+        cell.SetActive(shown);
+        if (!shown) continue;
+        const int row = i / columns;
+        const int col = i % columns;
+        cell.GetTransform().SetLocalPosition(
+            {-width / 2 + cellWidth * (static_cast<float>(col) + 0.5f),
+             size.y / 2 - cellHeight * (static_cast<float>(row) + 0.5f) + offset, 0});
+        if (onCellShown) onCellShown(cell, index);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+#pragma once
+// The drawable parts of the scene. World objects (sprites) go through the orthographic camera;
+// widgets sit on the portrait canvas, positioned by their transform in canvas pixels (origin at
+// the canvas centre, y up) and sized by `size`.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Template;
+
+// A picture by name; the backend draws the named art. `size` is its bounds (world units for
+// sprites, canvas pixels for images).
+struct Sprite {
+    std::string name;
+    Vec2 size{1, 1};
+    bool IsSet() const { return !name.empty(); }
+};
+
+class SpriteRenderer : public Component {
+public:
+    Sprite sprite;
+    Color color = kOpaqueWhite;
+    int order = 0;  // higher draws later
+};
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5;  // half the world height shown
+    // World width and height shown on a screen of the given pixel size.
+    Vec2 WorldSize(int screenWidth, int screenHeight) const {
+        const float h = 2 * orthographicSize;
+        return {h * static_cast<float>(screenWidth) / static_cast<float>(screenHeight), h};
+    }
+    static Camera* main;
+    void OnCreated() override {
+        if (!main) main = this;
+    }
+    void OnDestroyed() override {
+        if (main == this) main = nullptr;
+    }
+};
+
+// Marks the root of the canvas; everything below it is a widget layer.
+class Canvas : public Component {
+public:
+    Vec2 referenceSize{540, 960};
+};
+
+class Widget : public Component {
+public:
+    Vec2 size{0, 0};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Widget {
+public:
+    void SetText(std::string_view value) {
+        if (value == text) return;
+        text.assign(value);
+        ++revision;  // the backend re-renders only when this changes
+    }
+    const std::string& GetText() const { return text; }
+    uint32_t Revision() const { return revision; }
+
+    int fontSize = 32;
+    Color color{255, 255, 255, 255};
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+
+private:
+    std::string text;
+    uint32_t revision = 0;
+};
+
+class Image : public Widget {
+public:
+    Sprite sprite;
+    Color color = kOpaqueWhite;
+};
+
+class Button : public Widget {
+public:
+    // Click fires on release inside; press and release serve held controls.
+    std::function<void()> onClick;
+    std::function<void()> onPress;
+    std::function<void()> onRelease;
+    bool interactable = true;
+
+    void Click() {
+        if (interactable && onClick) onClick();
+    }
+    void Press() {
+        if (!interactable) return;
+        held = true;
+        if (onPress) onPress();
+    }
+    void Release() {
+        if (!held) return;
+        held = false;
+        if (onRelease) onRelease();
+    }
+    bool IsHeld() const { return held; }
+    bool HasHeldAction() const { return static_cast<bool>(onPress) || static_cast<bool>(onRelease); }
+
+private:
+    bool held = false;
+};
+
+class Animator : public Component {
+public:
+    void SetTrigger(std::string_view name);
+    const std::string& LastTrigger() const { return lastTrigger; }
+    int TriggerCount() const { return triggerCount; }
+    double TriggerTime() const { return triggerTime; }  // real time of the last trigger
+
+private:
+    std::string lastTrigger;
+    int triggerCount = 0;
+    double triggerTime = 0;
+};
+
+struct AudioClip {
+    std::string name;
+    float length = 0;  // seconds
+    int sampleRate = 44100;
+    std::vector<int16_t> samples;  // mono PCM; empty where nothing is ever heard
+};
+
+class AudioSource;
+
+// The backend's sound output; headless runs record what played.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual void Play(AudioSource& source) = 0;
+    virtual void Stop(AudioSource& source) = 0;
+};
+
+class AudioSource : public Component {
+public:
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    bool playOnStart = false;
+
+    void Play();
+    void Stop();
+    bool IsPlaying() const;
+    float Length() const { return clip ? clip->length : 0; }
+    double StartedAt() const { return startedAt; }
+
+    void OnStart() override;
+    void OnDestroyed() override;
+
+private:
+    bool playing = false;
+    double startedAt = 0;
+};
+
+// A recycling list: keeps `columns` x `visibleRows` cells under `content` and tells each which
+// list position it shows.
+class ScrollList : public Widget {
+public:
+    int totalCount = 0;
+    int columns = 1;
+    int visibleRows = 1;
+    float cellWidth = 100;
+    float cellHeight = 100;
+    const Template* cellTemplate = nullptr;
+    SceneObject* content = nullptr;
+    std::function<void(SceneObject& cell, int index)> onCellShown;
+
+    void OnStart() override;
+    // Scrolls by canvas pixels (positive shows later cells), clamped to the list.
+    void ScrollBy(float pixels);
+    float Scroll() const { return scroll; }
+    float MaxScroll() const;
+    int FirstVisibleIndex() const;
+    void Refresh();
+
+private:
+    void Build();
+    float scroll = 0;
+    bool built = false;
+};
+
+}  // namespace engine

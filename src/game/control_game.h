@@ -1,0 +1,185 @@
+#pragma once
+// The game controller: the board, the falling piece, the fall loop, rotation and hold, row
+// clearing and scoring, the start of a game in each mode, its outcomes and its saving.
+// One class; its definitions are split over the files of src/game/, one per concern.
+
+#include <array>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/pool.h"
+#include "engine/routine.h"
+#include "engine/scene_object.h"
+#include "engine/widgets.h"
+#include "game/control_box.h"
+#include "game/types/enums.h"
+#include "game/types/level_records.h"
+#include "game/types/location.h"
+
+class GameManager;
+
+class ControlGame : public engine::Component {
+public:
+    static ControlGame* instance;
+
+    // --- scene settings ---
+    std::array<const engine::Template*, 10> box{};  // cell template per BoxColor value
+    const engine::AudioClip* win = nullptr;
+    const engine::AudioClip* lost = nullptr;
+    const engine::AudioClip* gameOver = nullptr;
+    const engine::AudioClip* destroyRow = nullptr;
+    const engine::AudioClip* rotate = nullptr;
+    const engine::AudioClip* down = nullptr;
+    const engine::Template* audio = nullptr;
+    engine::SceneObject* background = nullptr;
+    engine::SceneObject* playField = nullptr;
+    engine::Vec2 firstPos{};
+    float lengthOfBox = 1;
+    float timeToMoveDown = 0;
+    float timeToMoveDownHigh = 0.05f;
+    float timeToMoveDownLow = 0.8f;
+    float timeToHorizontal = 0.1f;
+
+    // --- state ---
+    PieceType currentType = PieceType::I;
+    PieceType nextType = PieceType::I;
+    int32_t holdType = 0;
+    int32_t holdColor = 0;
+    int32_t nextColor = 0;
+    int32_t currentColor = 0;
+    int32_t score = 0;
+    int32_t best = 0;
+    int32_t levelIndex = 0;
+    std::array<std::array<ControlBox*, kBoardHeight>, kBoardWidth> Matrix{};  // [x][y]
+    Location rotatePivot;
+    std::vector<ControlBox*> currentBox;
+    std::vector<Location> oldLocation;
+    GameMode gameMode = GameMode::Level;
+    float countTime = 5;
+    float timeToDestroyRow = 0.7f;
+    int32_t mission1Value = 0;
+    int32_t mission2Value = 0;
+    int32_t sign = 0;
+    std::vector<LevelInfo> levels;
+
+    // --- engine hooks ---
+    void OnCreated() override;
+    void OnStart() override;
+    void OnQuit() override;
+    void OnDestroyed() override;
+
+    // --- pieces and pools ---
+    void SpawnPiece(PieceType type, Location pivot);
+    void SpawnNewBox(Location location);
+    void SpawnBox(Location location, BoxColor color);
+    engine::Vec2 PosOfBox(Location location) const;
+    void ChangeNextPiece();
+
+    // --- board occupancy and collision ---
+    void UpdateOldLocation();
+    void UpdateMatrix();
+    bool CheckDown() const;
+    bool BoxMustCheckDown(Location loc) const;
+    bool CheckHorizontal(bool isLeft) const;
+    bool BoxMustCheckHorizontal(Location loc, bool isLeft) const;
+    bool CheckPieceItseft(Location loc) const;
+
+    // --- fall loop and movement ---
+    engine::Routine MoveDown(float time);
+    void IncreaseSpeed();
+    void DecreaseSpeed();
+    void MoveHorizontal(bool isLeft);
+    engine::Routine MoveHorizontalOneTime(bool isLeft);
+    void StopHorizontal();
+
+    // --- rotation and hold ---
+    void Rotate();
+    int32_t CheckRotateAndHold(const std::vector<Location>& temp) const;
+    void Hold();
+    void UpdateHoldManager();
+
+    // --- rows, scoring, missions ---
+    bool ScanFullRows();
+    // `interval` is the interval of the fall routine that landed; the Classic speed-up
+    // lowers it along with timeToMoveDown.
+    int32_t RemoveFullRows(float& interval);
+    void DropRowsAbove(int RowIndex);
+    void ScoreLanding();
+    bool CheckDestroyRow(int RowIndex) const;
+    engine::Routine DestroyRowEffect(int RowIndex);
+    void DecreaseScoreMission(int value);
+    void DecreaseLineMission(int value);
+    void DecreaseX2Mission(int value);
+    void DecreaseX3Mission(int value);
+    void DecreaseX4Mission(int value);
+    void DecreaseBlue1Mission(int value);
+    void DecreaseBlue2Mission(int value);
+    void DecreaseGreenMission(int value);
+    void DecreaseOrangeMission(int value);
+    void DecreasePuppleMission(int value);
+    void DecreaseRedMission(int value);
+    void DecreaseYellowMission(int value);
+    void DecreaseGreyMission(int value);
+    bool CheckWin() const;
+    bool CheckLost() const;
+
+    // --- game start ---
+    // Starts a game of `gameMode`. Returns false when the level (or saved board) cannot be
+    // played at all; the game has then gone back to the home screen.
+    bool StartGame();
+    void SpawnAudio(const engine::AudioClip* clip);
+
+    // --- menus and outcomes ---
+    void Pause();
+    void Continue();
+    void Restart();
+    void ReturnHome();
+    void NextLevel();
+    void Revival();
+    void GameOver();
+    void OnLost();
+    void OnWin();
+    void OnPause();
+    void OnContinue();
+    void OnReturnHome();
+    void OnRestart();
+    void OnNextLevel();
+    void OnRevival();
+    void OnGameOver();
+
+    // --- save sync (Classic and HardMode; Level games save nothing) ---
+    void UpdateScoreManager();
+    void UpdateBestManager();
+    void UpdatePivotManager();
+    void UpdateMatrixManager();
+    void UpdateNextCurrentManager();
+
+    // Read-only views of the private state, for the display, the runner and the tests.
+    int32_t CountLine() const { return countLine; }
+    bool IsDestroyRow() const { return isDestroyRow; }
+    MissonType Mission1Type() const { return mission1Type; }
+    MissonType Mission2Type() const { return mission2Type; }
+    engine::RoutineHandle DownRoutine() const { return Down; }
+    engine::RoutineHandle CooldownRoutine() const { return cooldown; }
+
+private:
+    engine::Routine ChangeSpeed(bool fast);
+    engine::Routine CountDown();
+    void DecreaseMission(MissonType kind, int value);
+    void DecreaseColorMission(BoxColor color);
+    // The saved game of the mode in play; null in Level mode.
+    GameManager* SavedGame() const;
+    void StartLevelGame();
+    void StartSavedGame(GameManager& store);
+    bool RefuseStart(const std::string& why);
+    void ClearBoard();
+    void RecordGameOver();
+
+    int32_t countLine = 0;
+    bool isDestroyRow = false;
+    MissonType mission1Type = MissonType::None;
+    MissonType mission2Type = MissonType::None;
+    engine::RoutineHandle Down;
+    engine::RoutineHandle horizontal;
+    engine::RoutineHandle cooldown;
+};

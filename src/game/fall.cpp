@@ -1,0 +1,77 @@
+// The fall routine (the heartbeat of a game), the fast fall, and the sideways steps.
+
+#include "engine/runtime.h"
+#include "game/control_game.h"
+#include "ui/ui_ingame.h"
+#include "events/event_dispatcher_extension.h"
+
+namespace {
+constexpr float kSpeedChangePoll = 0.012f;
+const Location kSpawnPivot{4, 17};
+}  // namespace
+
+engine::Routine ControlGame::MoveDown(float time) {
+    co_await engine::WaitGameSeconds{time};
+    for (;;) {
+        if (time == timeToMoveDownHigh) SpawnAudio(down);
+        if (CheckDown() && !currentBox.empty()) {
+            UpdateOldLocation();
+            for (ControlBox* cell : currentBox) cell->location.y -= 1;
+            UpdateMatrix();
+            rotatePivot.y -= 1;
+            UpdatePivotManager();
+        } else {
+            if (ScanFullRows()) {
+                // Longer than the blink, so every blink ends before its cells go.
+                co_await engine::WaitGameSeconds{timeToDestroyRow + timeToDestroyRow / 10};
+            }
+            RemoveFullRows(time);
+            ScoreLanding();
+            if (CheckWin()) Observer::EventDispatcherExtension::PostEvent(this, EventID::Win);
+            currentColor = nextColor;
+            if (CheckLost()) {
+                Observer::EventDispatcherExtension::PostEvent(this, EventID::Lost);
+            } else {
+                SpawnPiece(nextType, kSpawnPivot);
+                ChangeNextPiece();
+            }
+        }
+        isDestroyRow = false;
+        if (UIIngame::instance) UIIngame::instance->DisplayScore();
+        UpdateScoreManager();
+        UpdateMatrixManager();
+        UpdateNextCurrentManager();
+        co_await engine::WaitGameSeconds{time};
+    }
+}
+
+engine::Routine ControlGame::ChangeSpeed(bool fast) {
+    // A landing in progress finishes at the old speed.
+    while (isDestroyRow) co_await engine::WaitGameSeconds{kSpeedChangePoll};
+    // Read now, so the interval includes every Classic speed step taken meanwhile.
+    const float target = fast ? timeToMoveDownHigh : timeToMoveDown;
+    StopRoutine(Down);
+    Down = StartRoutine(MoveDown(target));
+}
+
+void ControlGame::IncreaseSpeed() { StartRoutine(ChangeSpeed(true)); }
+
+void ControlGame::DecreaseSpeed() { StartRoutine(ChangeSpeed(false)); }
+
+void ControlGame::MoveHorizontal(bool isLeft) { horizontal = StartRoutine(MoveHorizontalOneTime(isLeft)); }
+
+engine::Routine ControlGame::MoveHorizontalOneTime(bool isLeft) {
+    for (;;) {
+        sign = isLeft ? 1 : -1;
+        if (CheckHorizontal(isLeft)) {
+            UpdateOldLocation();
+            for (ControlBox* cell : currentBox) cell->location.x -= sign;
+            UpdateMatrix();
+            rotatePivot.x -= sign;
+            UpdatePivotManager();
+        }
+        co_await engine::WaitGameSeconds{timeToHorizontal};
+    }
+}
+
+void ControlGame::StopHorizontal() { StopRoutine(horizontal); }

@@ -1,0 +1,134 @@
+// Around play: the menu requests, the answer to a loss (a countdown with a revival on offer),
+// a won level, game over, and the quit rule.
+
+#include "ads/manager_ads.h"
+#include "engine/runtime.h"
+#include "events/event_dispatcher_extension.h"
+#include "game/control_game.h"
+#include "game/pool_holders.h"
+#include "save/game_manager.h"
+#include "save/level_manager.h"
+#include "ui/ui_ingame.h"
+
+namespace {
+constexpr float kCountdownStart = 5;
+constexpr float kCountdownStep = 0.1f;
+// The upper ten rows are what a revival clears.
+constexpr int kRevivalFirstRow = 9;
+
+void Post(ControlGame* sender, EventID id) { Observer::EventDispatcherExtension::PostEvent(sender, id); }
+
+void SetTimeScale(float scale) { engine::Runtime::Current().GetClock().SetTimeScale(scale); }
+}  // namespace
+
+void ControlGame::Pause() { Post(this, EventID::Pause); }
+void ControlGame::Continue() { Post(this, EventID::Continue); }
+void ControlGame::Restart() { Post(this, EventID::Restart); }
+void ControlGame::ReturnHome() { Post(this, EventID::ReturnHome); }
+void ControlGame::NextLevel() { Post(this, EventID::NextLevel); }
+void ControlGame::Revival() { Post(this, EventID::Revival); }
+
+void ControlGame::GameOver() {
+    StopRoutine(cooldown);
+    countTime = kCountdownStart;
+    Post(this, EventID::GameOver);
+}
+
+void ControlGame::OnLost() {
+    SpawnAudio(lost);
+    cooldown = StartRoutine(CountDown());
+    SetTimeScale(0);
+}
+
+engine::Routine ControlGame::CountDown() {
+    if (UIIngame::instance) UIIngame::instance->DisplayCount();
+    co_await engine::WaitRealSeconds{kCountdownStep};
+    // Single precision on purpose: from 5, fifty steps leave a hair above zero, so the game is
+    // over at the fifty-second test, 5.2 s after the loss.
+    while (countTime > 0) {
+        countTime -= kCountdownStep;
+        if (UIIngame::instance) UIIngame::instance->DisplayCount();
+        co_await engine::WaitRealSeconds{kCountdownStep};
+    }
+    GameOver();
+}
+
+void ControlGame::OnRevival() {
+    ManagerAds::Ins->ShowRewardedVideo([this](bool earned) {
+        StopRoutine(cooldown);
+        if (earned) {
+            countTime = 0;
+            for (int x = 0; x < kBoardWidth; ++x) {
+                for (int y = kRevivalFirstRow; y < kBoardHeight; ++y) {
+                    ControlBox*& entry = Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+                    if (!entry) continue;
+                    BoxPool::Pool->Despawn(&entry->Object());
+                    entry = nullptr;
+                }
+            }
+            currentBox.clear();
+            SetTimeScale(1);
+        } else {
+            countTime = kCountdownStart;
+            Post(this, EventID::GameOver);
+        }
+    });
+}
+
+void ControlGame::RecordGameOver() {
+    UpdateBestManager();
+    if (GameManager* store = SavedGame()) {
+        store->nextPiece = -1;
+        store->SetNextPiece();
+    }
+}
+
+void ControlGame::OnGameOver() {
+    ManagerAds::Ins->ShowInterstitial([this] {
+        SpawnAudio(gameOver);
+        SetTimeScale(0);
+        RecordGameOver();
+    });
+}
+
+void ControlGame::OnWin() {
+    ManagerAds::Ins->ShowInterstitial([this] {
+        LevelManager::instance->SetLevel(levelIndex + 1);
+        SpawnAudio(win);
+        SetTimeScale(0);
+    });
+}
+
+void ControlGame::OnPause() {
+    ManagerAds::Ins->ShowInterstitial([] { SetTimeScale(0); });
+}
+
+void ControlGame::OnContinue() { SetTimeScale(1); }
+
+void ControlGame::OnRestart() {
+    if (GameManager* store = SavedGame()) {
+        store->nextPiece = -1;
+        store->SetNextPiece();
+    }
+    if (StartGame()) SetTimeScale(1);
+}
+
+void ControlGame::OnNextLevel() {
+    levelIndex += 1;
+    if (StartGame()) SetTimeScale(1);
+}
+
+void ControlGame::OnReturnHome() {
+    SetTimeScale(0);
+    BoxPool::Pool->DespawnAll();
+    for (auto& column : Matrix) column.fill(nullptr);
+    holdType = -1;
+    currentBox.clear();
+}
+
+void ControlGame::OnQuit() {
+    if (instance != this || !CheckLost()) return;
+    // The game-over bookkeeping without the interstitial: an ad shown while the app closes could
+    // never close, and the best score would be lost with it.
+    RecordGameOver();
+}

@@ -1,0 +1,63 @@
+// Copying the game in progress into the saved game of Classic and HardMode.
+
+#include "game/control_game.h"
+#include "save/classic_manager.h"
+#include "save/hard_mode_manager.h"
+
+GameManager* ControlGame::SavedGame() const {
+    switch (gameMode) {
+        case GameMode::Classic: return ClassicManager::instance;
+        case GameMode::HardMode: return HardModeManager::instance;
+        case GameMode::Level: return nullptr;
+    }
+    return nullptr;
+}
+
+void ControlGame::UpdateScoreManager() {
+    GameManager* s = SavedGame();
+    if (!s) return;
+    s->score = score;
+    s->SetScore();
+}
+
+void ControlGame::UpdateBestManager() {
+    GameManager* s = SavedGame();
+    if (!s || score <= s->GetBest()) return;
+    s->best = score;
+    s->SetBest();
+}
+
+void ControlGame::UpdatePivotManager() {
+    GameManager* s = SavedGame();
+    if (!s) return;
+    s->rotatePivot = rotatePivot;
+    s->SetRotatePivot();
+}
+
+void ControlGame::UpdateMatrixManager() {
+    GameManager* s = SavedGame();
+    if (!s) return;
+    // Same shape as the board, whatever was loaded.
+    s->matrix.resize(kBoardWidth);
+    for (int x = 0; x < kBoardWidth; ++x) {
+        auto& column = s->matrix[static_cast<size_t>(x)];
+        column.resize(kBoardHeight);
+        for (int y = 0; y < kBoardHeight; ++y) {
+            const ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            column[static_cast<size_t>(y)] = cell ? cell->color : BoxColor::Space;
+        }
+    }
+    s->SetMatrix();
+}
+
+void ControlGame::UpdateNextCurrentManager() {
+    GameManager* s = SavedGame();
+    if (!s) return;
+    s->currentPiece.clear();
+    for (const ControlBox* cell : currentBox) s->currentPiece.push_back(cell->location);
+    s->nextPiece = static_cast<int32_t>(nextType);
+    s->nextColor = nextColor;
+    s->SetCurrentPiece();
+    s->SetNextPiece();
+    s->SetNextColor();
+}

@@ -1,0 +1,280 @@
+// The controller coming to life, and the start of a game in each mode.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "events/event_dispatcher_extension.h"
+#include "game/control_game.h"
+#include "game/pool_holders.h"
+#include "save/classic_manager.h"
+#include "save/hard_mode_manager.h"
+#include "ui/sound_parts.h"
+#include "ui/ui_ingame.h"
+
+ControlGame* ControlGame::instance = nullptr;
+
+namespace {
+constexpr float kSpeedStep = 0.04f;
+constexpr float kFullSpeedUp = 0.4f;
+
+// Why a saved game cannot be put back on the board, or empty when it can.
+std::string SavedGameProblem(const GameManager& s) {
+    if (s.matrix.size() != static_cast<size_t>(kBoardWidth)) {
+        return fmt::format("its board has {} columns", s.matrix.size());
+    }
+    for (const auto& column : s.matrix) {
+        if (column.size() != static_cast<size_t>(kBoardHeight)) {
+            return fmt::format("a column of its board has {} cells", column.size());
+        }
+        for (BoxColor c : column) {
+            if (!IsBoxColor(static_cast<int32_t>(c))) {
+                return fmt::format("its board holds the colour {}", static_cast<int32_t>(c));
+            }
+        }
+    }
+    for (const Location& at : s.currentPiece) {
+        if (at.x < 0 || at.x >= kBoardWidth || at.y < 0 || at.y >= kBoardHeight) {
+            return fmt::format("its falling piece has a cell at ({}, {})", at.x, at.y);
+        }
+        if (s.matrix[static_cast<size_t>(at.x)][static_cast<size_t>(at.y)] == BoxColor::Space) {
+            return fmt::format("its falling piece has a cell at ({}, {}) on an empty square", at.x,
+                               at.y);
+        }
+    }
+    auto shapeOk = [](int32_t v) { return v == -1 || IsPieceType(v); };
+    auto colorOk = [](int32_t v) { return IsBoxColor(v) && v != 0; };
+    if (!shapeOk(s.nextPiece)) return fmt::format("its next piece is {}", s.nextPiece);
+    if (!shapeOk(s.holdPiece)) return fmt::format("its held piece is {}", s.holdPiece);
+    if (s.nextPiece != -1 && !colorOk(s.nextColor)) {
+        return fmt::format("its next colour is {}", s.nextColor);
+    }
+    if (s.holdPiece != -1 && !colorOk(s.holdColor)) {
+        return fmt::format("its held colour is {}", s.holdColor);
+    }
+    return {};
+}
+
+// Why a level cannot be laid out, or empty when it can.
+std::string LevelProblem(const LevelInfo& level) {
+    if (level.rows.size() < static_cast<size_t>(kBoardHeight)) {
+        return fmt::format("it has {} rows", level.rows.size());
+    }
+    for (int j = 0; j < kBoardHeight; ++j) {
+        const auto& cells = level.rows[static_cast<size_t>(j)].cells;
+        if (cells.size() < static_cast<size_t>(kBoardWidth)) {
+            return fmt::format("row {} has {} cells", j + 1, cells.size());
+        }
+        for (int x = 0; x < kBoardWidth; ++x) {
+            if (!IsBoxColor(static_cast<int32_t>(cells[static_cast<size_t>(x)]))) {
+                return fmt::format("row {} holds the colour {}", j + 1,
+                                   static_cast<int32_t>(cells[static_cast<size_t>(x)]));
+            }
+        }
+    }
+    return {};
+}
+}  // namespace
+
+void ControlGame::OnCreated() {
+    GetRuntime().GetApp().screen.orientation = engine::Orientation::Portrait;
+    if (!engine::ClaimInstance(instance, this)) return;
+    engine::KeepAcrossScenes(&Object());
+    ClearBoard();
+    oldLocation.clear();
+    nextColor = -1;
+}
+
+void ControlGame::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+
+void ControlGame::OnStart() {
+    using Observer::Callback;
+    using Observer::EventDispatcherExtension;
+    const std::pair<EventID, Callback> callbacks[] = {
+        {EventID::Lost, Callback(this, &ControlGame::OnLost)},
+        {EventID::Win, Callback(this, &ControlGame::OnWin)},
+        {EventID::Pause, Callback(this, &ControlGame::OnPause)},
+        {EventID::Continue, Callback(this, &ControlGame::OnContinue)},
+        {EventID::ReturnHome, Callback(this, &ControlGame::OnReturnHome)},
+        {EventID::Restart, Callback(this, &ControlGame::OnRestart)},
+        {EventID::NextLevel, Callback(this, &ControlGame::OnNextLevel)},
+        {EventID::Revival, Callback(this, &ControlGame::OnRevival)},
+        {EventID::GameOver, Callback(this, &ControlGame::OnGameOver)},
+    };
+    for (const auto& [id, callback] : callbacks) {
+        EventDispatcherExtension::RegisterListener(this, id, callback);
+    }
+
+    // Fit the backdrop to the screen, stretched if need be, and the board inside it.
+    const engine::Screen& screen = GetRuntime().GetApp().screen;
+    const float worldH = engine::Camera::main ? 2 * engine::Camera::main->orthographicSize : 10.0f;
+    const float worldW = worldH * static_cast<float>(screen.width) / static_cast<float>(screen.height);
+    float k = 1;
+    if (background) {
+        const auto* sprite = background->GetComponent<engine::SpriteRenderer>();
+        const engine::Vec3 scale = background->GetTransform().LocalScale();
+        const engine::Vec3 lossy = background->GetTransform().LossyScale();
+        const float bw = sprite ? sprite->sprite.size.x * lossy.x : 1.0f;
+        const float bh = sprite ? sprite->sprite.size.y * lossy.y : 1.0f;
+        background->GetTransform().SetLocalScale({worldW / bw, worldH / bh, scale.z});
+        k = std::min(worldW / bw, worldH / bh);
+    }
+    if (playField) {
+        engine::Transform& t = playField->GetTransform();
+        t.SetLocalScale({k, k, k});
+        t.SetPosition(t.Position() * k);
+        playField->SetActive(false);
+    }
+    lengthOfBox *= k;
+    firstPos = firstPos * k;
+}
+
+void ControlGame::ClearBoard() {
+    currentBox.clear();
+    for (auto& column : Matrix) column.fill(nullptr);
+}
+
+bool ControlGame::RefuseStart(const std::string& why) {
+    engine::Log::Warning(why);
+    // Keep levelIndex on a real level, so the next start of any mode can read its goals.
+    if (!levels.empty() && (levelIndex < 0 || levelIndex >= static_cast<int32_t>(levels.size()))) {
+        levelIndex = static_cast<int32_t>(levels.size()) - 1;
+    }
+    ReturnHome();
+    return false;
+}
+
+bool ControlGame::StartGame() {
+    if (levelIndex < 0 || levelIndex >= static_cast<int32_t>(levels.size())) {
+        return RefuseStart(fmt::format("level {} does not exist; back to the home screen",
+                                       levelIndex + 1));
+    }
+    if (gameMode == GameMode::Level) {
+        if (const std::string problem = LevelProblem(levels[static_cast<size_t>(levelIndex)]);
+            !problem.empty()) {
+            return RefuseStart(fmt::format("level {} cannot be played ({}); back to the home screen",
+                                           levelIndex + 1, problem));
+        }
+    }
+
+    if (EffectPool::pool) EffectPool::pool->DespawnAll();
+    BoxPool::Pool->DespawnAll();
+    ClearBoard();
+
+    switch (gameMode) {
+        case GameMode::Classic:
+        case GameMode::HardMode: StartSavedGame(*SavedGame()); break;
+        case GameMode::Level: StartLevelGame(); break;
+    }
+
+    const LevelInfo& level = levels[static_cast<size_t>(levelIndex)];
+    mission1Type = level.misson1.type;
+    mission2Type = level.misson2.type;
+    mission1Value = level.misson1.number;
+    mission2Value = level.misson2.type != MissonType::None ? level.misson2.number : 0;
+
+    if (!currentBox.empty()) currentColor = static_cast<int32_t>(currentBox.front()->color);
+
+    if (UIIngame* ui = UIIngame::instance) {
+        ui->SpawnPiece(nextType, Location(0, 0), true);
+        ui->SpawnPiece(static_cast<PieceType>(holdType), Location(0, 0), false);
+        ui->DisplaySpeed();
+        ui->DisplayScore();
+        ui->DisplayBest();
+        ui->DisplayLevel();
+        ui->DisplayMission1();
+        ui->DisplayMission2();
+    }
+
+    StopRoutine(Down);
+    Down = StartRoutine(MoveDown(timeToMoveDown));
+    GetRuntime().GetClock().SetTimeScale(1);
+    return true;
+}
+
+void ControlGame::StartSavedGame(GameManager& s) {
+    const bool classic = gameMode == GameMode::Classic;
+    auto* classicStore = classic ? static_cast<ClassicManager*>(&s) : nullptr;
+    timeToMoveDown = timeToMoveDownLow;
+
+    bool fresh = s.GetNextPiece() == -1;
+    if (!fresh) {
+        if (const std::string problem = SavedGameProblem(s); !problem.empty()) {
+            engine::Log::Warning(fmt::format(
+                "the saved {} game cannot be resumed ({}); starting a fresh one",
+                GameModeName(gameMode), problem));
+            fresh = true;
+            s.nextPiece = -1;
+            s.SetNextPiece();
+        }
+    }
+    if (fresh) {
+        s.score = 0;
+        s.holdPiece = -1;
+        if (classicStore) classicStore->countLine = 0;
+        s.matrix.assign(kBoardWidth, std::vector<BoxColor>(kBoardHeight, BoxColor::Space));
+        s.currentPiece.clear();
+        s.SetMatrix();
+        s.SetScore();
+        s.SetHoldPiece();
+        if (classicStore) classicStore->SetLine();
+    }
+
+    best = s.best;
+    if (classicStore) countLine = classicStore->countLine;
+    score = s.GetScore();
+    nextType = static_cast<PieceType>(s.nextPiece);
+    nextColor = s.nextColor;
+    holdType = s.holdPiece;
+    holdColor = s.holdColor;
+
+    if (classicStore) {
+        // One step fewer than the running game at an exact multiple of ten, as resumed games
+        // have always run.
+        if (countLine > 109) {
+            timeToMoveDown -= kFullSpeedUp;
+        } else if (countLine >= 11) {
+            for (int n = (countLine - 1) / 10; n > 0; --n) timeToMoveDown -= kSpeedStep;
+        }
+    }
+
+    for (int x = 0; x < kBoardWidth; ++x) {
+        for (int y = 0; y < kBoardHeight; ++y) {
+            const BoxColor c = s.matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            if (c != BoxColor::Space) SpawnBox(Location(x, y), c);
+        }
+    }
+    for (const Location& at : s.currentPiece) {
+        currentBox.push_back(Matrix[static_cast<size_t>(at.x)][static_cast<size_t>(at.y)]);
+    }
+    rotatePivot = s.rotatePivot;
+}
+
+void ControlGame::StartLevelGame() {
+    timeToMoveDown = timeToMoveDownLow;
+    const std::vector<Row> rows = levels[static_cast<size_t>(levelIndex)].rows;
+    holdType = -1;
+    ChangeNextPiece();
+    for (int x = 0; x < kBoardWidth; ++x) {
+        for (int j = 0; j < kBoardHeight; ++j) {
+            const BoxColor c = rows[static_cast<size_t>(j)].cells[static_cast<size_t>(x)];
+            if (c != BoxColor::Space) SpawnBox(Location(x, kBoardHeight - 1 - j), c);
+        }
+    }
+    score = 0;
+    rotatePivot = Location(0, 0);
+    // The shape just drawn is dropped; only its colour stays, for the first piece.
+    nextType = PieceType::None;
+    holdType = -1;
+}
+
+void ControlGame::SpawnAudio(const engine::AudioClip* clip) {
+    engine::SceneObject* object = SoundPool::Pool->Spawn(*audio);
+    if (auto* source = object->GetComponent<engine::AudioSource>()) {
+        source->clip = clip;
+        source->Play();
+    }
+    if (auto* despawn = object->GetComponent<DespawnAudio>()) StartRoutine(despawn->Despawn());
+}

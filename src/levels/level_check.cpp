@@ -1,0 +1,220 @@
+#include "levels/level_check.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "engine/log.h"
+#include "game/types/enums.h"
+#include "levels/create_map.h"
+
+namespace {
+
+constexpr int kMissionLine = 2;
+constexpr int kFirstBoardLine = 3;
+// New pieces cover columns 3 to 6 of rows 16 to 18 (board lines 0 to 2).
+constexpr int kSpawnFirstColumn = 3;
+constexpr int kSpawnLastColumn = 6;
+constexpr int kSpawnBoardLines = 3;
+
+using Problems = std::vector<LevelTextProblem>;
+
+// Line ends are invisible to the reader: it drops two characters whatever they are.
+void CheckLineEnds(std::string_view text, Problems& problems) {
+    int line = 0;
+    int bareFeeds = 0;
+    int firstBareFeed = 0;
+    std::size_t start = 0;
+    for (std::size_t feed = text.find('\n'); feed != std::string_view::npos;
+         feed = text.find('\n', start)) {
+        ++line;
+        const std::string_view content = text.substr(start, feed - start);
+        start = feed + 1;
+        if (!content.ends_with('\r')) {
+            if (bareFeeds++ == 0) firstBareFeed = line;
+            continue;
+        }
+        if (line > 1 && content.size() >= 2 && content[content.size() - 2] != ',') {
+            problems.push_back(
+                {line, fmt::format("the line does not end in a comma before its CR LF: the reader "
+                                   "drops the character before the CR, here '{}'",
+                                   content[content.size() - 2])});
+        }
+    }
+    if (bareFeeds > 0) {
+        problems.push_back(
+            {firstBareFeed,
+             fmt::format("the line ends in a bare LF, not CR LF: the reader drops the last two "
+                         "characters of every line, so it reads this line wrongly ({} line(s) "
+                         "of this file end so)",
+                         bareFeeds)});
+    }
+    if (start < text.size()) {
+        problems.push_back({line + 1, "the last line has no line end, so the reader loses it"});
+    }
+}
+
+void CheckMissionFields(const std::string& missionLine, Problems& problems) {
+    const std::string_view line = missionLine;
+    const std::array<std::string_view, 2> prefixes = {"  \"misson1\":\"", " \"misson2\":\""};
+    std::size_t start = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t comma = line.find(',', start);
+        const std::string_view field = line.substr(start, comma - start);
+        if (!field.starts_with(prefixes[i]) || !field.ends_with('"')) {
+            problems.push_back(
+                {kMissionLine,
+                 fmt::format("mission {} field should read {}KIND_NUMBER\": the reader skips {} "
+                             "characters before the mission text and one after, whatever they are",
+                             i + 1, prefixes[i], prefixes[i].size())});
+        }
+        if (comma == std::string_view::npos) return;
+        start = comma + 1;
+    }
+    problems.push_back(
+        {kMissionLine, "the mission line has more than two fields; the reader ignores the rest"});
+}
+
+void CheckMissions(const std::vector<int>& m, Problems& problems) {
+    for (int i = 0; i < 2; ++i) {
+        const int kind = m[2 * i];
+        const int number = m[2 * i + 1];
+        if (!IsMissonType(kind)) {
+            problems.push_back(
+                {kMissionLine, fmt::format("mission {} kind {} names no mission", i + 1, kind)});
+        } else if (kind == static_cast<int>(MissonType::None)) {
+            if (i == 0) {
+                problems.push_back({kMissionLine, "mission 1 is None: a level needs a goal"});
+            } else if (number != 0) {
+                problems.push_back(
+                    {kMissionLine,
+                     fmt::format("mission 2 is None but has number {}; write 0_0", number)});
+            }
+        } else if (number <= 0) {
+            problems.push_back(
+                {kMissionLine, fmt::format("mission {} number {} is not positive", i + 1, number)});
+        }
+    }
+}
+
+// A field the reader takes a cell from, but not the way it looks: " 12" is 1.
+bool FieldReadsAsWritten(const std::string& field) {
+    if (field.size() < 2 || field.size() > 3) return false;
+    if (field[0] != '[' && field[0] != ' ') return false;
+    return field.size() == 2 || field[2] == ']';
+}
+
+// Returns the cells the reader takes from the line.
+std::vector<int> CheckBoardLine(const std::string& boardLine, int index, Problems& problems) {
+    const int line = kFirstBoardLine + index;
+    std::vector<int> cells;
+    {
+        engine::CapturingLog readerLog;
+        cells = CreateMap::GetTypeDataInLine(boardLine);
+        for (const engine::LogLine& logged : readerLog.lines) {
+            problems.push_back({line, logged.text});
+        }
+    }
+    std::size_t start = 0;
+    while (start <= boardLine.size()) {
+        std::size_t comma = boardLine.find(',', start);
+        if (comma == std::string::npos) comma = boardLine.size();
+        const std::string field = boardLine.substr(start, comma - start);
+        if (field.size() >= 2 && field[1] >= '0' && field[1] <= '9' &&
+            !FieldReadsAsWritten(field)) {
+            problems.push_back({line, fmt::format("board field \"{}\" is read as its second "
+                                                  "character only, giving {}",
+                                                  field, field[1])});
+        }
+        start = comma + 1;
+    }
+    if (cells.size() != static_cast<std::size_t>(kBoardWidth)) {
+        problems.push_back({line, fmt::format("the board line gives {} cells, a row has {}",
+                                              cells.size(), kBoardWidth)});
+    }
+    for (std::size_t x = 0; x < cells.size(); ++x) {
+        if (!IsBoxColor(cells[x])) {
+            problems.push_back(
+                {line,
+                 fmt::format("the cell in column {} is {}, which names no colour", x, cells[x])});
+        }
+    }
+    const int filled =
+        static_cast<int>(std::count_if(cells.begin(), cells.end(), [](int c) { return c != 0; }));
+    if (index == 0 && filled > 0) {
+        problems.push_back(
+            {line, "the top row (row 18) holds cells: the first landing would lose the game"});
+    } else if (index < kSpawnBoardLines) {
+        for (int x = kSpawnFirstColumn; x <= kSpawnLastColumn; ++x) {
+            if (x < static_cast<int>(cells.size()) && cells[x] != 0) {
+                problems.push_back(
+                    {line, fmt::format("the cell in column {} is in the spawn area (columns 3 to "
+                                       "6 of rows 16 to 18): a new piece would replace it",
+                                       x)});
+            }
+        }
+    }
+    if (filled == kBoardWidth && cells.size() == static_cast<std::size_t>(kBoardWidth)) {
+        problems.push_back({line, "the row is already full: it clears at the first landing"});
+    }
+    return cells;
+}
+
+void CheckBoard(const std::vector<std::string>& data, const std::vector<int>& missions,
+                Problems& problems) {
+    const int boardLines = static_cast<int>(data.size()) - 2;
+    int grey = 0;
+    for (int j = 0; j < boardLines; ++j) {
+        const std::string& boardLine = data[static_cast<std::size_t>(j) + 2];
+        if (j >= kBoardHeight) {
+            problems.push_back(
+                {kFirstBoardLine + j,
+                 fmt::format("board line {} of a board of {}: every line after the mission line "
+                             "is a board line, so nothing may follow the board, not even a "
+                             "closing brace",
+                             j + 1, kBoardHeight)});
+            continue;
+        }
+        const std::vector<int> cells = CheckBoardLine(boardLine, j, problems);
+        grey += static_cast<int>(
+            std::count(cells.begin(), cells.end(), static_cast<int>(BoxColor::Grey)));
+    }
+    if (boardLines < kBoardHeight) {
+        problems.push_back(
+            {kFirstBoardLine + boardLines,
+             fmt::format("the board has {} line(s), a level needs {}", boardLines, kBoardHeight)});
+    }
+    int greyGoal = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (missions[2 * i] == static_cast<int>(MissonType::Grey)) greyGoal += missions[2 * i + 1];
+    }
+    if (greyGoal > grey) {
+        problems.push_back(
+            {kMissionLine,
+             fmt::format("the Grey goal asks for {} cells but the board holds {} Grey cells, and "
+                         "pieces are never Grey",
+                         greyGoal, grey)});
+    }
+}
+
+}  // namespace
+
+std::vector<LevelTextProblem> CheckLevelText(std::string_view text) {
+    Problems problems;
+    CheckLineEnds(text, problems);
+    try {
+        const std::vector<std::string> data = CreateMap::GetData(text);
+        // Before the mission texts are parsed: a misplaced field is often why they fail.
+        CheckMissionFields(CreateMap::LoadFile(text)[1], problems);
+        const std::vector<int> missions = CreateMap::GetMission(text);
+        CheckMissions(missions, problems);
+        CheckBoard(data, missions, problems);
+    } catch (const LevelFormatError& e) {
+        problems.push_back({e.Line(), e.Problem()});
+    }
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const LevelTextProblem& a, const LevelTextProblem& b) { return a.line < b.line; });
+    return problems;
+}

@@ -1,0 +1,97 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace platform::headless {
+
+HeadlessBackend::HeadlessBackend(engine::Runtime& rt, double dt) : runtime(rt), frameDt(dt) {
+    runtime.SetPlatform(this);
+    runtime.SetAudioOutput(this);
+    queued.reserve(16);
+    delivering.reserve(16);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    runtime.SetPlatform(nullptr);
+    runtime.SetAudioOutput(nullptr);
+}
+
+void HeadlessBackend::Step() {
+    runTime += frameDt;
+    ++steps;
+    if (runtime.Suspended()) {
+        PollEvents(runtime);
+        return;
+    }
+    runtime.Frame(frameDt);
+}
+
+void HeadlessBackend::RunFrames(int frames) {
+    for (int i = 0; i < frames && !runtime.QuitRequested(); ++i) Step();
+}
+
+void HeadlessBackend::RunSeconds(double seconds) {
+    RunFrames(static_cast<int>(std::lround(seconds / frameDt)));
+}
+
+void HeadlessBackend::Post(std::function<void()> action) { queued.push_back(std::move(action)); }
+
+engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
+    for (engine::SceneObject* root : runtime.Roots()) {
+        // Depth-first over the scene: the first active button of that name.
+        std::vector<engine::Transform*> stack{&root->GetTransform()};
+        while (!stack.empty()) {
+            engine::Transform* t = stack.back();
+            stack.pop_back();
+            engine::SceneObject& o = t->Object();
+            if (!o.ActiveSelf()) continue;
+            if (o.Name() == control) {
+                if (auto* b = o.GetComponent<engine::Button>()) return b;
+            }
+            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) {
+                stack.push_back(*it);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void HeadlessBackend::Queue(Kind kind, std::string_view control) {
+    Post([this, kind, name = std::string(control)] {
+        engine::Button* button = FindOnScreen(name);
+        if (!button || !button->interactable) {
+            engine::Log::Info("control '" + name + "' is not on screen; nothing happens");
+            return;
+        }
+        switch (kind) {
+            case Kind::Click: button->Click(); break;
+            case Kind::Press: button->Press(); break;
+            case Kind::Release: button->Release(); break;
+        }
+    });
+}
+
+void HeadlessBackend::Click(std::string_view control) { Queue(Kind::Click, control); }
+void HeadlessBackend::Press(std::string_view control) { Queue(Kind::Press, control); }
+void HeadlessBackend::Release(std::string_view control) { Queue(Kind::Release, control); }
+
+void HeadlessBackend::PollEvents(engine::Runtime&) {
+    if (queued.empty()) return;
+    delivering.swap(queued);
+    for (auto& action : delivering) action();
+    delivering.clear();
+}
+
+void HeadlessBackend::Play(engine::AudioSource& source) {
+    if (source.clip) played.push_back({source.clip->name, runtime.GetClock().RealTime()});
+}
+
+int HeadlessBackend::CountPlayed(std::string_view clip) const {
+    return static_cast<int>(std::count_if(played.begin(), played.end(),
+                                          [&](const PlayedClip& p) { return p.clip == clip; }));
+}
+
+}  // namespace platform::headless

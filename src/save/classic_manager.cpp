@@ -1,0 +1,30 @@
+#include "save/classic_manager.h"
+
+#include "engine/runtime.h"
+
+ClassicManager* ClassicManager::instance = nullptr;
+
+void ClassicManager::OnCreated() {
+    if (engine::ClaimInstance(instance, this)) engine::KeepAcrossScenes(&Object());
+    // A duplicate loads too; it only reads, so the live store's game is untouched.
+    FirstTimePlay(std::string(firstPlayKey));
+}
+
+void ClassicManager::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+
+void ClassicManager::FirstTimePlay(std::string key) {
+    if (Store().HasKey(key)) {
+        countLine = GetLine();
+        LoadSavedGame();
+        return;
+    }
+    Store().SetInt(key, 0);
+    SetFreshGame();
+    countLine = 0;
+    SetLine();
+    WriteFreshGame();
+}
+
+void ClassicManager::SetLine() { Store().SetInt(countLineKey, countLine); }
+
+int32_t ClassicManager::GetLine() const { return Store().GetInt(countLineKey); }

@@ -1,0 +1,31 @@
+#pragma once
+// The saved Classic game. Its key prefix `mk` is configured with the scene, never set by the
+// game: saved Classic games are found under it, so it must stay the same across versions.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "save/game_manager.h"
+
+class ClassicManager : public GameManager {
+public:
+    static ClassicManager* instance;
+
+    static constexpr std::string_view countLineKey = "countLine";  // no prefix: Classic only
+    static constexpr std::string_view firstPlayKey = "TestClassic111111";
+
+    ClassicManager() = default;
+    // The scene's configured prefix; the default, empty, keeps the Classic keys bare.
+    explicit ClassicManager(std::string prefix) { mk = std::move(prefix); }
+
+    int32_t countLine = 0;
+
+    void FirstTimePlay(std::string key) override;
+    void SetLine();
+    int32_t GetLine() const;
+
+    void OnCreated() override;
+    void OnDestroyed() override;
+};

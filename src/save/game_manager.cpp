@@ -1,0 +1,162 @@
+#include "save/game_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/runtime.h"
+#include "save/json_helper.h"
+#include "save/saved_list.h"
+
+namespace {
+
+std::vector<std::vector<BoxColor>> EmptyBoard() {
+    return std::vector<std::vector<BoxColor>>(kBoardWidth,
+                                              std::vector<BoxColor>(kBoardHeight, BoxColor::Space));
+}
+
+}  // namespace
+
+GameManager::GameManager() : matrix(EmptyBoard()) {}
+
+engine::Settings& GameManager::Store() const { return GetRuntime().GetSettings(); }
+
+void GameManager::FirstTimePlay(std::string key) {
+    mk = key;
+    if (Store().HasKey(key)) {
+        LoadSavedGame();
+        return;
+    }
+    Store().SetInt(key, 0);
+    SetFreshGame();
+    WriteFreshGame();
+}
+
+void GameManager::LoadSavedGame() {
+    rotatePivot = GetRotatePivot();
+    score = GetScore();
+    best = GetBest();
+    // An unreadable list must not stop the game from starting: left empty, the saved game no
+    // longer fits the board and the controller begins a fresh one. Nothing is rewritten here.
+    try {
+        currentPiece = GetCurrentPiece();
+    } catch (const engine::JsonError& e) {
+        save::WarnUnreadableList(e, "the falling piece is left empty");
+        currentPiece.clear();
+    }
+    try {
+        matrix = GetMatrix();
+    } catch (const engine::JsonError& e) {
+        save::WarnUnreadableList(e, "the board is left empty");
+        matrix.clear();
+    }
+    holdPiece = GetHoldPiece();
+    holdColor = GetHoldColor();
+    nextPiece = GetNextPiece();
+    nextColor = GetNextColor();
+}
+
+void GameManager::SetFreshGame() {
+    // holdColor and nextColor keep what the component holds.
+    matrix = EmptyBoard();
+    score = 0;
+    best = 0;
+    holdPiece = -1;
+    rotatePivot = Location(0, 0);
+    currentPiece.clear();
+    nextPiece = -1;
+}
+
+void GameManager::WriteFreshGame() {
+    // The best score stays unwritten until the controller records one.
+    SetMatrix();
+    SetScore();
+    SetRotatePivot();
+    SetCurrentPiece();
+    SetHoldPiece();
+    SetHoldColor();
+    SetNextPiece();
+    SetNextColor();
+}
+
+void GameManager::SetMatrix() {
+    std::vector<std::string> columns;
+    columns.reserve(matrix.size());
+    for (const std::vector<BoxColor>& column : matrix) columns.push_back(JsonHelper::ToJson(column));
+    Store().SetString(Key(matrixKey), JsonHelper::ToJson(columns));
+}
+
+std::vector<std::vector<BoxColor>> GameManager::GetMatrix() const {
+    const std::string key = Key(matrixKey);
+    std::vector<std::vector<BoxColor>> result;
+    try {
+        for (const std::string& column : JsonHelper::FromJson<std::string>(Store().GetString(key))) {
+            result.push_back(JsonHelper::FromJson<BoxColor>(column));
+        }
+    } catch (const engine::JsonError& e) {
+        save::ThrowUnreadableList(key, e);
+    }
+    return result;
+}
+
+void GameManager::SetScore() { Store().SetInt(Key(scoreKey), score); }
+
+int32_t GameManager::GetScore() const { return Store().GetInt(Key(scoreKey)); }
+
+void GameManager::SetBest() { Store().SetInt(Key(bestKey), best); }
+
+int32_t GameManager::GetBest() const { return Store().GetInt(Key(bestKey)); }
+
+void GameManager::SetCurrentPiece() {
+    std::vector<int32_t> xs;
+    std::vector<int32_t> ys;
+    xs.reserve(currentPiece.size());
+    ys.reserve(currentPiece.size());
+    for (const Location& cell : currentPiece) {
+        xs.push_back(cell.x);
+        ys.push_back(cell.y);
+    }
+    const std::string key = Key(currentPieceKey);
+    Store().SetString(key + "X", JsonHelper::ToJson(xs));
+    Store().SetString(key + "Y", JsonHelper::ToJson(ys));
+}
+
+std::vector<Location> GameManager::GetCurrentPiece() const {
+    const std::string key = Key(currentPieceKey);
+    const auto xs = save::ReadList<int32_t>(Store(), key + "X");
+    const auto ys = save::ReadList<int32_t>(Store(), key + "Y");
+    // The x list sets the count; a shorter y list would leave cells without a row.
+    if (ys.size() < xs.size()) {
+        throw engine::JsonError(fmt::format("list \"{}Y\" holds {} rows for {} columns", key,
+                                            ys.size(), xs.size()));
+    }
+    std::vector<Location> result;
+    result.reserve(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i) result.emplace_back(xs[i], ys[i]);
+    return result;
+}
+
+void GameManager::SetRotatePivot() {
+    const std::string key = Key(rotatePivotKey);
+    Store().SetInt(key + "X", rotatePivot.x);
+    Store().SetInt(key + "Y", rotatePivot.y);
+}
+
+Location GameManager::GetRotatePivot() const {
+    const std::string key = Key(rotatePivotKey);
+    return {Store().GetInt(key + "X"), Store().GetInt(key + "Y")};
+}
+
+void GameManager::SetHoldPiece() { Store().SetInt(Key(holdPieceKey), holdPiece); }
+
+int32_t GameManager::GetHoldPiece() const { return Store().GetInt(Key(holdPieceKey)); }
+
+void GameManager::SetNextPiece() { Store().SetInt(Key(nextPieceKey), nextPiece); }
+
+int32_t GameManager::GetNextPiece() const { return Store().GetInt(Key(nextPieceKey)); }
+
+void GameManager::SetNextColor() { Store().SetInt(Key(nextColorKey), nextColor); }
+
+int32_t GameManager::GetNextColor() const { return Store().GetInt(Key(nextColorKey)); }
+
+void GameManager::SetHoldColor() { Store().SetInt(Key(holdColorKey), holdColor); }
+
+int32_t GameManager::GetHoldColor() const { return Store().GetInt(Key(holdColorKey)); }

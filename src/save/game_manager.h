@@ -1,0 +1,74 @@
+#pragma once
+// The saved Classic or HardMode game: the fields are the live copy, each Set writes one item to
+// the settings store at once, and the controller decides when.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/settings.h"
+#include "game/types/enums.h"
+#include "game/types/location.h"
+
+class GameManager : public engine::Component {
+public:
+    GameManager();
+
+    std::vector<std::vector<BoxColor>> matrix;  // [x][y], one inner list per column
+    std::vector<Location> currentPiece;
+    int32_t score = 0;
+    int32_t best = 0;
+    int32_t holdPiece = 0;
+    int32_t nextPiece = 0;
+    int32_t holdColor = 0;
+    int32_t nextColor = 0;
+    Location rotatePivot;
+    std::string mk;  // prefix of every key of this store
+
+    static constexpr std::string_view matrixKey = "Matrix";
+    static constexpr std::string_view scoreKey = "Score";
+    static constexpr std::string_view bestKey = "Best";
+    static constexpr std::string_view currentPieceKey = "CurrentPiece";
+    static constexpr std::string_view rotatePivotKey = "RotatePivot";
+    static constexpr std::string_view holdPieceKey = "HoldPiece";
+    static constexpr std::string_view nextPieceKey = "NextPiece";
+    static constexpr std::string_view nextColorKey = "NextColor";
+    static constexpr std::string_view holdColorKey = "HoldColor";
+
+    // Loads the saved game when `key` (the store's first-play marker) is present; otherwise
+    // writes the marker and a fresh game.
+    virtual void FirstTimePlay(std::string key);
+
+    void SetMatrix();
+    // Throws engine::JsonError naming the key when the saved text cannot be read.
+    std::vector<std::vector<BoxColor>> GetMatrix() const;
+    void SetScore();
+    int32_t GetScore() const;
+    void SetBest();
+    int32_t GetBest() const;
+    void SetCurrentPiece();
+    // Throws engine::JsonError naming the key when a saved text cannot be read, or when the y
+    // list is shorter than the x list.
+    std::vector<Location> GetCurrentPiece() const;
+    void SetRotatePivot();
+    Location GetRotatePivot() const;
+    void SetHoldPiece();
+    int32_t GetHoldPiece() const;
+    void SetNextPiece();
+    int32_t GetNextPiece() const;
+    void SetNextColor();
+    int32_t GetNextColor() const;
+    void SetHoldColor();
+    int32_t GetHoldColor() const;
+
+protected:
+    engine::Settings& Store() const;
+    std::string Key(std::string_view name) const { return mk + std::string(name); }
+
+    // The loads and the first-play writes, in the order both stores share.
+    void LoadSavedGame();
+    void SetFreshGame();
+    void WriteFreshGame();
+};

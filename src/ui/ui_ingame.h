@@ -1,0 +1,60 @@
+#pragma once
+// The in-game display: the numbers of the playing screen, the four in-game menus, and the
+// next and hold previews.
+
+#include <any>
+#include <array>
+
+#include "engine/math.h"
+#include "engine/pool.h"
+#include "engine/scene_object.h"
+#include "engine/widgets.h"
+#include "game/types/enums.h"
+#include "game/types/location.h"
+
+class UIIngame : public engine::Component {
+public:
+    static UIIngame* instance;
+
+    // --- scene settings ---
+    engine::SceneObject* pauseMenu = nullptr;
+    engine::SceneObject* levelIngame = nullptr;
+    engine::SceneObject* lostMenu = nullptr;
+    engine::SceneObject* winMenu = nullptr;
+    engine::SceneObject* gameOverMenu = nullptr;
+    engine::SceneObject* classicAndHardModeIngame = nullptr;
+    engine::SceneObject* classicIngame = nullptr;
+    std::array<engine::SceneObject*, 20> mission1{};  // icon per MissonType value
+    std::array<engine::SceneObject*, 20> mission2{};
+    std::array<const engine::Template*, 10> box{};  // preview cell per BoxColor value
+    engine::Vec2 firstNextPos{};
+    engine::Text* mission1Text = nullptr;
+    engine::Text* mission2Text = nullptr;
+    engine::Text* levelText = nullptr;
+    engine::Text* scoreText = nullptr;
+    engine::Text* bestText = nullptr;
+    engine::Text* speed = nullptr;
+    engine::Text* countTime = nullptr;
+
+    void OnCreated() override;
+    void OnStart() override;
+    void OnDestroyed() override;
+
+    void DisplayScore();
+    void DisplayBest();
+    void DisplayLevel();
+    void DisplayMission1();
+    void DisplayMission2();
+    void DisplaySpeed();
+    void DisplayCount();
+    void DisplayPause(bool isPause);
+    void OnRestart();
+    void OnRevival();
+    void OnLost();
+    void OnWin();
+    void OnGameOver();
+    void OnReturnHome();
+    void SpawnPiece(PieceType type, Location pivot, bool isNext);
+    void SpawnHoldNext(Location location, bool isNext);
+    engine::Vec2 PosOfNextBox(Location location) const;
+};

@@ -1,0 +1,398 @@
+#include "engine/settings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+}
+
+// A raw connection of the test's own, to look at the file or to lay one out by hand.
+class RawDb {
+public:
+    explicit RawDb(const fs::path& path) {
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) ADD_FAILURE() << sqlite3_errmsg(db);
+    }
+    ~RawDb() { sqlite3_close(db); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    void Exec(const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(db);
+    }
+    // Each row's columns as text.
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) { return RowsOn(db, sql); }
+
+    static std::vector<std::vector<std::string>> RowsOn(sqlite3* conn, const std::string& sql) {
+        std::vector<std::vector<std::string>> rows;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+            << sql << ": " << sqlite3_errmsg(conn);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            auto& row = rows.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row.emplace_back(text ? std::string(text, sqlite3_column_bytes(stmt, c)) : "");
+            }
+        }
+        sqlite3_finalize(stmt);
+        return rows;
+    }
+
+    sqlite3* db = nullptr;
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetStderr(false);
+        std::string pattern = (fs::temp_directory_path() / "stackfall-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        path = dir / "settings.db";
+    }
+    void TearDown() override {
+        Log::SetStderr(true);
+        fs::remove_all(dir);
+    }
+
+    int Lines(LogLevel level) const {
+        return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(),
+                                              [&](const LogLine& l) { return l.level == level; }));
+    }
+
+    fs::path dir;
+    fs::path path;
+    CapturingLog log;
+};
+
+TEST_F(SettingsTest, ValuesSurviveCloseAndReopen) {
+    const std::string board(700, '#');
+    {
+        Settings settings(path);
+        settings.SetInt("score", 1234);
+        settings.SetInt("low", INT32_MIN);
+        settings.SetInt("high", INT32_MAX);
+        settings.SetString("board", board);
+        settings.SetString("empty", "");
+        settings.SetString("name", "Zoë \xF0\x9F\x8E\xAE");
+        settings.SetString("nul", "a\0b"s);
+        settings.SetInt("changes kind", 7);
+        settings.Commit();
+        settings.SetString("changes kind", "now text");
+        // The rest is left to the destructor, as at quit.
+    }
+    Settings settings(path);
+    EXPECT_EQ(settings.GetInt("score"), 1234);
+    EXPECT_EQ(settings.GetInt("low"), INT32_MIN);
+    EXPECT_EQ(settings.GetInt("high"), INT32_MAX);
+    EXPECT_EQ(settings.GetString("board"), board);
+    EXPECT_TRUE(settings.HasKey("empty"));
+    EXPECT_EQ(settings.GetString("empty", "fallback"), "");
+    EXPECT_EQ(settings.GetString("name"), "Zoë \xF0\x9F\x8E\xAE");
+    EXPECT_EQ(settings.GetString("nul"), "a\0b"s);
+    EXPECT_EQ(settings.GetString("changes kind"), "now text");
+    EXPECT_FALSE(settings.HasKey("never written"));
+    EXPECT_TRUE(settings.MovedAside().empty());
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(SettingsTest, WritesOfOneFrameLandTogetherOrNotAtAll) {
+    constexpr int kKeys = 12;
+    const auto key = [](int i) { return "key" + std::to_string(i); };
+    {
+        Settings settings(path);
+        for (int i = 0; i < kKeys; ++i) settings.SetInt(key(i), i);
+        settings.Commit();
+        EXPECT_FALSE(settings.HasPending());
+
+        for (int i = 0; i < kKeys; ++i) settings.SetInt(key(i), 100 + i);
+        EXPECT_EQ(settings.GetInt(key(5)), 105);  // reads see the writes before the commit
+        EXPECT_TRUE(settings.HasPending());
+        settings.DiscardPendingForTest();  // the game dies before the end of the frame
+    }
+    {
+        Settings settings(path);
+        for (int i = 0; i < kKeys; ++i) EXPECT_EQ(settings.GetInt(key(i)), i) << key(i);
+        settings.SetInt(key(0), 0);  // the value it already holds
+        EXPECT_FALSE(settings.HasPending());
+
+        for (int i = 0; i < kKeys; ++i) settings.SetInt(key(i), 200 + i);
+        settings.SetInt(key(3), 300);  // the last write of a frame wins
+        settings.Commit();
+        settings.DiscardPendingForTest();
+    }
+    Settings settings(path);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(settings.GetInt(key(i)), i == 3 ? 300 : 200 + i) << key(i);
+    }
+}
+
+TEST_F(SettingsTest, KeyOfTheOtherKindReadsAsTheFallback) {
+    struct Case {
+        std::string key;
+        std::optional<int32_t> number;  // what is written; a text otherwise
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"an int", 42, ""},
+        {"a number written as text", std::nullopt, "42"},
+        {"a text", std::nullopt, "hello"},
+        {"zero", 0, ""},
+    };
+    const auto check = [&](const Settings& settings) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            if (c.number) {
+                EXPECT_EQ(settings.GetInt(c.key, -1), *c.number);
+                EXPECT_EQ(settings.GetString(c.key, "fallback"), "fallback");
+            } else {
+                EXPECT_EQ(settings.GetInt(c.key, -1), -1);
+                EXPECT_EQ(settings.GetString(c.key, "fallback"), c.text);
+            }
+        }
+        EXPECT_EQ(settings.GetInt("missing", -1), -1);
+        EXPECT_EQ(settings.GetString("missing", "fallback"), "fallback");
+    };
+    {
+        Settings settings(path);
+        for (const Case& c : cases) {
+            if (c.number)
+                settings.SetInt(c.key, *c.number);
+            else
+                settings.SetString(c.key, c.text);
+        }
+        check(settings);
+    }
+    Settings settings(path);
+    check(settings);
+}
+
+TEST_F(SettingsTest, FileHoldsIntegersAsIntegerAndTextsAsText) {
+    const std::vector<std::pair<std::string, std::string>> hostile = {
+        {"'; DROP TABLE settings; --", "'); DELETE FROM settings; --"},
+        {"\"quoted\"", "it's \"fine\""},
+        {"x' OR '1'='1", "?1 ?2 :name @v $v"},
+    };
+    {
+        Settings settings(path);
+        settings.SetInt("score", 12);
+        settings.SetString("digits", "12");
+        for (const auto& [key, value] : hostile) settings.SetString(key, value);
+    }
+    RawDb raw(path);
+    EXPECT_EQ(raw.Rows("SELECT typeof(value) FROM settings WHERE key = 'score'"),
+              (std::vector<std::vector<std::string>>{{"integer"}}));
+    EXPECT_EQ(raw.Rows("SELECT typeof(value) FROM settings WHERE key = 'digits'"),
+              (std::vector<std::vector<std::string>>{{"text"}}));
+    EXPECT_EQ(raw.Rows("SELECT count(*) FROM settings"),
+              (std::vector<std::vector<std::string>>{{std::to_string(2 + hostile.size())}}));
+    EXPECT_EQ(raw.Rows("PRAGMA user_version"), (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(raw.Rows("PRAGMA journal_mode"), (std::vector<std::vector<std::string>>{{"wal"}}));
+
+    Settings settings(path);
+    for (const auto& [key, value] : hostile) EXPECT_EQ(settings.GetString(key), value) << key;
+}
+
+TEST_F(SettingsTest, ConnectionRunsWalWithNormalSyncAndNoAutomaticCheckpoint) {
+    Settings settings(path);
+    sqlite3* conn = settings.ConnectionForTest();
+    ASSERT_NE(conn, nullptr);
+    using Rows = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(RawDb::RowsOn(conn, "PRAGMA journal_mode"), (Rows{{"wal"}}));
+    EXPECT_EQ(RawDb::RowsOn(conn, "PRAGMA synchronous"), (Rows{{"1"}}));
+    EXPECT_EQ(RawDb::RowsOn(conn, "PRAGMA wal_autocheckpoint"), (Rows{{"0"}}));
+}
+
+TEST_F(SettingsTest, LargeLogMakesCheckpointDueUntilCheckpointed) {
+    Settings settings(path);
+    const std::string board(700, '.');
+    int commits = 0;
+    for (; commits < 10000 && !settings.CheckpointDue(); ++commits) {
+        settings.SetInt("step", commits);
+        settings.SetString("board", board + std::to_string(commits));
+        settings.Commit();
+    }
+    ASSERT_TRUE(settings.CheckpointDue());
+    EXPECT_GT(commits, 100);  // not after a few frames
+    EXPECT_GT(fs::file_size(fs::path(path) += "-wal"), 1000u * 4096u);
+
+    settings.Checkpoint();
+    EXPECT_FALSE(settings.CheckpointDue());
+    settings.SetInt("step", -1);
+    settings.Commit();
+    EXPECT_FALSE(settings.CheckpointDue());
+    EXPECT_EQ(settings.GetInt("step"), -1);
+}
+
+TEST_F(SettingsTest, FailedCommitIsLoggedOnceAndRetriedUntilItLands) {
+    Settings settings(path);
+    settings.SetInt("kept", 1);
+    settings.Commit();
+
+    RawDb other(path);
+    other.Exec("BEGIN IMMEDIATE");  // another writer holds the file
+    settings.Commit();              // nothing pending: must not even try
+    EXPECT_TRUE(log.lines.empty());
+
+    settings.SetInt("score", 10);
+    settings.SetString("board", "xx");
+    for (int frame = 0; frame < 5; ++frame) settings.Commit();
+    EXPECT_EQ(Lines(LogLevel::Error), 1);
+    EXPECT_TRUE(settings.HasPending());
+    EXPECT_EQ(settings.GetInt("score"), 10);
+
+    settings.SetInt("score", 11);  // later frames keep writing while it fails
+    settings.Commit();
+    other.Exec("ROLLBACK");
+    settings.Commit();
+    EXPECT_FALSE(settings.HasPending());
+    EXPECT_EQ(Lines(LogLevel::Error), 1);
+    EXPECT_EQ(Lines(LogLevel::Info), 1);
+
+    EXPECT_EQ(
+        other.Rows("SELECT key, value FROM settings ORDER BY key"),
+        (std::vector<std::vector<std::string>>{{"board", "xx"}, {"kept", "1"}, {"score", "11"}}));
+}
+
+TEST_F(SettingsTest, FileHeldByAnotherProcessIsNeverMovedAside) {
+    RawDb other(path);
+    other.Exec(
+        "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+        "INSERT INTO settings VALUES('score', 9);"
+        "BEGIN EXCLUSIVE; INSERT INTO settings VALUES('lines', 3)");
+    {
+        Settings settings(path);
+        EXPECT_TRUE(settings.MovedAside().empty());
+        EXPECT_EQ(Lines(LogLevel::Error), 1);
+        settings.SetInt("score", 1);  // this session plays on without saving
+        settings.Commit();
+        EXPECT_EQ(settings.GetInt("score"), 1);
+    }
+    other.Exec("COMMIT");
+    EXPECT_EQ(other.Rows("SELECT key, value FROM settings ORDER BY key"),
+              (std::vector<std::vector<std::string>>{{"lines", "3"}, {"score", "9"}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+struct Unreadable {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+void MakeWithSql(const fs::path& path, const std::string& sql) {
+    RawDb raw(path);
+    raw.Exec(sql);
+}
+
+const Unreadable kUnreadable[] = {
+    {"RandomBytes",
+     [](const fs::path& p) {
+         std::string bytes;
+         for (int i = 0; i < 8192; ++i) bytes += static_cast<char>((i * 7919 + 13) % 251);
+         WriteFile(p, bytes);
+     }},
+    {"SettingsTableWithOtherColumns",
+     [](const fs::path& p) {
+         MakeWithSql(p, "CREATE TABLE settings(id INTEGER PRIMARY KEY, name TEXT, data BLOB)");
+     }},
+    {"OtherTablesOnly",
+     [](const fs::path& p) { MakeWithSql(p, "CREATE TABLE scores(player TEXT, points INT)"); }},
+    {"FutureSchemaVersion",
+     [](const fs::path& p) {
+         MakeWithSql(p,
+                     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+                     "WITHOUT ROWID; PRAGMA user_version = 2");
+     }},
+    {"DamagedPage",
+     [](const fs::path& p) {
+         MakeWithSql(p,
+                     "PRAGMA page_size = 4096;"
+                     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+                     "WITHOUT ROWID; PRAGMA user_version = 1;"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < 300) INSERT INTO settings SELECT 'k' || i, randomblob(200) FROM n");
+         std::string bytes = ReadFile(p);
+         ASSERT_GT(bytes.size(), 4u * 4096u);
+         std::fill_n(bytes.begin() + 2 * 4096L, 4096, '\xff');  // page 3
+         WriteFile(p, bytes);
+     }},
+};
+
+class UnreadableFileTest : public SettingsTest, public ::testing::WithParamInterface<Unreadable> {};
+
+TEST_P(UnreadableFileTest, IsMovedAsideWithItsLogAndTheStoreStartsEmpty) {
+    GetParam().make(path);
+    const fs::path wal = fs::path(path) += "-wal";
+    const fs::path shm = fs::path(path) += "-shm";
+    WriteFile(wal, "the log of the old file");
+    WriteFile(shm, "the index of the old file");
+    const std::string original = ReadFile(path);
+
+    fs::path moved;
+    {
+        Settings settings(path);
+        moved = settings.MovedAside();
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(moved.parent_path(), dir);
+        EXPECT_TRUE(moved.filename().string().starts_with("settings.db.corrupt-"));
+        EXPECT_FALSE(settings.HasKey("k1"));
+        settings.SetInt("fresh", 5);
+    }
+    EXPECT_EQ(ReadFile(moved), original);
+    EXPECT_EQ(ReadFile(fs::path(moved) += "-wal"), "the log of the old file");
+    // The index is rebuilt from the log by whoever opens it next, so only its place matters.
+    EXPECT_TRUE(fs::exists(fs::path(moved) += "-shm"));
+
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+    EXPECT_TRUE(log.lines[0].text.starts_with("settings: " + path.string() + " is not"))
+        << log.lines[0].text;
+    EXPECT_TRUE(log.lines[0].text.ends_with("; moved it to " + moved.string()))
+        << log.lines[0].text;
+
+    Settings reopened(path);
+    EXPECT_TRUE(reopened.MovedAside().empty());
+    EXPECT_EQ(reopened.GetInt("fresh"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnreadableFileTest, ::testing::ValuesIn(kUnreadable),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
+    std::vector<fs::path> moved;
+    for (const std::string garbage : {"first garbage", "second garbage", "third garbage"}) {
+        WriteFile(path, garbage + std::string(600, '!'));
+        const Settings settings(path);
+        moved.push_back(settings.MovedAside());
+    }
+    EXPECT_EQ(ReadFile(moved[0]).substr(0, 13), "first garbage");
+    EXPECT_EQ(ReadFile(moved[1]).substr(0, 14), "second garbage");
+    EXPECT_EQ(ReadFile(moved[2]).substr(0, 13), "third garbage");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "save/level_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "save_fixture.h"
+
+namespace save_tests {
+namespace {
+
+// The text of `count` unlocked levels, spelled out.
+std::string LevelsText(int count) {
+    std::string text = R"({"Items":[)";
+    for (int i = 0; i < count; ++i) {
+        text += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"state":1})";
+    }
+    return text + "]}";
+}
+
+void ExpectUnlocked(const std::vector<Level>& levels, int count) {
+    ASSERT_EQ(static_cast<int>(levels.size()), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(levels[static_cast<size_t>(i)].id, i);
+        EXPECT_EQ(levels[static_cast<size_t>(i)].state, State::UnLock);
+    }
+}
+
+using LevelStoreTest = SaveTest;
+
+TEST_F(LevelStoreTest, FirstStartUnlocksOnlyTheFirstLevel) {
+    const LevelManager* store = AddStore<LevelManager>();
+    Frames(1);
+    EXPECT_EQ(FileKeys(), (StoredKeys{{"TestLevel4", int64_t{0}},
+                                      {"Levels", std::string(R"({"Items":[{"id":0,"state":1}]})")}}));
+    ExpectUnlocked(store->levels, 1);
+}
+
+struct WinCase {
+    const char* what;
+    int unlocked;
+    int opened;  // the index the win opens: the won level's index + 1
+    int unlockedAfter;
+};
+
+TEST_F(LevelStoreTest, OnlyWinningTheNewestUnlockedLevelUnlocksOneMore) {
+    const WinCase cases[] = {
+        {"first win of level 1", 1, 1, 2},
+        {"level 1 again with three unlocked", 3, 1, 3},
+        {"level 2 again with three unlocked", 3, 2, 3},
+        {"newest of three", 3, 3, 4},
+        {"an index far ahead still adds one", 1, 5, 2},
+    };
+    for (const WinCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelManager* store = AddStore<LevelManager>();
+        for (int i = 1; i < c.unlocked; ++i) store->SetLevel(i);
+        Frames(1);
+
+        store->SetLevel(c.opened);
+
+        ExpectUnlocked(store->levels, c.unlockedAfter);
+        EXPECT_EQ(Settings().HasPending(), c.unlockedAfter != c.unlocked);
+        EXPECT_EQ(Settings().GetString("Levels"), LevelsText(c.unlockedAfter));
+        engine::DestroyImmediate(&store->Object());
+        Settings().SetString("Levels", LevelsText(1));
+    }
+}
+
+TEST_F(LevelStoreTest, RestartAfterThreeUnlocksLoadsFourLevelsAndWritesNothing) {
+    LevelManager* first = AddStore<LevelManager>();
+    for (int level = 1; level <= 3; ++level) first->SetLevel(level);
+    Restart();
+
+    const LevelManager* store = AddStore<LevelManager>();
+    EXPECT_FALSE(Settings().HasPending());
+    ExpectUnlocked(store->levels, 4);
+    EXPECT_EQ(store->GetLevel().size(), 4u);
+}
+
+TEST_F(LevelStoreTest, DuplicateStoreDestroysItselfAndLeavesTheFirstInCharge) {
+    LevelManager* first = AddStore<LevelManager>("first");
+    first->SetLevel(1);
+    Frames(1);
+
+    const LevelManager* second = AddStore<LevelManager>("second");
+    EXPECT_EQ(LevelManager::instance, first);
+    EXPECT_FALSE(Settings().HasPending());
+    ExpectUnlocked(second->levels, 2);
+    Frames(1);
+
+    EXPECT_EQ(Rt().Find("second"), nullptr);
+    EXPECT_EQ(LevelManager::instance, first);
+    EXPECT_TRUE(first->Object().KeptAcrossScenes());
+    engine::DestroyImmediate(&first->Object());
+    EXPECT_EQ(LevelManager::instance, nullptr);
+}
+
+struct DamagedCase {
+    const char* what;
+    std::optional<std::string> text;  // nullopt: the key is gone
+};
+
+TEST_F(LevelStoreTest, UnreadableLevelsKeepTheFirstLevelOpenAndTheTextUntilAWin) {
+    const DamagedCase cases[] = {
+        {"empty", ""},
+        {"not JSON", "garbage"},
+        {"entry without state", R"({"Items":[{"id":0}]})"},
+        {"bare array", R"([{"id":0,"state":1}])"},
+        {"gone", std::nullopt},
+    };
+    for (const DamagedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddStore<LevelManager>();
+        Frames(1);
+        RestartWithKeyChanged("Levels", c.text);
+        log.Clear();
+
+        LevelManager* store = AddStore<LevelManager>();
+
+        ExpectOneListWarning("Levels", "only the first level is unlocked");
+        ExpectUnlocked(store->levels, 1);
+        EXPECT_FALSE(Settings().HasPending());
+        Frames(1);
+        const StoredKeys keys = FileKeys();
+        if (c.text) {
+            EXPECT_EQ(keys.at("Levels"), Stored(*c.text));
+        } else {
+            EXPECT_FALSE(keys.contains("Levels"));
+        }
+
+        store->SetLevel(1);
+        EXPECT_EQ(Settings().GetString("Levels"), LevelsText(2));
+        Restart();
+    }
+}
+
+}  // namespace
+}  // namespace save_tests

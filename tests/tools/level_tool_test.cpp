@@ -1,0 +1,198 @@
+// The level tool as the build and the authors use it: the built binary, real files.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/types/enums.h"
+#include "levels/level_assets.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTool = STACKFALL_BINARY_DIR "/tools/stackfall-levels";
+const fs::path kLevelFolder = STACKFALL_SOURCE_DIR "/assets/levels";
+
+// The sample board of three columns and two rows.
+const std::string kSample =
+    "{\r\n  \"misson1\":\"1_500\", \"misson2\":\"13_20\",\r\n[0, 0, 0],\r\n[0, 7, 3],\r\n";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> ShippedLevels() {
+    std::vector<std::string> paths;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kLevelFolder)) {
+        if (entry.path().extension() == ".txt") paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class LevelToolTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir.File(name), std::ios::binary) << text;
+        return dir.File(name);
+    }
+
+    ToolRun Tool(const std::vector<std::string>& args) {
+        std::string command = "'" + kTool + "'";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        command += " >'" + dir.File("out") + "' 2>'" + dir.File("err") + "'";
+        const int status = std::system(command.c_str());
+        ToolRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadFile(dir.File("out"));
+        run.err = ReadFile(dir.File("err"));
+        return run;
+    }
+
+    testing_support::TempDir dir;
+};
+
+TEST_F(LevelToolTest, ReadPrintsMissionsAndMapOnOneLine) {
+    const ToolRun run = Tool({"read", Write("sample.txt", kSample)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, R"({"missions":[1,500,13,20],"map":[[0,0,0],[0,7,3]]})"
+                       "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(LevelToolTest, ReadLogsBadFieldsAndFailsOnAWholeReadFailure) {
+    std::string text = kSample;
+    text.replace(text.find("7,"), 1, "x");
+    ToolRun run = Tool({"read", Write("field.txt", text)});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, R"({"missions":[1,500,13,20],"map":[[0,0,0],[0,3]]})"
+                       "\n");
+    EXPECT_NE(run.err.find("board field \" x\" gives no cell"), std::string::npos) << run.err;
+
+    const std::string bad =
+        Write("bad.txt", "{\r\n  \"misson1\":\"1_5x\", \"misson2\":\"0_0\",\r\n");
+    run = Tool({"read", bad});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, bad + ":2: mission 1 number \"5x\" is not a decimal integer\n");
+}
+
+TEST_F(LevelToolTest, BadUsageAndUnreadableFilesExitTwo) {
+    EXPECT_EQ(Tool({}).exitCode, 2);
+    EXPECT_EQ(Tool({"read"}).exitCode, 2);
+    EXPECT_EQ(Tool({"import", dir.File("x.txt")}).exitCode, 2);  // no --out
+    const ToolRun run = Tool({"read", dir.File("missing.txt")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("cannot read " + dir.File("missing.txt")), std::string::npos);
+}
+
+TEST_F(LevelToolTest, CheckSaysWhatABareLineFeedFileDoes) {
+    std::string bareFeeds = kSample;
+    for (std::size_t at; (at = bareFeeds.find('\r')) != std::string::npos;) bareFeeds.erase(at, 1);
+    const std::string path = Write("01-bare.txt", bareFeeds);
+    const ToolRun run = Tool({"check", path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(
+        run.out.find(path + ":1: the line ends in a bare LF, not CR LF: the reader drops the last "
+                            "two characters of every line, so it reads this line wrongly"),
+        std::string::npos)
+        << run.out;
+}
+
+TEST_F(LevelToolTest, CheckReportsAShortBoardPerLine) {
+    const std::string path = Write("01-small.txt", kSample);
+    const ToolRun run = Tool({"check", path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, path + ":3: the board line gives 3 cells, a row has 11\n" + path +
+                           ":4: the board line gives 3 cells, a row has 11\n" + path +
+                           ":5: the board has 2 line(s), a level needs 19\n");
+    EXPECT_EQ(run.err, "");  // the reader's log lines come back as problems, not twice
+}
+
+TEST_F(LevelToolTest, ImportWritesTheLevelsNamedByTheirFiles) {
+    const std::vector<std::string> shipped = ShippedLevels();
+    ASSERT_GE(shipped.size(), 2u);
+    const std::string first = Write("03-open-sky.txt", ReadFile(shipped[0]));
+    const std::string second = Write("10-the-end.txt", ReadFile(shipped[1]));
+    const ToolRun run = Tool({"import", "--out", dir.File("levels.json"), first, second});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<LevelInfo> levels = LoadLevelAssets(dir.File("levels.json"));
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0].levelName, "Open Sky");
+    EXPECT_EQ(levels[1].levelName, "The End");
+    EXPECT_TRUE(engine::ToJson(levels[1]) ==
+                engine::ToJson(LevelFromText("The End", ReadFile(shipped[1]))));
+}
+
+TEST_F(LevelToolTest, ImportRefusesAndWritesNothing) {
+    const std::string good = Write("01-good.txt", ReadFile(ShippedLevels()[0]));
+    const std::string small = Write("02-small.txt", kSample);
+    const std::string unnamed = Write("good.txt", ReadFile(ShippedLevels()[0]));
+    const std::string out = dir.File("levels.json");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{good, small}, small + ":3: the board line gives 3 cells"},
+        {{good, unnamed}, unnamed + ": a level file is named NN-words.txt"},
+        {{small, good}, good + ": level number 01 after 02"},
+    };
+    for (const auto& [levels, says] : cases) {
+        std::vector<std::string> args = {"import", "--out", out};
+        args.insert(args.end(), levels.begin(), levels.end());
+        const ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, 1) << says;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out)) << says;
+    }
+}
+
+TEST_F(LevelToolTest, ShippedLevelsPassCheckAndUseEveryMissionKind) {
+    const std::vector<std::string> shipped = ShippedLevels();
+    EXPECT_EQ(shipped.size(), 12u);
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), shipped.begin(), shipped.end());
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+
+    std::set<int> kinds;
+    for (const std::string& path : shipped) {
+        const LevelInfo level = LevelFromText(path, ReadFile(path));
+        kinds.insert(static_cast<int>(level.misson1.type));
+        kinds.insert(static_cast<int>(level.misson2.type));
+    }
+    for (int kind = 1; kind <= 19; ++kind) {
+        if (!IsMissonType(kind)) continue;
+        EXPECT_TRUE(kinds.count(kind)) << "no level has mission kind " << kind;
+    }
+}
+
+TEST_F(LevelToolTest, BuiltLevelDataHoldsTheShippedLevelsInOrder) {
+    const std::vector<LevelInfo> levels =
+        LoadLevelAssets(STACKFALL_BINARY_DIR "/assets/levels.json");
+    const std::vector<std::string> shipped = ShippedLevels();
+    ASSERT_EQ(levels.size(), shipped.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(levels[i].levelName, ParseLevelFileName(shipped[i])->levelName);
+    }
+    EXPECT_EQ(levels.front().levelName, "First Steps");
+}
+
+}  // namespace
