@@ -14,19 +14,25 @@ void Ad::Destroy() {
 
 void Ad::RaiseLoaded() {
     loaded = true;
-    Raise(onAdLoaded);
+    Raise(onLoaded);
 }
 
 void Ad::RaiseFailedToLoad(const std::string& details) {
     loaded = false;
-    Raise(onAdFailedToLoad, details);
+    Raise(onFailedToLoad, details);
 }
 
-void Ad::RaiseOpening() { Raise(onAdOpening); }
+void Ad::RaiseOpening() {
+    Raise(onOpening);
+}
 
-void Ad::RaiseClosed() { Raise(onAdClosed); }
+void Ad::RaiseClosed() {
+    Raise(onClosed);
+}
 
-FullScreenAd::~FullScreenAd() { Uncover(); }
+FullScreenAd::~FullScreenAd() {
+    Uncover();
+}
 
 void FullScreenAd::BeginShow() {
     if (covering) return;
@@ -48,7 +54,9 @@ void FullScreenAd::Uncover() {
     if (engine::Runtime::HasCurrent()) engine::Runtime::Current().SetSuspended(false);
 }
 
-void RewardedAd::RaiseUserEarnedReward(const Reward& reward) { Raise(onUserEarnedReward, reward); }
+void RewardedVideoAd::RaiseRewardEarned(const Reward& reward) {
+    Raise(onRewardEarned, reward);
+}
 
 MaxAdContentRating AdSdk::ContentRatingFromName(std::string_view name) {
     static constexpr std::array<std::string_view, 4> kRatings{"G", "MA", "PG", "T"};

@@ -40,7 +40,7 @@ struct RequestConfiguration {
 // The game asks for no targeting: every request is empty.
 struct AdRequest {};
 
-enum class AdSize { Banner, SmartBanner };  // standard size, screen-width size
+enum class AdSize { Standard, ScreenWidth };
 enum class AdPosition { Bottom };
 
 struct Reward {
@@ -66,10 +66,10 @@ public:
     void Destroy();
     bool IsDestroyed() const { return destroyed; }
 
-    std::function<void()> onAdLoaded;
-    std::function<void(const std::string& details)> onAdFailedToLoad;
-    std::function<void()> onAdOpening;
-    std::function<void()> onAdClosed;
+    std::function<void()> onLoaded;
+    std::function<void(const std::string& details)> onFailedToLoad;
+    std::function<void()> onOpening;
+    std::function<void()> onClosed;
 
 protected:
     explicit Ad(std::string unitId) : adUnitId(std::move(unitId)) {}
@@ -122,24 +122,24 @@ protected:
     explicit InterstitialAd(std::string unitId) : FullScreenAd(std::move(unitId)) {}
 };
 
-class RewardedAd : public FullScreenAd {
+class RewardedVideoAd : public FullScreenAd {
 public:
-    std::function<void(const Reward&)> onUserEarnedReward;
+    std::function<void(const Reward&)> onRewardEarned;
 
 protected:
-    explicit RewardedAd(std::string unitId) : FullScreenAd(std::move(unitId)) {}
-    void RaiseUserEarnedReward(const Reward& reward);
+    explicit RewardedVideoAd(std::string unitId) : FullScreenAd(std::move(unitId)) {}
+    void RaiseRewardEarned(const Reward& reward);
 };
 
 // A strip at the bottom of the screen. Once loaded it shows itself unless hidden.
-class BannerView : public Ad {
+class BannerAd : public Ad {
 public:
     virtual void Hide() = 0;
     AdSize Size() const { return size; }
     AdPosition Position() const { return position; }
 
 protected:
-    BannerView(std::string unitId, AdSize s, AdPosition p)
+    BannerAd(std::string unitId, AdSize s, AdPosition p)
         : Ad(std::move(unitId)), size(s), position(p) {}
 
 private:
@@ -166,9 +166,9 @@ public:
     virtual void InitializeThirdNetwork() = 0;
 
     virtual std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) = 0;
-    virtual std::shared_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) = 0;
-    virtual std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size,
-                                                     AdPosition position) = 0;
+    virtual std::shared_ptr<RewardedVideoAd> CreateRewarded(const std::string& adUnitId) = 0;
+    virtual std::shared_ptr<BannerAd> CreateBanner(const std::string& adUnitId, AdSize size,
+                                                   AdPosition position) = 0;
 };
 
 }  // namespace ads

@@ -17,11 +17,16 @@ constexpr std::string_view kDeveloperPath = "/store/apps/developer?id=";
 
 std::string_view NameOf(ManagerAds::MaxAdContent content) {
     switch (content) {
-        case ManagerAds::MaxAdContent::Unspecified: return "Unspecified";
-        case ManagerAds::MaxAdContent::G: return "G";
-        case ManagerAds::MaxAdContent::MA: return "MA";
-        case ManagerAds::MaxAdContent::PG: return "PG";
-        case ManagerAds::MaxAdContent::T: return "T";
+        case ManagerAds::MaxAdContent::Unspecified:
+            return "Unspecified";
+        case ManagerAds::MaxAdContent::G:
+            return "G";
+        case ManagerAds::MaxAdContent::MA:
+            return "MA";
+        case ManagerAds::MaxAdContent::PG:
+            return "PG";
+        case ManagerAds::MaxAdContent::T:
+            return "T";
     }
     return "Unspecified";
 }
@@ -39,7 +44,9 @@ ManagerAds::ManagerAds() : alive(std::make_shared<bool>(true)) {}
 
 ManagerAds::~ManagerAds() = default;
 
-ads::AdSdk& ManagerAds::Sdk() { return sdk ? *sdk : noAds; }
+ads::AdSdk& ManagerAds::Sdk() {
+    return sdk ? *sdk : noAds;
+}
 
 void ManagerAds::OnCreated() {
     if (engine::ClaimInstance(Ins, this)) engine::KeepAcrossScenes(&Object());
@@ -56,8 +63,8 @@ void ManagerAds::OnStart() {
         HandleInitializationComplete(adapters);
     }));
 
-    requestConfiguration = ads::RequestConfiguration{forChildren, underAgeOfConsent,
-                                                     maxAdContentRating};
+    requestConfiguration =
+        ads::RequestConfiguration{forChildren, underAgeOfConsent, maxAdContentRating};
     Sdk().SetRequestConfiguration(*requestConfiguration);
 
     Sdk().SetFirstNetworkGdprConsent(true);
@@ -68,7 +75,8 @@ void ManagerAds::OnStart() {
 
     RequestRewardBasedVideo();
     RequestInterstitial();
-    RequestBanner();
+    // A banner shows itself once loaded: with ads removed, none may even be asked for.
+    if (CanShowAds()) RequestBanner();
     if (isStartBanner) ShowBanner();
 }
 
@@ -94,7 +102,7 @@ void ManagerAds::HandleInitializationComplete(const std::vector<ads::AdapterStat
 
 // --- full-screen ads ---
 
-void ManagerAds::ShowInterstitial(std::function<void()> callback) {
+void ManagerAds::ShowInterstitial(const std::function<void()>& callback) {
     OnInterstitialClosed = callback;
     // Inside the gap the flow goes on at once, as if nothing were loaded.
     if (isCanShowFull && interstitial && interstitial->IsLoaded()) {
@@ -104,7 +112,7 @@ void ManagerAds::ShowInterstitial(std::function<void()> callback) {
     if (callback) callback();
 }
 
-void ManagerAds::ShowRewardedVideo(std::function<void(bool)> callback) {
+void ManagerAds::ShowRewardedVideo(const std::function<void(bool)>& callback) {
     triggerCompleteMethod = true;
     OnCompleteMethod = callback;
     if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) {
@@ -114,7 +122,9 @@ void ManagerAds::ShowRewardedVideo(std::function<void(bool)> callback) {
     if (callback) callback(false);
 }
 
-bool ManagerAds::IsInterstitialAvailable() const { return interstitial && interstitial->IsLoaded(); }
+bool ManagerAds::IsInterstitialAvailable() const {
+    return interstitial && interstitial->IsLoaded();
+}
 
 bool ManagerAds::IsRewardVideoAvailable() const {
     return rewardBasedVideo && rewardBasedVideo->IsLoaded();
@@ -127,27 +137,29 @@ void ManagerAds::LogEvent(const std::string& nameEv, const ads::AnalyticsParamet
 void ManagerAds::RequestRewardBasedVideo() {
     if (rewardBasedVideo) rewardBasedVideo->Destroy();
     rewardBasedVideo = Sdk().CreateRewarded(isUsingTestAds ? testRewardId : ID_REWARD);
-    rewardBasedVideo->onAdLoaded = Guarded([this] { RewardBasedVideo_OnAdLoaded(); });
-    rewardBasedVideo->onAdFailedToLoad = Guarded(
+    rewardBasedVideo->onLoaded = Guarded([this] { RewardBasedVideo_OnAdLoaded(); });
+    rewardBasedVideo->onFailedToLoad = Guarded(
         [this](const std::string& details) { HandleRewardBasedVideoFailedToLoad(details); });
-    rewardBasedVideo->onUserEarnedReward =
+    rewardBasedVideo->onRewardEarned =
         Guarded([this](const ads::Reward& reward) { HandleRewardBasedVideoRewarded(reward); });
-    rewardBasedVideo->onAdClosed = Guarded([this] { HandleRewardBasedVideoClosed(); });
-    rewardBasedVideo->onAdOpening = Guarded([this] { OnRewardOpen(); });
+    rewardBasedVideo->onClosed = Guarded([this] { HandleRewardBasedVideoClosed(); });
+    rewardBasedVideo->onOpening = Guarded([this] { OnRewardOpen(); });
     rewardBasedVideo->Load(ads::AdRequest{});
 }
 
 void ManagerAds::RequestInterstitial() {
     if (interstitial) interstitial->Destroy();
     interstitial = Sdk().CreateInterstitial(isUsingTestAds ? testFullId : ID_FULL);
-    interstitial->onAdFailedToLoad = Guarded(
-        [this](const std::string& details) { HandleInterstitialFailedToLoad(details); });
-    interstitial->onAdClosed = Guarded([this] { HandleInterstitialClosed(); });
-    interstitial->onAdOpening = Guarded([this] { OnAdOpening(); });
+    interstitial->onFailedToLoad =
+        Guarded([this](const std::string& details) { HandleInterstitialFailedToLoad(details); });
+    interstitial->onClosed = Guarded([this] { HandleInterstitialClosed(); });
+    interstitial->onOpening = Guarded([this] { OnAdOpening(); });
     interstitial->Load(ads::AdRequest{});
 }
 
-void ManagerAds::RewardBasedVideo_OnAdLoaded() { currentRetryRewardedVideo = 0; }
+void ManagerAds::RewardBasedVideo_OnAdLoaded() {
+    currentRetryRewardedVideo = 0;
+}
 
 void ManagerAds::HandleRewardBasedVideoFailedToLoad(const std::string&) {
     if (currentRetryRewardedVideo >= maxRetryCount) return;
@@ -155,7 +167,9 @@ void ManagerAds::HandleRewardBasedVideoFailedToLoad(const std::string&) {
     RequestRewardBasedVideo();
 }
 
-void ManagerAds::OnRewardOpen() { engine::Log::Info("OpenReward"); }
+void ManagerAds::OnRewardOpen() {
+    engine::Log::Info("OpenReward");
+}
 
 void ManagerAds::HandleRewardBasedVideoRewarded(const ads::Reward&) {
     triggerCompleteMethod = false;
@@ -178,7 +192,9 @@ void ManagerAds::HandleInterstitialFailedToLoad(const std::string& details) {
     engine::Log::Warning("Interstitial failed to load: " + details);
 }
 
-void ManagerAds::OnAdOpening() { engine::Log::Info("OpenVideo"); }
+void ManagerAds::OnAdOpening() {
+    engine::Log::Info("OpenVideo");
+}
 
 void ManagerAds::HandleInterstitialClosed() {
     RequestInterstitial();
@@ -257,23 +273,29 @@ void ManagerAds::RemoveAds() {
     HideBanner();
 }
 
-bool ManagerAds::CanShowAds() const { return GetRuntime().GetSettings().GetInt(kRemoveAdsKey, 0) == 0; }
+bool ManagerAds::CanShowAds() const {
+    // No store means nothing was ever removed.
+    engine::Runtime& runtime = GetRuntime();
+    return !runtime.HasSettings() || runtime.GetSettings().GetInt(kRemoveAdsKey, 0) == 0;
+}
 
 void ManagerAds::RequestBanner() {
     if (bannerView) bannerView->Destroy();
     const ads::AdSize size =
-        bannerType == BannerType::Banner ? ads::AdSize::Banner : ads::AdSize::SmartBanner;
+        bannerType == BannerType::Banner ? ads::AdSize::Standard : ads::AdSize::ScreenWidth;
     bannerView = Sdk().CreateBanner(isUsingTestAds ? testBannerId : ID_BANNER, size,
                                     ads::AdPosition::Bottom);
-    bannerView->onAdLoaded = Guarded([this] { HandleOnAdLoaded(); });
-    bannerView->onAdFailedToLoad =
+    bannerView->onLoaded = Guarded([this] { HandleOnAdLoaded(); });
+    bannerView->onFailedToLoad =
         Guarded([this](const std::string& details) { HandleOnAdFailedToLoad(details); });
-    bannerView->onAdOpening = Guarded([this] { HandleOnAdOpened(); });
-    bannerView->onAdClosed = Guarded([this] { HandleOnAdClosed(); });
+    bannerView->onOpening = Guarded([this] { HandleOnAdOpened(); });
+    bannerView->onClosed = Guarded([this] { HandleOnAdClosed(); });
     bannerView->Load(ads::AdRequest{});
 }
 
-void ManagerAds::HandleOnAdLoaded() { engine::Log::Info("Banner loaded"); }
+void ManagerAds::HandleOnAdLoaded() {
+    engine::Log::Info("Banner loaded");
+}
 
 void ManagerAds::HandleOnAdFailedToLoad(const std::string& details) {
     engine::Log::Warning("HandleFailedToReceiveAd event received with message: " + details);
@@ -288,7 +310,9 @@ void ManagerAds::HandleOnAdOpened() {
     bannerCooldownRoutine = StartRoutine(IeCoolDownShowBanner());
 }
 
-void ManagerAds::HandleOnAdClosed() { engine::Log::Info("HandleAdClosed event received"); }
+void ManagerAds::HandleOnAdClosed() {
+    engine::Log::Info("HandleAdClosed event received");
+}
 
 engine::Routine ManagerAds::IeCoolDownShowBanner() {
     co_await engine::WaitGameSeconds{timeToAutoShow};
@@ -309,14 +333,18 @@ std::string ManagerAds::URL_MORE() const {
     return std::string(kStoreScheme) + storeHost + std::string(kDeveloperPath);
 }
 
-void ManagerAds::RateApp() { NormalRate(); }
+void ManagerAds::RateApp() {
+    NormalRate();
+}
 
 void ManagerAds::NormalRate() {
     const engine::App& app = GetRuntime().GetApp();
     app.OpenUrl(URL_RATE() + app.identifier);
 }
 
-void ManagerAds::MoreGame() { GetRuntime().GetApp().OpenUrl(URL_MORE() + ID_MORE); }
+void ManagerAds::MoreGame() {
+    GetRuntime().GetApp().OpenUrl(URL_MORE() + ID_MORE);
+}
 
 void ManagerAds::ShareApp() {
     const engine::App& app = GetRuntime().GetApp();

@@ -31,14 +31,15 @@ public:
     std::string ID_MORE;    // scene: the developer id of the store's developer page
     bool triggerCompleteMethod = false;
     std::shared_ptr<ads::InterstitialAd> interstitial;
-    std::shared_ptr<ads::RewardedAd> rewardBasedVideo;
+    std::shared_ptr<ads::RewardedVideoAd> rewardBasedVideo;
     bool isUsingTestAds = false;  // scene
     std::function<void(bool)> OnCompleteMethod;
     std::function<void()> OnInterstitialClosed;
     std::optional<ads::RequestConfiguration> requestConfiguration;
     ads::TagForChildDirectedTreatment forChildren =
-        ads::TagForChildDirectedTreatment::Unspecified;                                  // scene
-    ads::TagForUnderAgeOfConsent underAgeOfConsent = ads::TagForUnderAgeOfConsent::Unspecified;  // scene
+        ads::TagForChildDirectedTreatment::Unspecified;  // scene
+    ads::TagForUnderAgeOfConsent underAgeOfConsent =
+        ads::TagForUnderAgeOfConsent::Unspecified;  // scene
     ads::MaxAdContentRating maxAdContentRating;
     MaxAdContent maxAdContent = MaxAdContent::Unspecified;  // scene
     int32_t maxRetryCount = 10;
@@ -50,7 +51,7 @@ public:
     BannerType bannerType = BannerType::SmartBanner;  // scene
     std::string ID_BANNER;                            // scene
     bool isStartBanner = false;                       // scene
-    std::shared_ptr<ads::BannerView> bannerView;
+    std::shared_ptr<ads::BannerAd> bannerView;
     bool isAutoShowBannerAfterCloseAds = false;  // scene
     float timeToAutoShow = 20;                   // seconds of game time
     bool isCanShowBanner = true;
@@ -64,7 +65,7 @@ public:
     std::string testRewardId;
     std::string storeHost;  // the store's web host the links point at
 
-    ads::AdSdk* sdk = nullptr;              // not owned; none means ads are off
+    ads::AdSdk* sdk = nullptr;               // not owned; none means ads are off
     ads::AnalyticsSdk* analytics = nullptr;  // not owned; none means events go nowhere
 
     ManagerAds();
@@ -76,10 +77,10 @@ public:
 
     // --- full-screen ads ---
     // `callback` runs once: at once when nothing can be shown, else when the ad closes.
-    void ShowInterstitial(std::function<void()> callback = nullptr);
+    void ShowInterstitial(const std::function<void()>& callback = nullptr);
     // `callback(true)` a frame after the reward, `callback(false)` a frame after a close without
     // one, or at once when nothing is loaded.
-    void ShowRewardedVideo(std::function<void(bool)> callback = nullptr);
+    void ShowRewardedVideo(const std::function<void(bool)>& callback = nullptr);
     bool IsInterstitialAvailable() const;
     bool IsRewardVideoAvailable() const;
     void LogEvent(const std::string& nameEv, const ads::AnalyticsParameter& parameter);

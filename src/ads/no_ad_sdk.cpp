@@ -10,17 +10,17 @@ public:
     void Show() override {}
 };
 
-class NoRewarded final : public RewardedAd {
+class NoRewarded final : public RewardedVideoAd {
 public:
-    explicit NoRewarded(const std::string& unit) : RewardedAd(unit) {}
+    explicit NoRewarded(const std::string& unit) : RewardedVideoAd(unit) {}
     void Load(const AdRequest&) override {}
     void Show() override {}
 };
 
-class NoBanner final : public BannerView {
+class NoBanner final : public BannerAd {
 public:
     NoBanner(const std::string& unit, AdSize size, AdPosition position)
-        : BannerView(unit, size, position) {}
+        : BannerAd(unit, size, position) {}
     void Load(const AdRequest&) override {}
     void Show() override {}
     void Hide() override {}
@@ -36,12 +36,12 @@ std::shared_ptr<InterstitialAd> NoAdSdk::CreateInterstitial(const std::string& a
     return std::make_shared<NoInterstitial>(adUnitId);
 }
 
-std::shared_ptr<RewardedAd> NoAdSdk::CreateRewarded(const std::string& adUnitId) {
+std::shared_ptr<RewardedVideoAd> NoAdSdk::CreateRewarded(const std::string& adUnitId) {
     return std::make_shared<NoRewarded>(adUnitId);
 }
 
-std::shared_ptr<BannerView> NoAdSdk::CreateBanner(const std::string& adUnitId, AdSize size,
-                                                  AdPosition position) {
+std::shared_ptr<BannerAd> NoAdSdk::CreateBanner(const std::string& adUnitId, AdSize size,
+                                                AdPosition position) {
     return std::make_shared<NoBanner>(adUnitId, size, position);
 }
 

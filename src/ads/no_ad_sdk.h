@@ -16,9 +16,9 @@ public:
     void SetThirdNetworkAgeRestrictedUser(bool) override {}
     void InitializeThirdNetwork() override {}
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
-    std::shared_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) override;
-    std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size,
-                                             AdPosition position) override;
+    std::shared_ptr<RewardedVideoAd> CreateRewarded(const std::string& adUnitId) override;
+    std::shared_ptr<BannerAd> CreateBanner(const std::string& adUnitId, AdSize size,
+                                           AdPosition position) override;
 };
 
 }  // namespace ads

@@ -5,7 +5,9 @@
 namespace ads {
 namespace {
 
-std::string OnOff(bool value) { return value ? "true" : "false"; }
+std::string OnOff(bool value) {
+    return value ? "true" : "false";
+}
 
 template <class T>
 T& Newest(const std::vector<std::shared_ptr<T>>& made, const char* kind) {
@@ -84,7 +86,9 @@ void ScriptedAdSdk::SetThirdNetworkAgeRestrictedUser(bool restricted) {
     Note("SetThirdNetworkAgeRestrictedUser " + OnOff(restricted));
 }
 
-void ScriptedAdSdk::InitializeThirdNetwork() { Note("InitializeThirdNetwork"); }
+void ScriptedAdSdk::InitializeThirdNetwork() {
+    Note("InitializeThirdNetwork");
+}
 
 std::shared_ptr<InterstitialAd> ScriptedAdSdk::CreateInterstitial(const std::string& adUnitId) {
     Note("Create interstitial " + adUnitId);
@@ -92,15 +96,15 @@ std::shared_ptr<InterstitialAd> ScriptedAdSdk::CreateInterstitial(const std::str
     return interstitials.back();
 }
 
-std::shared_ptr<RewardedAd> ScriptedAdSdk::CreateRewarded(const std::string& adUnitId) {
+std::shared_ptr<RewardedVideoAd> ScriptedAdSdk::CreateRewarded(const std::string& adUnitId) {
     Note("Create rewarded " + adUnitId);
     rewarded.push_back(std::make_shared<ScriptedRewarded>(journal, adUnitId));
     return rewarded.back();
 }
 
-std::shared_ptr<BannerView> ScriptedAdSdk::CreateBanner(const std::string& adUnitId, AdSize size,
-                                                        AdPosition position) {
-    Note("Create banner " + adUnitId + (size == AdSize::Banner ? " Banner" : " SmartBanner"));
+std::shared_ptr<BannerAd> ScriptedAdSdk::CreateBanner(const std::string& adUnitId, AdSize size,
+                                                      AdPosition position) {
+    Note("Create banner " + adUnitId + (size == AdSize::Standard ? " Standard" : " ScreenWidth"));
     banners.push_back(std::make_shared<ScriptedBanner>(journal, adUnitId, size, position));
     return banners.back();
 }
@@ -116,8 +120,12 @@ ScriptedInterstitial& ScriptedAdSdk::LastInterstitial() const {
     return Newest(interstitials, "interstitial");
 }
 
-ScriptedRewarded& ScriptedAdSdk::LastRewarded() const { return Newest(rewarded, "rewarded video"); }
+ScriptedRewarded& ScriptedAdSdk::LastRewarded() const {
+    return Newest(rewarded, "rewarded video");
+}
 
-ScriptedBanner& ScriptedAdSdk::LastBanner() const { return Newest(banners, "banner"); }
+ScriptedBanner& ScriptedAdSdk::LastBanner() const {
+    return Newest(banners, "banner");
+}
 
 }  // namespace ads

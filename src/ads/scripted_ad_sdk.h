@@ -41,7 +41,9 @@ protected:
         : Base(std::forward<Args>(args)...), journal(std::move(j)), kind(std::move(kindName)) {}
 
     void OnDestroy() override { Note("Destroy"); }
-    void Note(const std::string& call) { journal->push_back(call + " " + kind + " " + this->AdUnitId()); }
+    void Note(const std::string& call) {
+        journal->push_back(call + " " + kind + " " + this->AdUnitId());
+    }
 
 private:
     std::shared_ptr<Journal> journal;
@@ -56,15 +58,15 @@ public:
     void FireClosed() { EndShow(); }
 };
 
-class ScriptedRewarded final : public ScriptedAd<RewardedAd> {
+class ScriptedRewarded final : public ScriptedAd<RewardedVideoAd> {
 public:
     ScriptedRewarded(std::shared_ptr<Journal> journal, const std::string& unit);
     void Show() override;
-    void FireRewarded(const Reward& reward = {"coins", 1}) { RaiseUserEarnedReward(reward); }
+    void FireRewarded(const Reward& reward = {"coins", 1}) { RaiseRewardEarned(reward); }
     void FireClosed() { EndShow(); }
 };
 
-class ScriptedBanner final : public ScriptedAd<BannerView> {
+class ScriptedBanner final : public ScriptedAd<BannerAd> {
 public:
     ScriptedBanner(std::shared_ptr<Journal> journal, const std::string& unit, AdSize size,
                    AdPosition position);
@@ -93,9 +95,9 @@ public:
     void SetThirdNetworkAgeRestrictedUser(bool restricted) override;
     void InitializeThirdNetwork() override;
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
-    std::shared_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) override;
-    std::shared_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdSize size,
-                                             AdPosition position) override;
+    std::shared_ptr<RewardedVideoAd> CreateRewarded(const std::string& adUnitId) override;
+    std::shared_ptr<BannerAd> CreateBanner(const std::string& adUnitId, AdSize size,
+                                           AdPosition position) override;
 
     // The SDK has started with these adapters: runs the handler given to Initialize.
     void CompleteInitialization(const std::vector<AdapterStatus>& adapters);

@@ -465,8 +465,11 @@ void Builder::Build() {
     BuildWorld();
     BuildStores();
     BuildAds();
-    BuildController();
+    // The display registers for the game's events before the controller, so that a revival
+    // refused at once (its game over posted from inside the revival) leaves the game-over menu
+    // up rather than hidden by the display's own answer to the revival.
     BuildCanvas();
+    BuildController();
 }
 
 }  // namespace

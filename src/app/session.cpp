@@ -71,12 +71,16 @@ Session::Session(const SessionOptions& options)
         throw SessionError(e.what());
     }
     std::vector<LevelInfo> levels;
-    try {
-        levels = LoadLevelAssets(FindAsset("levels.json", options.assetDir));
-    } catch (const SessionError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw SessionError(fmt::format("the level data cannot be read: {}", e.what()));
+    if (options.levels) {
+        levels = *options.levels;
+    } else {
+        try {
+            levels = LoadLevelAssets(FindAsset("levels.json", options.assetDir));
+        } catch (const SessionError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw SessionError(fmt::format("the level data cannot be read: {}", e.what()));
+        }
     }
     if (levels.empty()) throw SessionError("the level data holds no level");
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "app/scene_settings.h"
@@ -25,6 +27,8 @@ struct SessionOptions {
     std::string scene = "main";  // main | ad-test
     bool withSoundSamples = false;
     std::filesystem::path assetDir;  // empty: found next to the program or in the build tree
+    // Levels to play instead of the shipped ones (tests and the level tool's bot).
+    std::optional<std::vector<LevelInfo>> levels;
 };
 
 // Failures of setting a run up: bad data dir, missing or broken assets. Reported on the

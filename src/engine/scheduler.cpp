@@ -10,8 +10,9 @@
 
 namespace engine {
 namespace {
-// Waits end a hair early rather than a frame late when frame deltas sum to just under a deadline.
-constexpr double kDeadlineSlack = 1e-9;
+// Waits end a hair early rather than a frame late: game intervals are floats (0.1f is a little
+// over 0.1), and frame deltas summed in doubles land just under round deadlines.
+constexpr double kDeadlineSlack = 1e-6;
 }  // namespace
 
 namespace detail {

@@ -443,7 +443,7 @@ void Settings::Checkpoint() {
                                              &logFrames, &copied);
     if (rc == SQLITE_OK) {
         s.checkpointFailing = false;
-        // A log copied in full starts over at the next commit; a reader holding part of it back
+        // A log copied in full starts over at the next commit; a reader still using some of it
         // leaves it due, and the next call tries again.
         if (copied >= logFrames) s.walFrames = 0;
     } else if (!s.checkpointFailing) {

@@ -10,7 +10,9 @@ void ClassicManager::OnCreated() {
     FirstTimePlay(std::string(firstPlayKey));
 }
 
-void ClassicManager::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+void ClassicManager::OnDestroyed() {
+    engine::ReleaseInstance(instance, this);
+}
 
 void ClassicManager::FirstTimePlay(std::string key) {
     if (Store().HasKey(key)) {
@@ -25,6 +27,10 @@ void ClassicManager::FirstTimePlay(std::string key) {
     WriteFreshGame();
 }
 
-void ClassicManager::SetLine() { Store().SetInt(countLineKey, countLine); }
+void ClassicManager::SetLine() {
+    Store().SetInt(countLineKey, countLine);
+}
 
-int32_t ClassicManager::GetLine() const { return Store().GetInt(countLineKey); }
+int32_t ClassicManager::GetLine() const {
+    return Store().GetInt(countLineKey);
+}

@@ -17,7 +17,9 @@ std::vector<std::vector<BoxColor>> EmptyBoard() {
 
 GameManager::GameManager() : matrix(EmptyBoard()) {}
 
-engine::Settings& GameManager::Store() const { return GetRuntime().GetSettings(); }
+engine::Settings& GameManager::Store() const {
+    return GetRuntime().GetSettings();
+}
 
 void GameManager::FirstTimePlay(std::string key) {
     mk = key;
@@ -34,8 +36,9 @@ void GameManager::LoadSavedGame() {
     rotatePivot = GetRotatePivot();
     score = GetScore();
     best = GetBest();
-    // An unreadable list must not stop the game from starting: left empty, the saved game no
-    // longer fits the board and the controller begins a fresh one. Nothing is rewritten here.
+    // An unreadable list must not stop the game from starting. An empty board does not fit, so
+    // the controller begins a fresh game; with no falling piece its cells stay on the board as
+    // landed ones. Nothing is rewritten here: the next save does that.
     try {
         currentPiece = GetCurrentPiece();
     } catch (const engine::JsonError& e) {
@@ -80,7 +83,8 @@ void GameManager::WriteFreshGame() {
 void GameManager::SetMatrix() {
     std::vector<std::string> columns;
     columns.reserve(matrix.size());
-    for (const std::vector<BoxColor>& column : matrix) columns.push_back(JsonHelper::ToJson(column));
+    for (const std::vector<BoxColor>& column : matrix)
+        columns.push_back(JsonHelper::ToJson(column));
     Store().SetString(Key(matrixKey), JsonHelper::ToJson(columns));
 }
 
@@ -88,7 +92,8 @@ std::vector<std::vector<BoxColor>> GameManager::GetMatrix() const {
     const std::string key = Key(matrixKey);
     std::vector<std::vector<BoxColor>> result;
     try {
-        for (const std::string& column : JsonHelper::FromJson<std::string>(Store().GetString(key))) {
+        for (const std::string& column :
+             JsonHelper::FromJson<std::string>(Store().GetString(key))) {
             result.push_back(JsonHelper::FromJson<BoxColor>(column));
         }
     } catch (const engine::JsonError& e) {
@@ -97,13 +102,21 @@ std::vector<std::vector<BoxColor>> GameManager::GetMatrix() const {
     return result;
 }
 
-void GameManager::SetScore() { Store().SetInt(Key(scoreKey), score); }
+void GameManager::SetScore() {
+    Store().SetInt(Key(scoreKey), score);
+}
 
-int32_t GameManager::GetScore() const { return Store().GetInt(Key(scoreKey)); }
+int32_t GameManager::GetScore() const {
+    return Store().GetInt(Key(scoreKey));
+}
 
-void GameManager::SetBest() { Store().SetInt(Key(bestKey), best); }
+void GameManager::SetBest() {
+    Store().SetInt(Key(bestKey), best);
+}
 
-int32_t GameManager::GetBest() const { return Store().GetInt(Key(bestKey)); }
+int32_t GameManager::GetBest() const {
+    return Store().GetInt(Key(bestKey));
+}
 
 void GameManager::SetCurrentPiece() {
     std::vector<int32_t> xs;
@@ -125,8 +138,8 @@ std::vector<Location> GameManager::GetCurrentPiece() const {
     const auto ys = save::ReadList<int32_t>(Store(), key + "Y");
     // The x list sets the count; a shorter y list would leave cells without a row.
     if (ys.size() < xs.size()) {
-        throw engine::JsonError(fmt::format("list \"{}Y\" holds {} rows for {} columns", key,
-                                            ys.size(), xs.size()));
+        throw engine::JsonError(
+            fmt::format("list \"{}Y\" holds {} rows for {} columns", key, ys.size(), xs.size()));
     }
     std::vector<Location> result;
     result.reserve(xs.size());
@@ -145,18 +158,34 @@ Location GameManager::GetRotatePivot() const {
     return {Store().GetInt(key + "X"), Store().GetInt(key + "Y")};
 }
 
-void GameManager::SetHoldPiece() { Store().SetInt(Key(holdPieceKey), holdPiece); }
+void GameManager::SetHoldPiece() {
+    Store().SetInt(Key(holdPieceKey), holdPiece);
+}
 
-int32_t GameManager::GetHoldPiece() const { return Store().GetInt(Key(holdPieceKey)); }
+int32_t GameManager::GetHoldPiece() const {
+    return Store().GetInt(Key(holdPieceKey));
+}
 
-void GameManager::SetNextPiece() { Store().SetInt(Key(nextPieceKey), nextPiece); }
+void GameManager::SetNextPiece() {
+    Store().SetInt(Key(nextPieceKey), nextPiece);
+}
 
-int32_t GameManager::GetNextPiece() const { return Store().GetInt(Key(nextPieceKey)); }
+int32_t GameManager::GetNextPiece() const {
+    return Store().GetInt(Key(nextPieceKey));
+}
 
-void GameManager::SetNextColor() { Store().SetInt(Key(nextColorKey), nextColor); }
+void GameManager::SetNextColor() {
+    Store().SetInt(Key(nextColorKey), nextColor);
+}
 
-int32_t GameManager::GetNextColor() const { return Store().GetInt(Key(nextColorKey)); }
+int32_t GameManager::GetNextColor() const {
+    return Store().GetInt(Key(nextColorKey));
+}
 
-void GameManager::SetHoldColor() { Store().SetInt(Key(holdColorKey), holdColor); }
+void GameManager::SetHoldColor() {
+    Store().SetInt(Key(holdColorKey), holdColor);
+}
 
-int32_t GameManager::GetHoldColor() const { return Store().GetInt(Key(holdColorKey)); }
+int32_t GameManager::GetHoldColor() const {
+    return Store().GetInt(Key(holdColorKey));
+}

@@ -12,4 +12,6 @@ void HardModeManager::OnCreated() {
     FirstTimePlay(std::string(firstPlayKey));
 }
 
-void HardModeManager::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+void HardModeManager::OnDestroyed() {
+    engine::ReleaseInstance(instance, this);
+}

@@ -12,9 +12,13 @@ void LevelManager::OnCreated() {
     FirstTimePlay(std::string(firstPlayKey));
 }
 
-void LevelManager::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+void LevelManager::OnDestroyed() {
+    engine::ReleaseInstance(instance, this);
+}
 
-engine::Settings& LevelManager::Store() const { return GetRuntime().GetSettings(); }
+engine::Settings& LevelManager::Store() const {
+    return GetRuntime().GetSettings();
+}
 
 void LevelManager::FirstTimePlay(std::string key) {
     if (Store().HasKey(key)) {
@@ -26,6 +30,8 @@ void LevelManager::FirstTimePlay(std::string key) {
             save::WarnUnreadableList(e, "only the first level is unlocked");
             levels = {Level{0, State::UnLock}};
         }
+        // An emptied list would lock the whole of Level mode; the first level stays open.
+        if (levels.empty()) levels = {Level{0, State::UnLock}};
         return;
     }
     Store().SetInt(key, 0);

@@ -4,7 +4,9 @@
 
 #include <any>
 #include <array>
+#include <utility>
 
+#include "engine/component.h"
 #include "engine/math.h"
 #include "engine/pool.h"
 #include "engine/scene_object.h"
@@ -57,4 +59,15 @@ public:
     void SpawnPiece(PieceType type, Location pivot, bool isNext);
     void SpawnHoldNext(Location location, bool isNext);
     engine::Vec2 PosOfNextBox(Location location) const;
+
+private:
+    using Answer = std::pair<EventID, void (UIIngame::*)()>;
+    // What the display answers on the event bus, in the order it registers.
+    static const std::array<Answer, 9>& Answers();
+    void ShowPause();
+    void HidePause();
+
+    // The piece the preview being drawn shows: its shift centres it in the box.
+    PieceType drawing = PieceType::None;
+    bool listening = false;
 };

@@ -28,6 +28,14 @@ public:
     std::vector<Event> events;
 };
 
+// Names each case of a table after its `name`.
+struct ByName {
+    template <class Case>
+    std::string operator()(const testing::TestParamInfo<Case>& each) const {
+        return each.param.name;
+    }
+};
+
 class ManagerAdsTest : public testing_support::RuntimeTest {
 protected:
     ManagerAdsTest() { OpenSettings(); }

@@ -34,8 +34,8 @@ TEST_P(StartUp, AsksTheSdkInOrderForTheUnitsInUse) {
         m.underAgeOfConsent = ads::TagForUnderAgeOfConsent::False;
     });
     EXPECT_EQ(sdk.Calls(), c.expected);
-    const ads::RequestConfiguration expected{ads::TagForChildDirectedTreatment::True,
-                                             ads::TagForUnderAgeOfConsent::False, {"PG"}};
+    const ads::RequestConfiguration expected{
+        ads::TagForChildDirectedTreatment::True, ads::TagForUnderAgeOfConsent::False, {"PG"}};
     EXPECT_EQ(sdk.requestConfiguration, expected);
     EXPECT_EQ(ManagerAds::Ins->requestConfiguration, expected);
 }
@@ -59,34 +59,38 @@ std::vector<std::string> Then(std::vector<std::string> head, const std::vector<s
 INSTANTIATE_TEST_SUITE_P(
     Ads, StartUp,
     testing::Values(
-        StartUpCase{"LiveUnitsWithoutStartBanner", false, false,
-                    ManagerAds::BannerType::SmartBanner,
-                    Then(kSdkStart, {"Create rewarded reward-unit", "Load rewarded reward-unit",
-                                     "Create interstitial full-unit",
-                                     "Load interstitial full-unit",
-                                     "Create banner banner-unit SmartBanner",
-                                     "Load banner banner-unit"})},
+        StartUpCase{
+            "LiveUnitsWithoutStartBanner", false, false, ManagerAds::BannerType::SmartBanner,
+            Then(kSdkStart, {"Create rewarded reward-unit", "Load rewarded reward-unit",
+                             "Create interstitial full-unit", "Load interstitial full-unit",
+                             "Create banner banner-unit ScreenWidth", "Load banner banner-unit"})},
         StartUpCase{"TestUnitsWithStartBanner", true, true, ManagerAds::BannerType::Banner,
                     Then(kSdkStart,
                          {"Create rewarded test-reward-unit", "Load rewarded test-reward-unit",
-                          "Create interstitial test-full-unit",
-                          "Load interstitial test-full-unit",
-                          "Create banner test-banner-unit Banner", "Load banner test-banner-unit",
+                          "Create interstitial test-full-unit", "Load interstitial test-full-unit",
+                          "Create banner test-banner-unit Standard", "Load banner test-banner-unit",
                           "Show banner test-banner-unit"})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ads_testing::ByName());
 
-TEST_F(ManagerAdsTest, ContentRatingIsMadeFromTheRatingName) {
-    const std::vector<std::pair<ManagerAds::MaxAdContent, std::string>> cases{
-        {ManagerAds::MaxAdContent::Unspecified, ""}, {ManagerAds::MaxAdContent::G, "G"},
-        {ManagerAds::MaxAdContent::MA, "MA"},         {ManagerAds::MaxAdContent::PG, "PG"},
-        {ManagerAds::MaxAdContent::T, "T"}};
-    ManagerAds* manager = Make();
-    for (const auto& [content, rating] : cases) {
-        manager->maxAdContent = content;
-        manager->OnStart();
-        EXPECT_EQ(manager->maxAdContentRating.value, rating) << static_cast<int>(content);
-    }
+struct RatingCase {
+    ManagerAds::MaxAdContent content;
+    const char* rating;  // the SDK's value; empty asks for none
+};
+
+class ContentRating : public ManagerAdsTest, public testing::WithParamInterface<RatingCase> {};
+
+TEST_P(ContentRating, IsMadeByTheSdkFromTheRatingName) {
+    ManagerAds* manager = Start([&](ManagerAds& m) { m.maxAdContent = GetParam().content; });
+    EXPECT_EQ(manager->maxAdContentRating.value, GetParam().rating);
+    EXPECT_EQ(sdk.requestConfiguration->maxAdContentRating.value, GetParam().rating);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ads, ContentRating,
+                         testing::Values(RatingCase{ManagerAds::MaxAdContent::Unspecified, ""},
+                                         RatingCase{ManagerAds::MaxAdContent::G, "G"},
+                                         RatingCase{ManagerAds::MaxAdContent::MA, "MA"},
+                                         RatingCase{ManagerAds::MaxAdContent::PG, "PG"},
+                                         RatingCase{ManagerAds::MaxAdContent::T, "T"}));
 
 TEST_F(ManagerAdsTest, InitialisationWritesOneLinePerAdapter) {
     Start();
@@ -125,7 +129,7 @@ TEST_P(WithoutAds, EveryShowAnswersAtOnceAndNothingLoads) {
 
 INSTANTIATE_TEST_SUITE_P(Ads, WithoutAds,
                          testing::Values(NoAdsCase{"NoAdSdk", true}, NoAdsCase{"NoSdk", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ads_testing::ByName());
 
 TEST_F(ManagerAdsTest, NoAdSdkStartsAtOnceWithNoAdapters) {
     ads::NoAdSdk none;
@@ -182,7 +186,7 @@ TEST_P(RewardedEnding, CallerHearsOnceOneFrameAfterTheEnd) {
     EXPECT_EQ(answers[0].first, c.answer);
     EXPECT_EQ(answers[0].second, endFrame + 1);
     EXPECT_EQ(static_cast<int>(sdk.Rewarded().size() - before), c.newRequests);
-    EXPECT_EQ(manager->OnCompleteMethod, nullptr);
+    EXPECT_FALSE(manager->OnCompleteMethod);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RewardedCase{"RewardThenClose", {Sdk::Reward, Sdk::Close}, true, 2},
                     RewardedCase{"ClosedEarly", {Sdk::Close}, false, 1},
                     RewardedCase{"CloseBeforeReward", {Sdk::Close, Sdk::Reward}, false, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ads_testing::ByName());
 
 TEST_F(ManagerAdsTest, RewardIsHeardOnlyAfterTheVideoCloses) {
     ManagerAds* manager = Start();
@@ -214,7 +218,9 @@ TEST_F(ManagerAdsTest, RewardedLoadFailuresAreRetriedTenTimesInARow) {
         sdk.LastRewarded().FireFailedToLoad("no fill");
         const bool retried = failure <= 10;
         EXPECT_EQ(sdk.Rewarded().size(), made + (retried ? 1 : 0)) << "failure " << failure;
-        if (retried) EXPECT_EQ(sdk.LastRewarded().loadCount, 1) << "failure " << failure;
+        if (retried) {
+            EXPECT_EQ(sdk.LastRewarded().loadCount, 1) << "failure " << failure;
+        }
     }
     EXPECT_EQ(manager->currentRetryRewardedVideo, 10);
 }
@@ -258,7 +264,7 @@ TEST_F(ManagerAdsTest, InterstitialCallsBackOnCloseAfterTheNextIsRequested) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(madeAtCallback, 2u);
     EXPECT_TRUE(shown->IsDestroyed());
-    EXPECT_EQ(manager->OnInterstitialClosed, nullptr);
+    EXPECT_FALSE(manager->OnInterstitialClosed);
     shown->FireClosed();  // a stray second close
     EXPECT_EQ(calls, 1);
 }
@@ -293,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Ads, InterstitialGap,
                          testing::Values(GapCase{"InsideTheGap", 1, 30 * 60 - 1, false},
                                          GapCase{"AfterTheGap", 1, 30 * 60 + 1, true},
                                          GapCase{"GapStandsStillWhilePaused", 0, 60 * 60, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ads_testing::ByName());
 
 // --- the game under a full-screen ad ---
 
@@ -327,10 +333,9 @@ TEST_P(FullScreenCover, GameIsFrozenWhileTheAdIsUp) {
     EXPECT_EQ(Rt().FrameIndex(), frame + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ads, FullScreenCover,
-                         testing::Values(Kind::Interstitial, Kind::Rewarded),
-                         [](const auto& info) {
-                             return info.param == Kind::Interstitial ? "Interstitial" : "Rewarded";
+INSTANTIATE_TEST_SUITE_P(Ads, FullScreenCover, testing::Values(Kind::Interstitial, Kind::Rewarded),
+                         [](const testing::TestParamInfo<Kind>& each) {
+                             return each.param == Kind::Interstitial ? "Interstitial" : "Rewarded";
                          });
 
 TEST_F(ManagerAdsTest, AdLetGoOfWhileUpStillUnfreezesTheGameOnClose) {

@@ -56,7 +56,7 @@ struct ProblemCase {
     const char* name;
     std::string text;
     int line;
-    std::string says;  // part of the message
+    std::string says;  // found within the message
 };
 
 TEST_F(LevelCheckTest, EachProblemIsReportedOnItsLine) {

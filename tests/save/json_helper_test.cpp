@@ -27,7 +27,8 @@ TEST(JsonHelperText, ListIsWrittenByteForByteAsItemsRecord) {
                                                   BoxColor::Yellow, BoxColor::Grey}),
          R"({"Items":[0,3,7,9]})"},
         {"matrix as a list of column texts",
-         JsonHelper::ToJson(std::vector<std::string>{R"({"Items":[0,0,0]})", R"({"Items":[0,3,7]})"}),
+         JsonHelper::ToJson(
+             std::vector<std::string>{R"({"Items":[0,0,0]})", R"({"Items":[0,3,7]})"}),
          R"({"Items":["{\"Items\":[0,0,0]}","{\"Items\":[0,3,7]}"]})"},
         {"levels", JsonHelper::ToJson(std::vector<Level>{{0, State::UnLock}, {1, State::UnLock}}),
          R"({"Items":[{"id":0,"state":1},{"id":1,"state":1}]})"},

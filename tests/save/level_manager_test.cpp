@@ -33,8 +33,9 @@ using LevelStoreTest = SaveTest;
 TEST_F(LevelStoreTest, FirstStartUnlocksOnlyTheFirstLevel) {
     const LevelManager* store = AddStore<LevelManager>();
     Frames(1);
-    EXPECT_EQ(FileKeys(), (StoredKeys{{"TestLevel4", int64_t{0}},
-                                      {"Levels", std::string(R"({"Items":[{"id":0,"state":1}]})")}}));
+    EXPECT_EQ(FileKeys(),
+              (StoredKeys{{"TestLevel4", int64_t{0}},
+                          {"Levels", std::string(R"({"Items":[{"id":0,"state":1}]})")}}));
     ExpectUnlocked(store->levels, 1);
 }
 

@@ -43,7 +43,8 @@ protected:
             if (sqlite3_column_type(stmt, 1) == SQLITE_INTEGER) {
                 keys[key] = static_cast<int64_t>(sqlite3_column_int64(stmt, 1));
             } else {
-                keys[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+                keys[key] =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
             }
         }
         sqlite3_finalize(stmt);
@@ -63,10 +64,10 @@ protected:
     std::vector<std::string> WriteOrder() {
         std::vector<std::string> keys;
         sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(Settings().ConnectionForTest(),
-                                     "SELECT key FROM temp.writes ORDER BY rowid", -1, &stmt,
-                                     nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_prepare_v2(Settings().ConnectionForTest(),
+                               "SELECT key FROM temp.writes ORDER BY rowid", -1, &stmt, nullptr),
+            SQLITE_OK);
         while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
             keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         }

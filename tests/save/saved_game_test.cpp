@@ -165,8 +165,10 @@ struct PieceCase {
 
 TEST_F(SaveTest, CurrentPieceIsStoredAsTwoListsAndLoadsInOrder) {
     const PieceCase cases[] = {
-        {"five cells", {{4, 17}, {5, 17}, {6, 17}, {5, 18}, {5, 16}},
-         R"({"Items":[4,5,6,5,5]})", R"({"Items":[17,17,17,18,16]})"},
+        {"five cells",
+         {{4, 17}, {5, 17}, {6, 17}, {5, 18}, {5, 16}},
+         R"({"Items":[4,5,6,5,5]})",
+         R"({"Items":[17,17,17,18,16]})"},
         {"no piece", {}, R"({"Items":[]})", R"({"Items":[]})"},
     };
     HardModeManager* store = AddStore<HardModeManager>();
@@ -237,8 +239,8 @@ TEST_F(SaveTest, UnreadableSavedListLeavesThatPartEmptyWithOneWarning) {
 
         const HardModeManager* store = AddStore<HardModeManager>();
 
-        ExpectOneListWarning(c.key, c.boardLost ? "the board is left empty"
-                                                : "the falling piece is left empty");
+        ExpectOneListWarning(
+            c.key, c.boardLost ? "the board is left empty" : "the falling piece is left empty");
         EXPECT_EQ(store->matrix.empty(), c.boardLost);
         EXPECT_EQ(store->currentPiece.empty(), c.pieceLost);
         EXPECT_EQ(store->best, 300);

@@ -32,7 +32,7 @@ constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
 std::optional<std::string> ReadText(const std::string& path) {
-    // Binary: the CRs are part of what the reader sees.
+    // Binary: the reader sees the CRs too.
     std::ifstream in(path, std::ios::binary);
     if (in) {
         std::ostringstream text;

@@ -1,0 +1,21 @@
+#pragma once
+// Switches the canvas between the home menu and the in-game menu.
+
+#include "engine/component.h"
+#include "engine/scene_object.h"
+
+class ControlUI : public engine::Component {
+public:
+    static ControlUI* instance;
+
+    // --- scene settings ---
+    engine::SceneObject* IngameMenu = nullptr;
+    engine::SceneObject* HomeMenu = nullptr;
+
+    void OnCreated() override;
+    void OnStart() override;
+    void OnDestroyed() override;
+
+    // `menu` is a Menu value; anything else leaves neither menu on screen.
+    void ChangeMenu(int menu);
+};

@@ -1,0 +1,194 @@
+#include "rules_fixture.h"
+
+#include <fmt/format.h>
+
+#include "ads/manager_ads.h"
+#include "engine/runtime.h"
+#include "events/event_dispatcher.h"
+#include "game/pool_holders.h"
+#include "save/classic_manager.h"
+#include "save/hard_mode_manager.h"
+#include "save/level_manager.h"
+#include "ui/sound_parts.h"
+
+namespace rules_testing {
+
+namespace {
+constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
+constexpr const char* kClipNames[] = {"win", "lost", "gameOver", "destroyRow", "rotate", "down"};
+
+std::vector<std::string> PaddedRows(const std::vector<std::string>& lowRows) {
+    std::vector<std::string> rows(static_cast<size_t>(kBoardHeight) - lowRows.size(),
+                                  std::string(kBoardWidth, '.'));
+    rows.insert(rows.end(), lowRows.begin(), lowRows.end());
+    return rows;
+}
+
+BoxColor ColourOf(char c) { return c == '.' ? BoxColor::Space : static_cast<BoxColor>(c - '0'); }
+}  // namespace
+
+LevelInfo MakeLevel(const std::vector<std::string>& lowRows, Mission first, Mission second) {
+    LevelInfo level;
+    level.levelName = "test";
+    for (const std::string& text : PaddedRows(lowRows)) {
+        Row row;
+        for (char c : text) row.cells.push_back(ColourOf(c));
+        level.rows.push_back(row);
+    }
+    level.misson1 = first;
+    level.misson2 = second;
+    return level;
+}
+
+std::string Rows(const std::vector<std::string>& lowRows) {
+    std::string text;
+    for (const std::string& row : PaddedRows(lowRows)) text += row + "\n";
+    return text;
+}
+
+std::string TopRows(const std::vector<std::string>& highRows) {
+    std::string text;
+    for (const std::string& row : highRows) text += row + "\n";
+    for (size_t j = highRows.size(); j < static_cast<size_t>(kBoardHeight); ++j) {
+        text += std::string(kBoardWidth, '.') + "\n";
+    }
+    return text;
+}
+
+RulesTest::RulesTest() {
+    OpenSettings();
+    for (size_t i = 0; i < clips.size(); ++i) {
+        clips[i].name = kClipNames[i];
+        clips[i].length = 0.3f;
+    }
+}
+
+RulesTest::~RulesTest() {
+    // The scene points at the clips and the ad SDKs held here.
+    backend.reset();
+    runtime.reset();
+}
+
+void RulesTest::Build(SceneOptions options) {
+    // Registered first, so the record follows the posting order.
+    for (int id = 1; id <= 9; ++id) {
+        Observer::EventDispatcher::Instance().RegisterListener(
+            static_cast<EventID>(id),
+            Observer::Callback::FromFunction(this, [this, id] { posted.push_back(static_cast<EventID>(id)); }));
+    }
+
+    playField = Create("PlayField");
+    Create("BoxPool", &playField->GetTransform())->AddComponent<BoxPool>();
+    Create("NextPool", &playField->GetTransform())->AddComponent<NextPool>();
+    Create("HoldPool", &playField->GetTransform())->AddComponent<HoldPool>();
+    Create("SoundPool")->AddComponent<SoundPool>();
+    Create("EffectPool")->AddComponent<EffectPool>();
+
+    std::array<const engine::Template*, 10> cells{};
+    for (int c : kColours) {
+        cells[static_cast<size_t>(c)] = Rt().AddTemplate(fmt::format("Box{}", c), [](engine::SceneObject& o) {
+            o.AddComponent<engine::SpriteRenderer>();
+            o.AddComponent<ControlBox>();
+        });
+    }
+    const engine::Template* audio = Rt().AddTemplate("Audio", [](engine::SceneObject& o) {
+        o.AddComponent<engine::AudioSource>();
+        o.AddComponent<DespawnAudio>();
+    });
+
+    Create("ClassicManager")->AddComponent<ClassicManager>();
+    Create("HardModeManager")->AddComponent<HardModeManager>();
+    Create("LevelManager")->AddComponent<LevelManager>();
+    auto* ads = Create("ManagerAds")->AddComponent<ManagerAds>();
+    if (options.scriptedAds) {
+        ads->sdk = &scriptedAds;
+    } else {
+        ads->sdk = &noAds;
+    }
+
+    game = Create("ControlGame")->AddComponent<ControlGame>();
+    game->box = cells;
+    game->win = &clips[0];
+    game->lost = &clips[1];
+    game->gameOver = &clips[2];
+    game->destroyRow = &clips[3];
+    game->rotate = &clips[4];
+    game->down = &clips[5];
+    game->audio = audio;
+    game->playField = playField;
+    game->firstPos = {-3.5f, -6.3f};
+    game->lengthOfBox = 0.7f;
+    game->timeToMoveDownLow = 0.8f;
+    game->timeToMoveDown = 0.8f;
+    game->timeToMoveDownHigh = 0.05f;
+    game->timeToHorizontal = 0.1f;
+    game->timeToDestroyRow = 0.7f;
+    game->levels = std::move(options.levels);
+
+    Frames(1);
+    playField->SetActive(true);
+}
+
+void RulesTest::Start(GameMode mode, int level) {
+    game->gameMode = mode;
+    game->levelIndex = level;
+    ASSERT_TRUE(game->StartGame());
+}
+
+void RulesTest::Lay(const std::string& board) {
+    ASSERT_EQ(board.size(), static_cast<size_t>((kBoardWidth + 1) * kBoardHeight));
+    for (int j = 0; j < kBoardHeight; ++j) {
+        for (int x = 0; x < kBoardWidth; ++x) {
+            const BoxColor c = ColourOf(board[static_cast<size_t>(j * (kBoardWidth + 1) + x)]);
+            if (c != BoxColor::Space) game->SpawnBox(Location(x, kBoardHeight - 1 - j), c);
+        }
+    }
+}
+
+void RulesTest::Place(PieceType type, Location pivot, int color) {
+    game->nextColor = color;
+    game->SpawnPiece(type, pivot);
+}
+
+std::string RulesTest::Board() const {
+    std::string text;
+    for (int y = kBoardHeight - 1; y >= 0; --y) {
+        for (int x = 0; x < kBoardWidth; ++x) {
+            const ControlBox* cell = game->Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            text += cell ? static_cast<char>('0' + static_cast<int>(cell->color)) : '.';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::vector<Location> RulesTest::PieceCells() const {
+    std::vector<Location> cells;
+    for (const ControlBox* cell : game->currentBox) cells.push_back(cell->location);
+    return cells;
+}
+
+void RulesTest::ExpectBoardConsistent() const {
+    int entries = 0;
+    for (int x = 0; x < kBoardWidth; ++x) {
+        for (int y = 0; y < kBoardHeight; ++y) {
+            const ControlBox* cell = game->Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            if (!cell) continue;
+            ++entries;
+            EXPECT_EQ(cell->location, Location(x, y));
+            EXPECT_TRUE(BoxPool::Pool->IsSpawned(&cell->Object())) << "at " << x << ", " << y;
+            const engine::Vec2 at = game->PosOfBox(Location(x, y));
+            const engine::Vec3 shown = cell->Object().GetTransform().Position();
+            EXPECT_FLOAT_EQ(shown.x, at.x);
+            EXPECT_FLOAT_EQ(shown.y, at.y);
+            EXPECT_EQ(cell->Object().Name(), fmt::format("Box{}", static_cast<int>(cell->color)));
+        }
+    }
+    EXPECT_EQ(BoxPool::Pool->SpawnedCount(), entries) << "cells out of the pool but off the board";
+}
+
+int RulesTest::Posted(EventID id) const {
+    return static_cast<int>(std::count(posted.begin(), posted.end(), id));
+}
+
+}  // namespace rules_testing
