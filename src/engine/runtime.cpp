@@ -15,6 +15,7 @@ Runtime::Runtime() {
     g_current = this;
     objects.reserve(512);
     components.reserve(1024);
+    frameComponents.reserve(256);
     pendingStart.reserve(256);
     startScratch.reserve(256);
     destroyQueue.reserve(64);
@@ -64,9 +65,14 @@ const Template* Runtime::AddTemplate(std::string name, std::function<void(SceneO
     return &templates.back();
 }
 
-void Runtime::Register(Component* component) {
+void Runtime::Register(Component* component, bool hasStart, bool hasFrame) {
     components.push_back(component);
-    pendingStart.push_back(component);
+    if (hasFrame) frameComponents.push_back(component);
+    if (hasStart || hasFrame) {
+        pendingStart.push_back(component);
+    } else {
+        component->started = true;  // nothing to run before its first frame
+    }
 }
 
 void Runtime::Destroy(SceneObject* object) {
@@ -92,6 +98,8 @@ void Runtime::DestroyNow(SceneObject* object) {
     }
     for (auto& c : object->components) {
         std::replace(components.begin(), components.end(), c.get(), static_cast<Component*>(nullptr));
+        std::replace(frameComponents.begin(), frameComponents.end(), c.get(),
+                     static_cast<Component*>(nullptr));
         std::replace(pendingStart.begin(), pendingStart.end(), c.get(), static_cast<Component*>(nullptr));
     }
     registryHasHoles = true;
@@ -143,6 +151,7 @@ void Runtime::ProcessDestroys() {
     destroyQueue.clear();
     if (registryHasHoles) {
         std::erase(components, nullptr);
+        std::erase(frameComponents, nullptr);
         std::erase(pendingStart, nullptr);
         registryHasHoles = false;
     }
@@ -156,9 +165,9 @@ void Runtime::Frame(double dt) {
     if (platform) platform->PollEvents(*this);  // (1)
     RunStarts();                                // (2)
     // (3) Components added during this pass begin next frame.
-    const size_t count = components.size();
+    const size_t count = frameComponents.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components[i];
+        Component* c = frameComponents[i];
         if (c && c->started && c->IsActiveAndEnabled()) c->OnFrame();
     }
     scheduler.ResumeDue();                 // (4)

@@ -68,6 +68,14 @@ public:
     // neither clock) until it is lifted.
     void SetSuspended(bool value) { suspended = value; }
     bool Suspended() const { return suspended; }
+    // What lives above the game and goes on while it is frozen (a full-screen ad's own timers):
+    // the backends call OverlayTick with the real time of every loop, frozen or not.
+    void AddOverlayTicker(std::function<void(double realDt)> tick) {
+        overlayTickers.push_back(std::move(tick));
+    }
+    void OverlayTick(double realDt) {
+        for (size_t i = 0; i < overlayTickers.size(); ++i) overlayTickers[i](realDt);
+    }
     // The application quits: OnQuit of every component, then the final commit.
     void Quit();
     bool QuitRequested() const { return quitRequested; }
@@ -90,7 +98,7 @@ public:
 private:
     friend class SceneObject;
     friend class Transform;
-    void Register(Component* component);
+    void Register(Component* component, bool hasStart, bool hasFrame);
     void RunStarts();
     void DestroyNow(SceneObject* object);
     void ProcessDestroys();
@@ -105,6 +113,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects;
     std::vector<SceneObject*> roots;
     std::vector<Component*> components;  // creation order; null where one was destroyed
+    std::vector<Component*> frameComponents;  // those with an OnFrame, in creation order
     std::vector<Component*> pendingStart;
     std::vector<Component*> startScratch;
     std::vector<SceneObject*> destroyQueue;
@@ -117,6 +126,7 @@ private:
 
     uint64_t frameIndex = 0;
     bool suspended = false;
+    std::vector<std::function<void(double)>> overlayTickers;
     bool quitRequested = false;
     bool quitDone = false;
 };

@@ -78,11 +78,12 @@ void SceneObject::SetActive(bool value) {
     if (wasActive && !value) StopRoutinesBelow(transform, runtime->GetScheduler());
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component, bool hasStart,
+                               bool hasFrame) {
     Component* raw = component.get();
     raw->object = this;
     components.push_back(std::move(component));
-    runtime->Register(raw);
+    runtime->Register(raw, hasStart, hasFrame);
     raw->OnCreated();
     return raw;
 }

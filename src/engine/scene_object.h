@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math.h"
@@ -84,7 +85,7 @@ public:
 private:
     friend class Runtime;
     friend class Pool;
-    Component* Attach(std::unique_ptr<Component> component);
+    Component* Attach(std::unique_ptr<Component> component, bool hasStart, bool hasFrame);
 
     Runtime* runtime;
     std::string name;
@@ -108,7 +109,11 @@ template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
-    Attach(std::move(owned));
+    // Only components that have the hooks join the per-frame lists, so a scene full of widgets
+    // costs the frame nothing.
+    constexpr bool hasStart = !std::is_same_v<decltype(&T::OnStart), void (Component::*)()>;
+    constexpr bool hasFrame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+    Attach(std::move(owned), hasStart, hasFrame);
     return raw;
 }
 

@@ -209,6 +209,8 @@ void Settings::Impl::Open() {
     sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     const bool needsSchema = NeedsSchema(conn.get());
+    // The whole store is a few kilobytes; small pages make each commit's log frames small.
+    if (needsSchema) Exec(conn.get(), "PRAGMA page_size=1024");
 
     const std::string journal = QueryText(conn.get(), "PRAGMA journal_mode=WAL");
     if (journal != "wal") {

@@ -5,9 +5,13 @@
 
 ControlUI* ControlUI::instance = nullptr;
 
-void ControlUI::OnCreated() { engine::ClaimInstance(instance, this); }
+void ControlUI::OnCreated() {
+    engine::ClaimInstance(instance, this);
+}
 
-void ControlUI::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+void ControlUI::OnDestroyed() {
+    engine::ReleaseInstance(instance, this);
+}
 
 void ControlUI::OnStart() {
     if (instance != this) return;

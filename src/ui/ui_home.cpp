@@ -17,9 +17,13 @@ void Show(engine::SceneObject* o, bool shown) {
 
 }  // namespace
 
-void UIHome::OnCreated() { engine::ClaimInstance(instance, this); }
+void UIHome::OnCreated() {
+    engine::ClaimInstance(instance, this);
+}
 
-void UIHome::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+void UIHome::OnDestroyed() {
+    engine::ReleaseInstance(instance, this);
+}
 
 void UIHome::OnStart() {
     if (instance != this) return;

@@ -61,11 +61,15 @@ void ShowMissionIcon(const std::array<engine::SceneObject*, 20>& icons, MissonTy
     }
 }
 
-engine::Pool* PreviewPool(bool isNext) { return isNext ? NextPool::pool : HoldPool::pool; }
+engine::Pool* PreviewPool(bool isNext) {
+    return isNext ? NextPool::pool : HoldPool::pool;
+}
 
 }  // namespace
 
-void UIIngame::OnCreated() { engine::ClaimInstance(instance, this); }
+void UIIngame::OnCreated() {
+    engine::ClaimInstance(instance, this);
+}
 
 const std::array<UIIngame::Answer, 9>& UIIngame::Answers() {
     static const std::array<Answer, 9> answers{{
@@ -149,11 +153,17 @@ void UIIngame::DisplayCount() {
 
 // --- menus ---
 
-void UIIngame::DisplayPause(bool isPause) { Show(pauseMenu, isPause); }
+void UIIngame::DisplayPause(bool isPause) {
+    Show(pauseMenu, isPause);
+}
 
-void UIIngame::ShowPause() { Show(pauseMenu, true); }
+void UIIngame::ShowPause() {
+    Show(pauseMenu, true);
+}
 
-void UIIngame::HidePause() { Show(pauseMenu, false); }
+void UIIngame::HidePause() {
+    Show(pauseMenu, false);
+}
 
 void UIIngame::OnRestart() {
     Show(pauseMenu, false);
@@ -162,11 +172,17 @@ void UIIngame::OnRestart() {
     Show(gameOverMenu, false);
 }
 
-void UIIngame::OnRevival() { OnRestart(); }
+void UIIngame::OnRevival() {
+    OnRestart();
+}
 
-void UIIngame::OnLost() { Show(lostMenu, true); }
+void UIIngame::OnLost() {
+    Show(lostMenu, true);
+}
 
-void UIIngame::OnWin() { Show(winMenu, true); }
+void UIIngame::OnWin() {
+    Show(winMenu, true);
+}
 
 void UIIngame::OnGameOver() {
     Show(lostMenu, false);

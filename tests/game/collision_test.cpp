@@ -47,9 +47,9 @@ TEST_P(Collision, MoveIsAllowedOnlyWhereTheLeadingCellsFindRoom) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Collision, testing::ValuesIn(kCollisions), ByName{});
 
-using Board = RulesTest;
+using Occupancy = RulesTest;
 
-TEST_F(Board, OnlyThePiecesOwnPositionsCountAsItself) {
+TEST_F(Occupancy, OnlyThePiecesOwnPositionsCountAsItself) {
     Build();
     Lay(Rows({"....9......", "...9.9.....", "..........."}));
     Place(PieceType::Z, {4, 5});
@@ -62,7 +62,7 @@ TEST_F(Board, OnlyThePiecesOwnPositionsCountAsItself) {
     }
 }
 
-TEST_F(Board, PreviousPositionsSurviveTheMove) {
+TEST_F(Occupancy, PreviousPositionsSurviveTheMove) {
     Build();
     Start(GameMode::Level);
     Place(PieceType::L, {4, 10});

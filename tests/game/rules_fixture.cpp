@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ads/manager_ads.h"
 #include "engine/runtime.h"
 #include "events/event_dispatcher.h"
@@ -17,22 +19,33 @@ namespace {
 constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
 constexpr const char* kClipNames[] = {"win", "lost", "gameOver", "destroyRow", "rotate", "down"};
 
-std::vector<std::string> PaddedRows(const std::vector<std::string>& lowRows) {
-    std::vector<std::string> rows(static_cast<size_t>(kBoardHeight) - lowRows.size(),
-                                  std::string(kBoardWidth, '.'));
-    rows.insert(rows.end(), lowRows.begin(), lowRows.end());
-    return rows;
-}
-
 BoxColor ColourOf(char c) { return c == '.' ? BoxColor::Space : static_cast<BoxColor>(c - '0'); }
+
+// The colour at column x of the j-th line (top row first) of a board text.
+BoxColor At(const std::string& board, int x, int j) {
+    return ColourOf(board.at(static_cast<size_t>(j * (kBoardWidth + 1) + x)));
+}
 }  // namespace
 
-LevelInfo MakeLevel(const std::vector<std::string>& lowRows, Mission first, Mission second) {
+std::string Rows(const std::vector<std::string>& highRows, const std::vector<std::string>& lowRows) {
+    std::vector<std::string> rows = highRows;
+    rows.resize(static_cast<size_t>(kBoardHeight) - lowRows.size(), std::string(kBoardWidth, '.'));
+    rows.insert(rows.end(), lowRows.begin(), lowRows.end());
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
+std::string Rows(const std::vector<std::string>& lowRows) { return Rows({}, lowRows); }
+
+std::string TopRows(const std::vector<std::string>& highRows) { return Rows(highRows, {}); }
+
+LevelInfo MakeLevel(const std::string& board, Mission first, Mission second) {
     LevelInfo level;
     level.levelName = "test";
-    for (const std::string& text : PaddedRows(lowRows)) {
+    for (int j = 0; j < kBoardHeight; ++j) {
         Row row;
-        for (char c : text) row.cells.push_back(ColourOf(c));
+        for (int x = 0; x < kBoardWidth; ++x) row.cells.push_back(At(board, x, j));
         level.rows.push_back(row);
     }
     level.misson1 = first;
@@ -40,19 +53,14 @@ LevelInfo MakeLevel(const std::vector<std::string>& lowRows, Mission first, Miss
     return level;
 }
 
-std::string Rows(const std::vector<std::string>& lowRows) {
-    std::string text;
-    for (const std::string& row : PaddedRows(lowRows)) text += row + "\n";
-    return text;
-}
-
-std::string TopRows(const std::vector<std::string>& highRows) {
-    std::string text;
-    for (const std::string& row : highRows) text += row + "\n";
-    for (size_t j = highRows.size(); j < static_cast<size_t>(kBoardHeight); ++j) {
-        text += std::string(kBoardWidth, '.') + "\n";
+std::vector<std::vector<BoxColor>> MatrixOf(const std::string& board) {
+    std::vector<std::vector<BoxColor>> matrix(kBoardWidth, std::vector<BoxColor>(kBoardHeight));
+    for (int x = 0; x < kBoardWidth; ++x) {
+        for (int y = 0; y < kBoardHeight; ++y) {
+            matrix[static_cast<size_t>(x)][static_cast<size_t>(y)] = At(board, x, kBoardHeight - 1 - y);
+        }
     }
-    return text;
+    return matrix;
 }
 
 RulesTest::RulesTest() {
@@ -136,10 +144,9 @@ void RulesTest::Start(GameMode mode, int level) {
 }
 
 void RulesTest::Lay(const std::string& board) {
-    ASSERT_EQ(board.size(), static_cast<size_t>((kBoardWidth + 1) * kBoardHeight));
     for (int j = 0; j < kBoardHeight; ++j) {
         for (int x = 0; x < kBoardWidth; ++x) {
-            const BoxColor c = ColourOf(board[static_cast<size_t>(j * (kBoardWidth + 1) + x)]);
+            const BoxColor c = At(board, x, j);
             if (c != BoxColor::Space) game->SpawnBox(Location(x, kBoardHeight - 1 - j), c);
         }
     }
@@ -185,6 +192,29 @@ void RulesTest::ExpectBoardConsistent() const {
         }
     }
     EXPECT_EQ(BoxPool::Pool->SpawnedCount(), entries) << "cells out of the pool but off the board";
+}
+
+char RulesTest::PressRandomControl(std::mt19937& rng) {
+    static constexpr char kControls[] = "<>RHDU";
+    const char control = kControls[std::uniform_int_distribution<size_t>(0, 5)(rng)];
+    switch (control) {
+        case '<':
+        case '>':
+            game->MoveHorizontal(control == '<');
+            game->StopHorizontal();
+            break;
+        case 'R': game->Rotate(); break;
+        case 'H': game->Hold(); break;
+        case 'D': game->IncreaseSpeed(); break;
+        case 'U': game->DecreaseSpeed(); break;
+    }
+    return control;
+}
+
+int RulesTest::LoggedErrors() const {
+    return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(), [](const engine::LogLine& l) {
+        return l.level == engine::LogLevel::Error;
+    }));
 }
 
 int RulesTest::Posted(EventID id) const {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,18 +22,21 @@ inline void PrintTo(const Location& at, std::ostream* out) { *out << '(' << at.x
 
 namespace rules_testing {
 
-// A level whose board is `lowRows` (top row first) sitting on the floor: '.' is empty, a digit
-// the colour.
-LevelInfo MakeLevel(const std::vector<std::string>& lowRows, Mission first, Mission second = {});
-
-// Board texts in the form of RulesTest::Board(): `lowRows` on the floor, or `highRows` from
-// the top row down.
+// Board texts in the form of RulesTest::Board(), top row first, '.' for an empty position and
+// the colour digit for a cell: `lowRows` on the floor, or `highRows` from the top row down, or
+// both.
 std::string Rows(const std::vector<std::string>& lowRows);
 std::string TopRows(const std::vector<std::string>& highRows);
+std::string Rows(const std::vector<std::string>& highRows, const std::vector<std::string>& lowRows);
+
+// A level whose starting board is `board`.
+LevelInfo MakeLevel(const std::string& board, Mission first, Mission second = {});
+// The saved-game form of `board`: [x][y].
+std::vector<std::vector<BoxColor>> MatrixOf(const std::string& board);
 
 struct SceneOptions {
     // Level 0 has goals no test reaches, so Classic and HardMode never win by accident.
-    std::vector<LevelInfo> levels = {MakeLevel({}, {MissonType::Line, 500}, {MissonType::Score, 99999})};
+    std::vector<LevelInfo> levels = {MakeLevel(Rows({}), {MissonType::Line, 500}, {MissonType::Score, 99999})};
     bool scriptedAds = false;
 };
 
@@ -66,8 +70,13 @@ protected:
     // else of that pool is out.
     void ExpectBoardConsistent() const;
 
+    // One control, picked at random as a restless thumb would: a tap left or right, a turn, a
+    // hold, or the fast fall pressed or released. Returns what it pressed.
+    char PressRandomControl(std::mt19937& rng);
+
     int Played(std::string_view clip) const { return backend->CountPlayed(clip); }
     int Posted(EventID id) const;
+    int LoggedErrors() const;
     float TimeScale() { return Rt().GetClock().TimeScale(); }
 
     ControlGame* game = nullptr;

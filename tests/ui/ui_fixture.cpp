@@ -43,6 +43,7 @@ UiTest::UiTest() {
     progress = Create("Levels")->AddComponent<LevelManager>();  // first play: one level open
 
     playField = Create("PlayField");
+    playField->SetActive(false);  // as the controller leaves it before the first game
     controllerObject = Create("Controller");
     controllerObject->SetActive(false);
     game = controllerObject->AddComponent<ControlGame>();
@@ -137,7 +138,9 @@ void UiTest::WakeController() {
     Frames(1);
 }
 
-void UiTest::Post(EventID id) { Observer::EventDispatcherExtension::PostEvent(nullptr, id); }
+void UiTest::Post(EventID id) {
+    Observer::EventDispatcherExtension::PostEvent(nullptr, id);
+}
 
 void UiTest::Unlock(int count) {
     for (int level = static_cast<int>(progress->levels.size()); level < count; ++level) {

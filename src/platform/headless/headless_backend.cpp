@@ -22,6 +22,7 @@ HeadlessBackend::~HeadlessBackend() {
 void HeadlessBackend::Step() {
     runTime += frameDt;
     ++steps;
+    runtime.OverlayTick(frameDt);
     if (runtime.Suspended()) {
         PollEvents(runtime);
         return;

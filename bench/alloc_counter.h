@@ -1,0 +1,25 @@
+#pragma once
+// Counts heap allocations while a scope is open; the whole benchmark binary shares one
+// replaced operator new.
+
+#include <atomic>
+#include <cstdint>
+
+namespace bench {
+
+extern std::atomic<bool> countingAllocations;
+extern std::atomic<int64_t> allocationCount;
+
+class CountAllocations {
+public:
+    CountAllocations() {
+        allocationCount = 0;
+        countingAllocations = true;
+    }
+    ~CountAllocations() { countingAllocations = false; }
+    CountAllocations(const CountAllocations&) = delete;
+    CountAllocations& operator=(const CountAllocations&) = delete;
+    int64_t Count() const { return allocationCount.load(); }
+};
+
+}  // namespace bench

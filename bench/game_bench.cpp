@@ -1,0 +1,118 @@
+// The game's own costs: one fall step with its saves and commit, and a whole headless game.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "alloc_counter.h"
+#include "app/headless_runner.h"
+#include "app/session.h"
+#include "engine/log.h"
+#include "game/control_game.h"
+
+namespace {
+
+struct BenchDir {
+    BenchDir() : path(std::filesystem::path(STACKFALL_BINARY_DIR) / "bench-game") {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~BenchDir() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+// Thirteen rows full but for a well on the right, so pieces land high and nothing clears.
+void FillNearlyFull(ControlGame& game) {
+    for (int y = 0; y < 13; ++y) {
+        for (int x = 0; x < kBoardWidth - 1; ++x) {
+            game.SpawnBox(Location(x, y), static_cast<BoxColor>(1 + (x + y) % 7));
+        }
+    }
+}
+
+void BM_ClassicFallStep(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    BenchDir dir;
+    SessionOptions options;
+    options.dataDir = dir.path;
+    options.seed = 3;
+    Session session(options);
+    platform::headless::HeadlessBackend backend(session.Runtime());
+    backend.RunFrames(1);
+    ControlGame& game = *ControlGame::instance;
+    // One fall step in every frame.
+    game.timeToMoveDownLow = static_cast<float>(backend.FrameDt()) / 2;
+    auto restart = [&] {
+        backend.Click("mode-classic");
+        backend.RunFrames(1);
+        game.Restart();
+        FillNearlyFull(game);
+    };
+    restart();
+    int64_t steps = 0;
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        if (game.CheckLost()) {
+            state.PauseTiming();
+            backend.Click("home");
+            backend.RunFrames(1);
+            restart();
+            state.ResumeTiming();
+        }
+        bench::CountAllocations count;
+        backend.Step();
+        allocations += count.Count();
+        ++steps;
+    }
+    state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
+}
+BENCHMARK(BM_ClassicFallStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Ten simulated minutes of Classic with a player pressing a control every half second.
+void BM_HeadlessClassicTenMinutes(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    for (auto _ : state) {
+        BenchDir dir;
+        SessionOptions options;
+        options.dataDir = dir.path;
+        options.seed = 11;
+        Session session(options);
+        platform::headless::HeadlessBackend backend(session.Runtime());
+        std::mt19937 player(5);
+        const char* moves[] = {"left", "right", "rotate", "hold", "down"};
+        const auto start = std::chrono::steady_clock::now();
+        backend.RunFrames(1);
+        backend.Click("mode-classic");
+        const double length = 600;
+        double nextMove = 0.5;
+        std::string held;
+        while (backend.RunTime() < length) {
+            if (backend.RunTime() >= nextMove) {
+                nextMove += 0.5;
+                if (!held.empty()) backend.Release(held);
+                held.clear();
+                const std::string move = moves[player() % 5];
+                if (move == "left" || move == "right" || move == "down") {
+                    backend.Press(move);
+                    held = move;
+                } else {
+                    backend.Click(move);
+                }
+                // A finished game starts again, as a player would.
+                if (backend.FindOnScreen("give-up")) backend.Click("give-up");
+                if (backend.FindOnScreen("restart")) backend.Click("restart");
+            }
+            backend.Step();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["simulated_x_realtime"] = length / seconds;
+        session.Quit();
+    }
+}
+BENCHMARK(BM_HeadlessClassicTenMinutes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The game in progress as the Classic and HardMode stores keep it: every fall step leaves the
+// store able to rebuild the board on screen.
+
+#include <fmt/format.h>
+
+#include <ostream>
+#include <random>
+
+#include "rules_fixture.h"
+#include "save/classic_manager.h"
+#include "save/hard_mode_manager.h"
+
+namespace rules_testing {
+namespace {
+
+// Everything of a game that the store keeps.
+struct Snapshot {
+    std::string board;
+    std::vector<Location> piece;
+    Location pivot;
+    int next = 0, nextColor = 0, hold = 0, holdColor = 0, score = 0;
+    bool operator==(const Snapshot&) const = default;
+};
+
+void PrintTo(const Snapshot& s, std::ostream* out) {
+    *out << "\n" << s.board << "piece";
+    for (const Location& at : s.piece) *out << " (" << at.x << "," << at.y << ")";
+    *out << " pivot (" << s.pivot.x << "," << s.pivot.y << ") next " << s.next << "/" << s.nextColor
+         << " hold " << s.hold << "/" << s.holdColor << " score " << s.score;
+}
+
+std::string BoardText(const std::vector<std::vector<BoxColor>>& matrix) {
+    std::string text;
+    for (int y = kBoardHeight - 1; y >= 0; --y) {
+        for (int x = 0; x < kBoardWidth; ++x) {
+            const BoxColor c = matrix.at(static_cast<size_t>(x)).at(static_cast<size_t>(y));
+            text += c == BoxColor::Space ? '.' : static_cast<char>('0' + static_cast<int>(c));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// The saved matrix text: each column is a list text, and the list of those texts is written again.
+std::string MatrixText(const std::string& board) {
+    std::vector<std::string> columns;
+    for (const auto& column : MatrixOf(board)) {
+        std::vector<int> cells;
+        for (BoxColor c : column) cells.push_back(static_cast<int>(c));
+        columns.push_back(fmt::format(R"(\"Items\":[{}])", fmt::join(cells, ",")));
+    }
+    return fmt::format(R"({{"Items":["{{{}}}"]}})", fmt::join(columns, R"(}","{)"));
+}
+
+class Saving : public RulesTest, public testing::WithParamInterface<GameMode> {
+protected:
+    GameManager& Store() const {
+        return GetParam() == GameMode::Classic ? static_cast<GameManager&>(*ClassicManager::instance)
+                                               : *HardModeManager::instance;
+    }
+    std::string Prefix() const { return GetParam() == GameMode::Classic ? "" : "TestHardMode222222"; }
+
+    Snapshot Screen() const {
+        return {Board(),       PieceCells(),   game->rotatePivot, static_cast<int>(game->nextType),
+                game->nextColor, game->holdType, game->holdColor,  game->score};
+    }
+    // The game as a fresh start would read it from the settings store alone.
+    Snapshot Saved() const {
+        const GameManager& s = Store();
+        return {BoardText(s.GetMatrix()), s.GetCurrentPiece(), s.GetRotatePivot(), s.GetNextPiece(),
+                s.GetNextColor(),         s.GetHoldPiece(),    s.GetHoldColor(),    s.GetScore()};
+    }
+};
+
+TEST_P(Saving, FallStepsWriteTheBoardThePieceAndTheNextPieceUnderTheModesKeys) {
+    Build();
+    Start(GetParam());
+    Frames(49);  // the first step draws the next piece
+    game->nextType = PieceType::L;
+    game->nextColor = 6;
+    Frames(51);  // the second places it
+    Frames(50);  // the third lets it fall a row
+
+    engine::Settings& settings = Rt().GetSettings();
+    const std::string p = Prefix();
+    EXPECT_EQ(settings.GetString(p + "Matrix"), MatrixText(TopRows({"...........", ".....6.....", "...666....."})));
+    EXPECT_EQ(settings.GetString(p + "CurrentPieceX"), R"({"Items":[5,3,4,5]})");
+    EXPECT_EQ(settings.GetString(p + "CurrentPieceY"), R"({"Items":[17,16,16,16]})");
+    EXPECT_EQ(settings.GetInt(p + "RotatePivotX"), 4);
+    EXPECT_EQ(settings.GetInt(p + "RotatePivotY"), 16);
+    EXPECT_EQ(settings.GetInt(p + "NextPiece"), static_cast<int>(game->nextType));
+    EXPECT_EQ(settings.GetInt(p + "NextColor"), game->nextColor);
+    EXPECT_EQ(settings.GetInt(p + "Score"), 0);
+    EXPECT_EQ(settings.GetInt(p + "HoldPiece"), -1);
+    EXPECT_EQ(Saved(), Screen());
+}
+
+TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
+    Build();
+    Start(GetParam());
+    std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 23u);
+    int steps = 0;
+    int resumes = 0;
+    int games = 1;
+    for (int frame = 0; frame < 60000 && steps < 600 && !HasFailure(); ++frame) {
+        if (TimeScale() == 1 && frame % 5 == 0) {
+            if (std::uniform_int_distribution<int>(0, 99)(rng) == 0) {
+                // Leave for the home screen and come back: the store alone rebuilds the game.
+                game->ReturnHome();
+                ASSERT_TRUE(game->StartGame());
+                EXPECT_EQ(Screen(), Saved()) << "resumed game differs from the saved one";
+                ++resumes;
+            } else {
+                PressRandomControl(rng);
+            }
+        }
+        const Snapshot before = Screen();
+        Frames(1);
+        // Only a fall step changes the game between two presses.
+        if (TimeScale() == 1 && Screen() != before) {
+            EXPECT_EQ(Saved(), Screen()) << "after step " << steps;
+            ++steps;
+        }
+        if (Posted(EventID::GameOver) == games) {
+            game->Restart();
+            ++games;
+        }
+    }
+    EXPECT_GE(steps, 600);
+    EXPECT_GT(resumes, 0);
+    EXPECT_EQ(LoggedErrors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Saving, testing::Values(GameMode::Classic, GameMode::HardMode),
+                         [](const testing::TestParamInfo<GameMode>& each) {
+                             return std::string(GameModeName(each.param));
+                         });
+
+}  // namespace
+}  // namespace rules_testing
