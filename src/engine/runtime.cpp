@@ -132,7 +132,8 @@ void Runtime::RunStarts() {
     // Indexing, not iterating: an OnStart may create components, which start in this pass too.
     for (size_t i = 0; i < pendingStart.size(); ++i) {
         Component* c = pendingStart[i];
-        if (!c || c->destroyed) continue;
+        // A newcomer already on its way out (a second single instance) never starts.
+        if (!c || c->destroyed || c->object->destroyPending) continue;
         if (c->object->ActiveInHierarchy() && c->enabled) {
             c->started = true;
             c->OnStart();

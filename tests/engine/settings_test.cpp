@@ -238,7 +238,7 @@ TEST_F(SettingsTest, LargeLogMakesCheckpointDueUntilCheckpointed) {
     }
     ASSERT_TRUE(settings.CheckpointDue());
     EXPECT_GT(commits, 100);  // not after a few frames
-    EXPECT_GT(fs::file_size(fs::path(path) += "-wal"), 1000u * 4096u);
+    EXPECT_GT(fs::file_size(fs::path(path) += "-wal"), 1000u * 1024u);  // 1 KiB pages
 
     settings.Checkpoint();
     EXPECT_FALSE(settings.CheckpointDue());

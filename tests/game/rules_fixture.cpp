@@ -195,8 +195,9 @@ void RulesTest::ExpectBoardConsistent() const {
 }
 
 char RulesTest::PressRandomControl(std::mt19937& rng) {
-    static constexpr char kControls[] = "<>RHDU";
-    const char control = kControls[std::uniform_int_distribution<size_t>(0, 5)(rng)];
+    // Leaning right, so pieces often reach the right wall.
+    static constexpr char kControls[] = "<>>>>>RRHDU";
+    const char control = kControls[std::uniform_int_distribution<size_t>(0, sizeof kControls - 2)(rng)];
     switch (control) {
         case '<':
         case '>':

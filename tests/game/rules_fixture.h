@@ -71,7 +71,7 @@ protected:
     void ExpectBoardConsistent() const;
 
     // One control, picked at random as a restless thumb would: a tap left or right, a turn, a
-    // hold, or the fast fall pressed or released. Returns what it pressed.
+    // hold, or the fast fall pressed or released. Returns what it pressed: < > R H D U.
     char PressRandomControl(std::mt19937& rng);
 
     int Played(std::string_view clip) const { return backend->CountPlayed(clip); }

@@ -64,11 +64,14 @@ protected:
         return {Board(),       PieceCells(),   game->rotatePivot, static_cast<int>(game->nextType),
                 game->nextColor, game->holdType, game->holdColor,  game->score};
     }
-    // The game as a fresh start would read it from the settings store alone.
+    // The game as a start of the mode would rebuild it from the settings store alone.
     Snapshot Saved() const {
         const GameManager& s = Store();
-        return {BoardText(s.GetMatrix()), s.GetCurrentPiece(), s.GetRotatePivot(), s.GetNextPiece(),
-                s.GetNextColor(),         s.GetHoldPiece(),    s.GetHoldColor(),    s.GetScore()};
+        const int next = s.GetNextPiece();
+        // Until its first step a fresh game has no piece, whatever an ended game left in the keys.
+        const std::vector<Location> piece = next == -1 ? std::vector<Location>{} : s.GetCurrentPiece();
+        return {BoardText(s.GetMatrix()), piece,           s.GetRotatePivot(), next,
+                s.GetNextColor(),         s.GetHoldPiece(), s.GetHoldColor(),  s.GetScore()};
     }
 };
 
@@ -95,10 +98,14 @@ TEST_P(Saving, FallStepsWriteTheBoardThePieceAndTheNextPieceUnderTheModesKeys) {
     EXPECT_EQ(Saved(), Screen());
 }
 
+// Rows waiting for an upright piece down the right wall, so random play clears rows too.
+const std::string kWell = Rows(std::vector<std::string>(6, "1234567912."));
+
 TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
     Build();
     Start(GetParam());
-    std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 23u);
+    Lay(kWell);
+    std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 7u);
     int steps = 0;
     int resumes = 0;
     int games = 1;
@@ -123,9 +130,11 @@ TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
         }
         if (Posted(EventID::GameOver) == games) {
             game->Restart();
+            Lay(kWell);
             ++games;
         }
     }
+    printf("steps %d resumes %d games %d rows %d holds-lines %d\n", steps, resumes, games, Played("destroyRow"), game->CountLine());
     EXPECT_GE(steps, 600);
     EXPECT_GT(resumes, 0);
     EXPECT_EQ(LoggedErrors(), 0);
