@@ -10,8 +10,12 @@ JsonValue ParseJson(std::string_view text) {
                                     kJsonMaxBytes));
     }
     bool tooDeep = false;
-    auto limitDepth = [&](int depth, JsonValue::parse_event_t, JsonValue&) {
-        if (depth > kJsonMaxDepth) tooDeep = true;
+    auto limitDepth = [&](int depth, JsonValue::parse_event_t event, JsonValue&) {
+        // A container's start is reported at its parent's depth; count the container itself, or
+        // an empty one could sit a level past the cap.
+        const bool opens = event == JsonValue::parse_event_t::object_start ||
+                           event == JsonValue::parse_event_t::array_start;
+        if (depth + (opens ? 1 : 0) > kJsonMaxDepth) tooDeep = true;
         return !tooDeep;
     };
     try {

@@ -101,6 +101,9 @@ void Runtime::DestroyNow(SceneObject* object) {
         std::replace(frameComponents.begin(), frameComponents.end(), c.get(),
                      static_cast<Component*>(nullptr));
         std::replace(pendingStart.begin(), pendingStart.end(), c.get(), static_cast<Component*>(nullptr));
+        // Mid-pass, those still waiting to start are being gathered here.
+        std::replace(startScratch.begin(), startScratch.end(), c.get(),
+                     static_cast<Component*>(nullptr));
     }
     registryHasHoles = true;
     if (object->pool) object->pool->Forget(object->poolSlot);

@@ -110,7 +110,11 @@ void Scheduler::Stop(RoutineHandle handle) {
 
 void Scheduler::StopAllOf(const Component* owner) {
     for (uint32_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].live && slots[i].owner == owner) Stop({i, slots[i].generation});
+        if (slots[i].live && slots[i].owner == owner) {
+            Stop({i, slots[i].generation});
+            // A running routine goes on to its next wait, perhaps past its owner: forget it.
+            if (slots[i].live) slots[i].owner = nullptr;
+        }
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr int64_t kSchemaVersion = 1;
 
 // A fall step's commit appends about one frame, so this is one checkpoint per ~1000 steps and a
-// log of ~4 MB (4 KiB pages), SQLite's own default. The table is a handful of pages, so the
+// log of ~1 MB (1 KiB pages), SQLite's own default. The table is a handful of pages, so the
 // checkpoint copies only those, and its few syncs are spread over many minutes of play.
 constexpr int kCheckpointFrames = 1000;
 

@@ -58,11 +58,15 @@ TEST(JsonTest, TextsAreWrittenWithTheStandardEscapesAndReadBack) {
 
 TEST(JsonTest, InvalidUtf8IsReplacedRatherThanFailingTheWrite) {
     Mission mission;
-    mission.note = "a\xff" "b";
+    mission.note =
+        "a\xff"
+        "b";
 
     const std::string text = engine::ToJson(mission);
 
-    EXPECT_EQ(engine::FromJson<Mission>(text).note, "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(engine::FromJson<Mission>(text).note,
+              "a\xef\xbf\xbd"
+              "b");
 }
 
 TEST(JsonTest, TextThatIsNotTheRecordIsAJsonError) {

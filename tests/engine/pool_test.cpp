@@ -64,17 +64,20 @@ TEST_P(PoolSpawnTest, SpawnedCopyIsActiveUnderThePoolWhereItWasAsked) {
     EXPECT_TRUE(copy->ActiveInHierarchy());
     EXPECT_EQ(copy->GetTransform().Parent(), &PoolTransform());
     EXPECT_EQ(copy->GetTransform().LocalPosition(), c.local);
-    if (c.position) EXPECT_EQ(copy->GetTransform().Position(), *c.position);
+    if (c.position) {
+        EXPECT_EQ(copy->GetTransform().Position(), *c.position);
+    }
     EXPECT_TRUE(pool->IsSpawned(copy));
     EXPECT_EQ(pool->SpawnedCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spawns, PoolSpawnTest,
-                         testing::Values(SpawnCase{"New", false, std::nullopt, {0, 0, 0}},
-                                         SpawnCase{"Reused", true, std::nullopt, {0, 0, 0}},
-                                         SpawnCase{"NewAtAPosition", false, Vec3{7, 1, 0}, {1, -2, 0}},
-                                         SpawnCase{"ReusedAtAPosition", true, Vec3{7, 1, 0}, {1, -2, 0}}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Spawns, PoolSpawnTest,
+    testing::Values(SpawnCase{"New", false, std::nullopt, {0, 0, 0}},
+                    SpawnCase{"Reused", true, std::nullopt, {0, 0, 0}},
+                    SpawnCase{"NewAtAPosition", false, Vec3{7, 1, 0}, {1, -2, 0}},
+                    SpawnCase{"ReusedAtAPosition", true, Vec3{7, 1, 0}, {1, -2, 0}}),
+    CaseName());
 
 TEST_F(PoolTest, CopyIsReusedOnlyForItsOwnTemplate) {
     SceneObject* firstCell = pool->Spawn(*cell);
@@ -100,7 +103,8 @@ TEST_F(PoolTest, DespawningWhatThePoolDidNotSpawnIsLoggedAndChangesNothing) {
     pool->Despawn(despawned);
     SceneObject* spawned = pool->Spawn(*block);
 
-    for (SceneObject* wrong : {stranger, othersCopy, despawned, static_cast<SceneObject*>(nullptr)}) {
+    for (SceneObject* wrong :
+         {stranger, othersCopy, despawned, static_cast<SceneObject*>(nullptr)}) {
         SCOPED_TRACE(wrong ? wrong->Name() : "null");
         log.Clear();
         const bool wasActive = wrong && wrong->ActiveSelf();
@@ -108,7 +112,9 @@ TEST_F(PoolTest, DespawningWhatThePoolDidNotSpawnIsLoggedAndChangesNothing) {
         pool->Despawn(wrong);
 
         EXPECT_THAT(log.lines, testing::ElementsAre(LogLine{LogLevel::Error, Error("pool")}));
-        if (wrong) EXPECT_EQ(wrong->ActiveSelf(), wasActive);
+        if (wrong) {
+            EXPECT_EQ(wrong->ActiveSelf(), wasActive);
+        }
         EXPECT_EQ(pool->SpawnedCount(), 1);
         EXPECT_EQ(other->SpawnedCount(), 1);
     }

@@ -36,7 +36,9 @@ TEST(RandomTest, RangeStaysInItsHalfOpenIntervalAndReachesEveryValue) {
             seen.insert(v);
         }
         const int64_t span = static_cast<int64_t>(c.b) - c.a;
-        if (span <= 16) EXPECT_EQ(static_cast<int64_t>(seen.size()), span);
+        if (span <= 16) {
+            EXPECT_EQ(static_cast<int64_t>(seen.size()), span);
+        }
     }
 }
 

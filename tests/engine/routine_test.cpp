@@ -33,13 +33,20 @@ public:
         co_await WaitFrame{};
         stop();
         journal->push_back(GetRuntime().GetScheduler().IsRunning(self) ? "after stop, running"
-                                                                        : "after stop, stopped");
+                                                                       : "after stop, stopped");
         co_await WaitFrame{};
         journal->push_back("after the next wait");
     }
 
     engine::Routine Throws(int waits) {
         for (int i = 0; i < waits; ++i) co_await WaitFrame{};
+        throw std::runtime_error("boom");
+    }
+
+    // Touches nothing of its owner after the destroy, as such a routine must not.
+    engine::Routine DestroysItsObjectThenThrows() {
+        co_await WaitFrame{};
+        engine::DestroyImmediate(&Object());
         throw std::runtime_error("boom");
     }
 
@@ -75,6 +82,19 @@ TEST_F(RoutineTest, RoutineRunsAtOnceToItsFirstWaitThenOnceEachFrame) {
     EXPECT_EQ(Take(), (Journal{"a.end", "a.freed"}));
     EXPECT_FALSE(Routines().IsRunning(handle));
     EXPECT_EQ(Routines().LiveCount(), 0);
+}
+
+TEST_F(RoutineTest, WaitFrameBegunInOnFrameResumesInTheNextFrameNotThisOne) {
+    Probe& probe = *Create("probe")->AddComponent<Probe>(journal, "p");
+    probe.onFrame = [&] {
+        probe.onFrame = nullptr;
+        probe.StartRoutine(probe.Ticks("t", 1, WaitFrame{}));
+    };
+
+    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"p.start", "p.frame", "t0"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"p.frame", "t.end", "t.freed"}));
 }
 
 // --- waits on the clock ---
@@ -142,8 +162,7 @@ struct SelfStopCase {
     std::function<void(Scripted& owner)> stop;
 };
 
-class RoutineSelfStopTest : public RoutineTest,
-                            public testing::WithParamInterface<SelfStopCase> {};
+class RoutineSelfStopTest : public RoutineTest, public testing::WithParamInterface<SelfStopCase> {};
 
 TEST_P(RoutineSelfStopTest, RoutineStoppedWhileRunningEndsAtItsNextWait) {
     engine::SceneObject* parent = Create("parent");
@@ -174,8 +193,7 @@ struct OwnerEndCase {
     Journal after;  // what the routine writes from the ending on
 };
 
-class RoutineOwnerEndTest : public RoutineTest,
-                            public testing::WithParamInterface<OwnerEndCase> {};
+class RoutineOwnerEndTest : public RoutineTest, public testing::WithParamInterface<OwnerEndCase> {};
 
 TEST_P(RoutineOwnerEndTest, RoutineEndsWithItsOwnerAndItsHandleGoesStale) {
     engine::SceneObject* root = Create("root");
@@ -203,32 +221,31 @@ TEST_P(RoutineOwnerEndTest, RoutineEndsWithItsOwnerAndItsHandleGoesStale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, RoutineOwnerEndTest,
-    testing::Values(
-        OwnerEndCase{"OwnerObjectDeactivated",
-                     [](engine::SceneObject& o, auto) { o.SetActive(false); },
-                     {"t.freed"}},
-        OwnerEndCase{"GrandparentDeactivated",
-                     [](engine::SceneObject& o, auto) {
-                         o.GetTransform().Parent()->Parent()->Object().SetActive(false);
-                     },
-                     {"t.freed"}},
-        OwnerEndCase{"OwnerObjectDestroyedAtOnce",
-                     [](engine::SceneObject& o, auto) { engine::DestroyImmediate(&o); },
-                     {"t.freed"}},
-        OwnerEndCase{"ParentDestroyedAtOnce",
-                     [](engine::SceneObject& o, auto) {
-                         engine::DestroyImmediate(&o.GetTransform().Parent()->Object());
-                     },
-                     {"t.freed"}},
-        // Deferred: the routine still has its turn in the frame of the destroy.
-        OwnerEndCase{"OwnerObjectDestroyedAtTheEndOfTheFrame",
-                     [](engine::SceneObject& o, auto) { engine::Destroy(&o); },
-                     {"t2", "t.freed"}},
-        OwnerEndCase{"StoppedByHandle",
-                     [](engine::SceneObject& o, engine::RoutineHandle h) {
-                         o.GetComponent<Scripted>()->StopRoutine(h);
-                     },
-                     {"t.freed"}}),
+    testing::Values(OwnerEndCase{"OwnerObjectDeactivated",
+                                 [](engine::SceneObject& o, auto) { o.SetActive(false); },
+                                 {"t.freed"}},
+                    OwnerEndCase{"GrandparentDeactivated",
+                                 [](engine::SceneObject& o, auto) {
+                                     o.GetTransform().Parent()->Parent()->Object().SetActive(false);
+                                 },
+                                 {"t.freed"}},
+                    OwnerEndCase{"OwnerObjectDestroyedAtOnce",
+                                 [](engine::SceneObject& o, auto) { engine::DestroyImmediate(&o); },
+                                 {"t.freed"}},
+                    OwnerEndCase{"ParentDestroyedAtOnce",
+                                 [](engine::SceneObject& o, auto) {
+                                     engine::DestroyImmediate(&o.GetTransform().Parent()->Object());
+                                 },
+                                 {"t.freed"}},
+                    // Deferred: the routine still has its turn in the frame of the destroy.
+                    OwnerEndCase{"OwnerObjectDestroyedAtTheEndOfTheFrame",
+                                 [](engine::SceneObject& o, auto) { engine::Destroy(&o); },
+                                 {"t2", "t.freed"}},
+                    OwnerEndCase{"StoppedByHandle",
+                                 [](engine::SceneObject& o, engine::RoutineHandle h) {
+                                     o.GetComponent<Scripted>()->StopRoutine(h);
+                                 },
+                                 {"t.freed"}}),
     CaseName());
 
 TEST_F(RoutineTest, RoutineOnAnInactiveObjectDoesNotStart) {
@@ -268,29 +285,38 @@ TEST_F(RoutineTest, ExceptionEndsOnlyItsRoutineAndIsLogged) {
     }
 }
 
+TEST_F(RoutineTest, ExceptionAfterTheRoutineDestroyedItsOwnerIsLoggedWithoutTheOwner) {
+    Scripted& owner = Make("owner");
+    owner.StartRoutine(owner.DestroysItsObjectThenThrows());
+
+    Frames(2);
+
+    EXPECT_THAT(log.lines, testing::ElementsAre(LogLine{
+                               LogLevel::Error, "routine of '?' ended by an exception: boom"}));
+    EXPECT_EQ(Routines().LiveCount(), 0);
+}
+
 // --- order within a frame ---
 
 TEST_F(RoutineTest, RoutinesResumeInTheOrderTheyBeganWaiting) {
     Scripted& x = Make("x");
     Scripted& y = Make("y");
     Scripted& z = Make("z");
-    z.StartRoutine(z.Ticks("z", 2, WaitFrame{}));
-    x.StartRoutine(x.Ticks("x", 2, WaitFrame{}));
-    y.StartRoutine(y.Ticks("y", 2, WaitFrame{}));
+    z.StartRoutine(z.Ticks("z", 1000, WaitFrame{}));
+    y.StartRoutine(y.Ticks("long", 1, WaitGameSeconds{1.01}));
+    x.StartRoutine(x.Ticks("x", 1000, WaitFrame{}));
     Take();
     Frames(1);
-    EXPECT_EQ(Take(), (Journal{"z1", "x1", "y1"}));
-    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"z1", "x1"}));  // the order they were started, not created
+    Frames(29);
+    x.StartRoutine(x.Ticks("short", 1, WaitGameSeconds{0.51}));  // due in the same frame as long
+    Frames(30);
     Take();
 
-    // Due in the same frame: the earlier waiter goes first, whatever the deadlines' rounding.
-    y.StartRoutine(y.Ticks("long", 1, WaitGameSeconds{1}));
-    Frames(30);
-    x.StartRoutine(x.Ticks("short", 1, WaitGameSeconds{0.5}));
-    Frames(29);
-    EXPECT_EQ(Take(), (Journal{"long0", "short0"}));
-    Frames(2);
-    EXPECT_EQ(Take(), (Journal{"long.end", "long.freed", "short.end", "short.freed"}));
+    // Those that waited all along go before those that began a new wait a frame ago.
+    Frames(1);
+    EXPECT_EQ(Take(),
+              (Journal{"long.end", "long.freed", "short.end", "short.freed", "z61", "x61"}));
 }
 
 TEST_F(RoutineTest, RoutineStartedDuringTheRoutineStepRunsOnceInThatFrame) {

@@ -107,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Children go first, so a parent's OnDestroyed never sees them half gone.
         DestroyCase{"Immediate", true, {"grandchild.destroyed", "child.destroyed"}},
         // Deferred: the object still has its frame, then goes at the end of it.
-        DestroyCase{"Deferred",
-                    false,
-                    {"child.frame", "grandchild.frame", "grandchild.destroyed",
-                     "child.destroyed"}}),
+        DestroyCase{
+            "Deferred",
+            false,
+            {"child.frame", "grandchild.frame", "grandchild.destroyed", "child.destroyed"}}),
     CaseName());
 
 TEST_F(RuntimeFrameTest, ObjectDestroyedTwiceInOneFrameEndsOnce) {
@@ -163,9 +163,8 @@ TEST_F(RuntimeFrameTest, LoadingASceneKeepsOnlyTheRootsKeptAcrossScenes) {
     std::vector<std::string> roots;
     for (const SceneObject* r : Rt().Roots()) roots.push_back(r->Name());
     EXPECT_THAT(roots, ElementsAre("kept", "kept child", "new root"));
-    EXPECT_THAT(Take(),
-                ElementsAre("kept.frame", "kept child.frame", "dropped child.frame",
-                            "kept routine2", "dropped child.destroyed", "build"));
+    EXPECT_THAT(Take(), ElementsAre("kept.frame", "kept child.frame", "dropped child.frame",
+                                    "kept routine2", "dropped child.destroyed", "build"));
     Frames(1);
     EXPECT_THAT(Take(), ElementsAre("new.start", "kept.frame", "kept child.frame", "new.frame",
                                     "kept routine3"));

@@ -37,20 +37,27 @@ TEST_P(TransformTest, WorldValuesFollowTheScaledChainAndSetPositionInvertsThem) 
     EXPECT_EQ(grandchild.Position(), c.world);
     EXPECT_EQ(grandchild.LossyScale(), c.lossyScale);
 
-    grandchild.SetPosition(c.world + Vec3{4, 4, 4});
-    EXPECT_EQ(grandchild.Position(), c.world + Vec3{4, 4, 4});
+    const Vec3 moved = c.world + Vec3{4, 4, 4};
+    grandchild.SetPosition(moved);
+    EXPECT_EQ(grandchild.Position(), moved);
     grandchild.SetPosition(c.world);
     EXPECT_EQ(grandchild.LocalPosition(), (Vec3{1, 1, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, TransformTest,
-    testing::Values(TransformCase{"Unscaled", {10, 20, 0}, {1, 1, 1}, {1, 2, 0}, {1, 1, 1},
-                                  {12, 23, 1}, {1, 1, 1}},
-                    TransformCase{"ScaledParent", {10, 20, 0}, {2, 4, 1}, {1, 2, 0}, {1, 1, 1},
-                                  {14, 32, 1}, {2, 4, 1}},
-                    TransformCase{"ScaledParentAndChild", {10, 20, 0}, {2, 4, 1}, {1, 2, 0},
-                                  {0.5f, 0.25f, 2}, {13, 29, 2}, {1, 1, 2}}),
+    testing::Values(
+        TransformCase{
+            "Unscaled", {10, 20, 0}, {1, 1, 1}, {1, 2, 0}, {1, 1, 1}, {12, 23, 1}, {1, 1, 1}},
+        TransformCase{
+            "ScaledParent", {10, 20, 0}, {2, 4, 1}, {1, 2, 0}, {1, 1, 1}, {14, 32, 1}, {2, 4, 1}},
+        TransformCase{"ScaledParentAndChild",
+                      {10, 20, 0},
+                      {2, 4, 1},
+                      {1, 2, 0},
+                      {0.5f, 0.25f, 2},
+                      {13, 29, 2},
+                      {1, 1, 2}}),
     CaseName());
 
 class ReparentTest : public testing_support::RuntimeTest {};
