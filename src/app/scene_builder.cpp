@@ -198,30 +198,7 @@ void Builder::BuildStores() {
     Object("LevelManager", nullptr)->AddComponent<LevelManager>();
 }
 
-void Builder::BuildAds() {
-    SceneObject* o = Object("ManagerAds", nullptr);
-    auto* ads = o->AddComponent<ManagerAds>();
-    ads->sdk = services.adSdk;
-    ads->analytics = services.analytics;
-    ads->ID_FULL = settings.ID_FULL;
-    ads->ID_REWARD = settings.ID_REWARD;
-    ads->ID_BANNER = settings.ID_BANNER;
-    ads->ID_MORE = settings.ID_MORE;
-    ads->isUsingTestAds = settings.isUsingTestAds;
-    ads->testBannerId = settings.testBannerId;
-    ads->testFullId = settings.testFullId;
-    ads->testRewardId = settings.testRewardId;
-    ads->forChildren = static_cast<ads::TagForChildDirectedTreatment>(settings.forChildren);
-    ads->underAgeOfConsent = static_cast<ads::TagForUnderAgeOfConsent>(settings.underAgeOfConsent);
-    ads->maxAdContent = static_cast<ManagerAds::MaxAdContent>(settings.maxAdContent);
-    ads->bannerType = static_cast<ManagerAds::BannerType>(settings.bannerType);
-    ads->isStartBanner = settings.isStartBanner;
-    ads->isAutoShowBannerAfterCloseAds = settings.isAutoShowBannerAfterCloseAds;
-    ads->timeToAutoShow = settings.timeToAutoShow;
-    ads->timeToReshowFull = settings.timeToReshowFull;
-    ads->maxRetryCount = settings.maxRetryCount;
-    ads->storeHost = settings.storeHost;
-}
+void Builder::BuildAds() { AddManagerAds(rt, settings, services); }
 
 void Builder::BuildController() {
     SceneObject* o = Object("ControlGame", nullptr);
@@ -252,6 +229,8 @@ SceneObject* Builder::BuildMenu(const std::string& name, SceneObject* parent,
                                 const std::string& title) {
     // A dimmed screen with a card in the middle.
     SceneObject* menu = Panel(name, parent, {0, 0}, {540, 960}, "dim", {0, 0, 0, 170});
+    // A button that does nothing: the menu takes every touch, so nothing under it is pressed.
+    menu->AddComponent<engine::Button>()->size = {540, 960};
     SceneObject* card = Panel(name + "-card", menu, {0, 20}, {420, 560}, "panel");
     Label(name + "-title", card, title, {0, 220}, {380, 70}, 44, kAccent, true);
     return card;
@@ -287,6 +266,27 @@ void Builder::BuildHome(SceneObject* canvas) {
                chooseMode(GameMode::Level));
     soundSwitch = SoundSwitch(controls::kSound, modePanel, {-60, -270}, false);
     musicSwitch = SoundSwitch(controls::kMusic, modePanel, {60, -270}, true);
+    // The store, sharing and remove-ads controls, in a row above the banner.
+    auto onAds = [](void (ManagerAds::*operation)()) {
+        return [operation] {
+            if (ManagerAds::Ins) (ManagerAds::Ins->*operation)();
+        };
+    };
+    MakeButton(controls::kRate, modePanel, {-190, -372}, {120, 64}, "button", "Rate",
+               onAds(&ManagerAds::RateApp));
+    MakeButton(controls::kMoreGames, modePanel, {-63, -372}, {120, 64}, "button", "More",
+               onAds(&ManagerAds::MoreGame));
+    MakeButton(controls::kShare, modePanel, {63, -372}, {120, 64}, "button", "Share",
+               onAds(&ManagerAds::ShareApp));
+    engine::Button* removeAds =
+        MakeButton(controls::kRemoveAds, modePanel, {190, -372}, {120, 64}, "button", "No ads",
+                   nullptr);
+    // Once ads are removed the control has nothing left to do.
+    removeAds->onClick = [removeAds] {
+        if (ManagerAds::Ins) ManagerAds::Ins->RemoveAds();
+        removeAds->Object().SetActive(false);
+    };
+    if (ManagerAds::Ins && !ManagerAds::Ins->CanShowAds()) removeAds->Object().SetActive(false);
 
     SceneObject* levelList = Panel("LevelList", homeMenu, {0, -20}, {500, 720}, "panel");
     Label("levels-title", levelList, "Choose a level", {0, 310}, {460, 60}, 40, kAccent, true);
@@ -473,6 +473,33 @@ void Builder::Build() {
 }
 
 }  // namespace
+
+ManagerAds* AddManagerAds(engine::Runtime& runtime, const SceneSettings& settings,
+                          const SceneServices& services) {
+    engine::SceneObject* o = runtime.CreateObject("ManagerAds");
+    auto* ads = o->AddComponent<ManagerAds>();
+    ads->sdk = services.adSdk;
+    ads->analytics = services.analytics;
+    ads->ID_FULL = settings.ID_FULL;
+    ads->ID_REWARD = settings.ID_REWARD;
+    ads->ID_BANNER = settings.ID_BANNER;
+    ads->ID_MORE = settings.ID_MORE;
+    ads->isUsingTestAds = settings.isUsingTestAds;
+    ads->testBannerId = settings.testBannerId;
+    ads->testFullId = settings.testFullId;
+    ads->testRewardId = settings.testRewardId;
+    ads->forChildren = static_cast<ads::TagForChildDirectedTreatment>(settings.forChildren);
+    ads->underAgeOfConsent = static_cast<ads::TagForUnderAgeOfConsent>(settings.underAgeOfConsent);
+    ads->maxAdContent = static_cast<ManagerAds::MaxAdContent>(settings.maxAdContent);
+    ads->bannerType = static_cast<ManagerAds::BannerType>(settings.bannerType);
+    ads->isStartBanner = settings.isStartBanner;
+    ads->isAutoShowBannerAfterCloseAds = settings.isAutoShowBannerAfterCloseAds;
+    ads->timeToAutoShow = settings.timeToAutoShow;
+    ads->timeToReshowFull = settings.timeToReshowFull;
+    ads->maxRetryCount = settings.maxRetryCount;
+    ads->storeHost = settings.storeHost;
+    return ads;
+}
 
 void BuildMainScene(engine::Runtime& runtime, const SceneSettings& settings,
                     const SceneServices& services) {

@@ -1,6 +1,8 @@
 // After a landing: full rows blink, vanish and let the rows above drop; points, the Classic
 // line count and speed-up, and the level's missions.
 
+#include <array>
+
 #include "engine/runtime.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
@@ -52,21 +54,25 @@ bool ControlGame::ScanFullRows() {
 }
 
 engine::Routine ControlGame::DestroyRowEffect(int RowIndex) {
-    // Looked up afresh at every step: the landed piece may turn or move during the wait, and a
-    // new game may rebuild the board; an emptied position is simply left alone.
-    auto tintRow = [this, RowIndex](engine::Color tint) {
-        for (int x = 0; x < kBoardWidth; ++x) {
-            ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(RowIndex)];
-            if (!cell) continue;
-            if (auto* sprite = cell->Object().GetComponent<engine::SpriteRenderer>()) {
-                sprite->color = tint;
-            }
-        }
+    // The row is looked up afresh at every fade: the landed piece may turn or move during the
+    // wait, and a new game may rebuild the board; an emptied position is simply left alone.
+    // The same cells come back opaque, even one that has left the row (or the board) meanwhile,
+    // so no cell stays faded.
+    std::array<ControlBox*, kBoardWidth> faded{};
+    auto tint = [](ControlBox* cell, engine::Color color) {
+        auto* sprite = cell->Object().GetComponent<engine::SpriteRenderer>();
+        if (sprite) sprite->color = color;
     };
     for (int i = 0; i < kBlinks; ++i) {
-        tintRow(kHalfFaded);
+        for (int x = 0; x < kBoardWidth; ++x) {
+            ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(RowIndex)];
+            faded[static_cast<size_t>(x)] = cell;
+            if (cell) tint(cell, kHalfFaded);
+        }
         co_await engine::WaitGameSeconds{timeToDestroyRow / 10};
-        tintRow(engine::kOpaqueWhite);
+        for (ControlBox* cell : faded) {
+            if (cell) tint(cell, engine::kOpaqueWhite);
+        }
         co_await engine::WaitGameSeconds{timeToDestroyRow / 10};
     }
 }

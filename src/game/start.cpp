@@ -19,6 +19,7 @@ ControlGame* ControlGame::instance = nullptr;
 namespace {
 constexpr float kSpeedStep = 0.04f;
 constexpr float kFullSpeedUp = 0.4f;
+constexpr float kCountdownStart = 5;
 
 // Why a saved game cannot be put back on the board, or empty when it can.
 std::string SavedGameProblem(const GameManager& s) {
@@ -188,6 +189,11 @@ bool ControlGame::StartGame() {
         ui->DisplayMission2();
     }
 
+    // A loss countdown still running from the last game would end this one with its game over.
+    if (GetRuntime().GetScheduler().IsRunning(cooldown)) {
+        StopRoutine(cooldown);
+        countTime = kCountdownStart;
+    }
     StopRoutine(Down);
     Down = StartRoutine(MoveDown(timeToMoveDown));
     GetRuntime().GetClock().SetTimeScale(1);

@@ -13,23 +13,40 @@ struct CollisionCase {
     bool down;
     bool left;
     bool right;
+    friend void PrintTo(const CollisionCase& c, std::ostream* out) { *out << c.name; }
 };
+
+using P = PieceType;
 
 // Z at (4, 5) covers (3, 6), (4, 6), (4, 5), (5, 5); the I at (4, 17) lies in row 18 on
 // columns 3 to 6.
+// clang-format off
 const CollisionCase kCollisions[] = {
-    {"NoFallingPieceMovesFreely", PieceType::None, {4, 5}, {{4, 4}, {3, 5}, {5, 5}}, true, true, true},
-    {"AnyCellOnTheFloorStopsTheFall", PieceType::Z, {4, 0}, {}, false, true, true},
-    {"CellUnderUpperLeftOfZBlocksFall", PieceType::Z, {4, 5}, {{3, 5}}, false, false, true},
-    {"CellUnderMiddleOfZBlocksFall", PieceType::Z, {4, 5}, {{4, 4}}, false, true, true},
-    {"CellUnderRightOfZBlocksFall", PieceType::Z, {4, 5}, {{5, 4}}, false, true, true},
-    {"CellsDiagonallyUnderZBlockNothing", PieceType::Z, {4, 5}, {{2, 5}, {3, 4}, {6, 4}, {4, 3}}, true, true, true},
-    {"CellsBelowTheEndsOfTopIBlockNoSideways", PieceType::I, {4, 17}, {{2, 17}, {7, 17}}, true, true, true},
-    {"CellLeftOfTopIBlocksOnlyLeft", PieceType::I, {4, 17}, {{2, 18}}, true, false, true},
-    {"CellRightOfTopIBlocksOnlyRight", PieceType::I, {4, 17}, {{7, 18}}, true, true, false},
-    {"PieceOnLeftWallCannotGoLeft", PieceType::I, {1, 10}, {}, true, false, true},
-    {"PieceOnRightWallCannotGoRight", PieceType::I, {8, 10}, {}, true, true, false},
+    //   piece    pivot    board cells                       down   left   right
+    {"NoFallingPieceMovesFreely",
+     P::None, {4, 5},  {{4, 4}, {3, 5}, {5, 5}},         true,  true,  true},
+    {"AnyCellOnTheFloorStopsTheFall",
+     P::Z,    {4, 0},  {},                               false, true,  true},
+    {"CellUnderUpperLeftOfZBlocksFall",
+     P::Z,    {4, 5},  {{3, 5}},                         false, false, true},
+    {"CellUnderMiddleOfZBlocksFall",
+     P::Z,    {4, 5},  {{4, 4}},                         false, true,  true},
+    {"CellUnderRightOfZBlocksFall",
+     P::Z,    {4, 5},  {{5, 4}},                         false, true,  true},
+    {"CellsDiagonallyUnderZBlockNothing",
+     P::Z,    {4, 5},  {{2, 5}, {3, 4}, {6, 4}, {4, 3}}, true,  true,  true},
+    {"CellsBelowTheEndsOfTopIBlockNoSideways",
+     P::I,    {4, 17}, {{2, 17}, {7, 17}},               true,  true,  true},
+    {"CellLeftOfTopIBlocksOnlyLeft",
+     P::I,    {4, 17}, {{2, 18}},                        true,  false, true},
+    {"CellRightOfTopIBlocksOnlyRight",
+     P::I,    {4, 17}, {{7, 18}},                        true,  true,  false},
+    {"PieceOnLeftWallCannotGoLeft",
+     P::I,    {1, 10}, {},                               true,  false, true},
+    {"PieceOnRightWallCannotGoRight",
+     P::I,    {8, 10}, {},                               true,  true,  false},
 };
+// clang-format on
 
 class Collision : public RulesTest, public testing::WithParamInterface<CollisionCase> {};
 

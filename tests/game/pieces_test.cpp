@@ -15,6 +15,7 @@ struct ShapeCase {
     PieceType type;
     std::vector<Location> cells;  // placed at (4, 17), in creation order
     Location pivot;
+    friend void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const ShapeCase kShapes[] = {
@@ -27,7 +28,10 @@ const ShapeCase kShapes[] = {
     {"Nail", PieceType::Nail, {{4, 18}, {3, 17}, {4, 17}, {5, 17}}, {4, 17}},
     {"Plus", PieceType::Plus, {{4, 18}, {3, 17}, {4, 17}, {5, 17}, {4, 16}}, {4, 17}},
     {"U", PieceType::U, {{3, 18}, {3, 17}, {4, 17}, {5, 17}, {5, 18}}, {4, 17}},
-    {"TwoThree", PieceType::TwoThree, {{3, 18}, {4, 18}, {5, 18}, {3, 17}, {4, 17}, {5, 17}}, {4, 17}},
+    {"TwoThree",
+     PieceType::TwoThree,
+     {{3, 18}, {4, 18}, {5, 18}, {3, 17}, {4, 17}, {5, 17}},
+     {4, 17}},
     {"Two", PieceType::Two, {{4, 18}, {5, 18}}, {4, 18}},
     {"Three", PieceType::Three, {{3, 18}, {4, 18}, {5, 18}}, {4, 18}},
     {"BigZ", PieceType::BigZ, {{3, 18}, {4, 18}, {4, 17}, {4, 16}, {5, 16}}, {4, 17}},
@@ -102,6 +106,7 @@ struct DrawCase {
     std::string name;
     GameMode mode;
     int shapes;  // shapes drawn: 0 up to this
+    friend void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class NextPieceDraw : public RulesTest, public testing::WithParamInterface<DrawCase> {};
@@ -129,9 +134,10 @@ TEST_P(NextPieceDraw, DrawsOnlyTheModesShapesAndPieceColours) {
         // 34 of 101 draws pick among the nine larger and smaller shapes.
         EXPECT_NEAR(static_cast<double>(large) / kDraws, 34.0 / 101, 0.03);
     }
-    if (GameManager* store = c.mode == GameMode::Classic ? static_cast<GameManager*>(ClassicManager::instance)
-                           : c.mode == GameMode::HardMode ? HardModeManager::instance
-                                                          : nullptr) {
+    if (GameManager* store = c.mode == GameMode::Classic
+                                 ? static_cast<GameManager*>(ClassicManager::instance)
+                             : c.mode == GameMode::HardMode ? HardModeManager::instance
+                                                            : nullptr) {
         EXPECT_EQ(store->GetNextPiece(), static_cast<int>(game->nextType));
         EXPECT_EQ(store->GetNextColor(), game->nextColor);
     } else {

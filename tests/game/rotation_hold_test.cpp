@@ -16,12 +16,15 @@ struct RotateCase {
     std::vector<Location> board;  // fixed cells laid after the moves
     std::vector<Location> cells;  // after the turn, in the piece's order
     Location rotatePivot;
+    friend void PrintTo(const RotateCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // A horizontal I placed at (4, 10) turns into column 4, rows 9 to 12, about (4, 11): its
 // second cell from the top.
+// clang-format off
 const RotateCase kTurns[] = {
-    {"PlainTurnIsAClockwiseQuarterTurn", PieceType::Nail, {4, 10}, "", {}, {{5, 10}, {4, 11}, {4, 10}, {4, 9}}, {4, 10}},
+    {"PlainTurnIsAClockwiseQuarterTurn", PieceType::Nail, {4, 10}, "", {},
+     {{5, 10}, {4, 11}, {4, 10}, {4, 9}}, {4, 10}},
     {"IAtTheTopIsPushedDownAndKeepsItsPivot", PieceType::I, {4, 17}, "", {},
      {{4, 18}, {4, 17}, {4, 16}, {4, 15}}, {4, 18}},
     {"VerticalIInColumn0IsRefused", PieceType::I, {4, 10}, "R<<<<", {},
@@ -30,14 +33,21 @@ const RotateCase kTurns[] = {
      {{10, 11}, {9, 11}, {8, 11}, {7, 11}}, {10, 11}},
     {"PushOntoACellIsRefused", PieceType::I, {4, 10}, "R>>>>>>", {{7, 11}},
      {{10, 12}, {10, 11}, {10, 10}, {10, 9}}, {10, 11}},
-    {"TurnBelowTheFloorIsRefused", PieceType::L, {4, 0}, "", {}, {{5, 1}, {3, 0}, {4, 0}, {5, 0}}, {4, 0}},
+    {"TurnBelowTheFloorIsRefused", PieceType::L, {4, 0}, "", {},
+     {{5, 1}, {3, 0}, {4, 0}, {5, 0}}, {4, 0}},
     {"CellBelowThePivotRefusesTheTurn", PieceType::L, {4, 5}, "", {{4, 4}},
      {{5, 6}, {3, 5}, {4, 5}, {5, 5}}, {4, 5}},
+    {"CellLeftOfThePivotPushesRight", PieceType::BigZ, {4, 10}, "", {{3, 10}},
+     {{6, 11}, {6, 10}, {5, 10}, {4, 10}, {4, 9}}, {4, 10}},
+    {"CellAboveThePivotPushesDown", PieceType::L, {4, 5}, "", {{4, 6}},
+     {{5, 3}, {4, 5}, {4, 4}, {4, 3}}, {4, 5}},
     {"FirstBlockedCandidateDecidesThePush", PieceType::L, {4, 5}, "", {{5, 4}, {4, 6}},
      {{4, 4}, {3, 6}, {3, 5}, {3, 4}}, {4, 5}},
-    {"SquareNeverTurns", PieceType::Square, {4, 10}, "", {}, {{4, 11}, {5, 11}, {4, 10}, {5, 10}}, {4, 10}},
+    {"SquareNeverTurns", PieceType::Square, {4, 10}, "", {},
+     {{4, 11}, {5, 11}, {4, 10}, {5, 10}}, {4, 10}},
     {"NoPieceChangesNothing", PieceType::None, {4, 10}, "", {{4, 11}}, {}, {0, 0}},
 };
+// clang-format on
 
 class Rotation : public RulesTest, public testing::WithParamInterface<RotateCase> {};
 
@@ -60,7 +70,9 @@ TEST_P(Rotation, TurnFitsWithAtMostOnePushOrChangesNothing) {
     EXPECT_EQ(PieceCells(), c.cells);
     EXPECT_EQ(game->rotatePivot, c.rotatePivot);
     for (const ControlBox* cell : game->currentBox) {
-        EXPECT_EQ(game->Matrix[static_cast<size_t>(cell->location.x)][static_cast<size_t>(cell->location.y)], cell);
+        EXPECT_EQ(game->Matrix[static_cast<size_t>(cell->location.x)]
+                              [static_cast<size_t>(cell->location.y)],
+                  cell);
     }
     ExpectBoardConsistent();
 }
@@ -74,6 +86,7 @@ struct HoldCase {
     int wantHold, wantHoldColor;
     std::optional<int> wantNext;  // none: a new next piece is drawn
     int wantNextColor;
+    friend void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.name; }
 };
 
 constexpr int kL = static_cast<int>(PieceType::L);

@@ -16,18 +16,31 @@ struct ClearCase {
     std::string before;
     std::string after;
     int removed;
+    friend void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.name; }
 };
 
+// clang-format off
 const ClearCase kClears[] = {
-    {"NoFullRowChangesNothing", Rows({"1111111111."}), Rows({"1111111111."}), 0},
-    {"FloorRowGoesAndTheRowAboveDrops", Rows({"1..........", "22222222222"}), Rows({"1.........."}), 1},
-    {"FullRowAboveAKeptRowGoes", Rows({"3..........", "22222222222", "1.........."}),
+    {"NoFullRowChangesNothing",
+     Rows({"1111111111."}),
+     Rows({"1111111111."}), 0},
+    {"FloorRowGoesAndTheRowAboveDrops",
+     Rows({"1..........", "22222222222"}),
+     Rows({"1.........."}), 1},
+    {"FullRowAboveAKeptRowGoes",
+     Rows({"3..........", "22222222222", "1.........."}),
      Rows({"3..........", "1.........."}), 1},
-    {"RowsZeroAndOneBothGo", Rows({"..3........", "44444444444", "55555555555"}), Rows({"..3........"}), 2},
-    {"RowsZeroAndTwoGoAroundTheKeptRow", Rows({"6..........", "77777777777", "4.4........", "11111111111"}),
+    {"RowsZeroAndOneBothGo",
+     Rows({"..3........", "44444444444", "55555555555"}),
+     Rows({"..3........"}), 2},
+    {"RowsZeroAndTwoGoAroundTheKeptRow",
+     Rows({"6..........", "77777777777", "4.4........", "11111111111"}),
      Rows({"6..........", "4.4........"}), 2},
-    {"TopRowCellDropsTo17", Rows({".....5....."}, {"11111111111"}), TopRows({"...........", ".....5....."}), 1},
+    {"TopRowCellDropsTo17",
+     Rows({".....5....."}, {"11111111111"}),
+     TopRows({"...........", ".....5....."}), 1},
 };
+// clang-format on
 
 class Clearing : public RulesTest, public testing::WithParamInterface<ClearCase> {};
 
@@ -61,7 +74,9 @@ TEST_F(RowClear, FullRowBlinksHalfFadedThenOpaque) {
     Place(PieceType::Square, {9, 0}, 2);
     Frames(49);
     ASSERT_TRUE(game->IsDestroyRow());
-    for (int x = 0; x < kBoardWidth; ++x) EXPECT_EQ(Tint(game->Matrix[static_cast<size_t>(x)][0]).a, 127) << x;
+    for (int x = 0; x < kBoardWidth; ++x) {
+        EXPECT_EQ(Tint(game->Matrix[static_cast<size_t>(x)][0]).a, 127) << x;
+    }
     EXPECT_EQ(Tint(game->Matrix[9][1]), engine::kOpaqueWhite) << "only the full row blinks";
     Frames(6);
     for (int x = 0; x < kBoardWidth; ++x) {
@@ -69,11 +84,12 @@ TEST_F(RowClear, FullRowBlinksHalfFadedThenOpaque) {
     }
 }
 
-TEST_F(RowClear, BlinkLeavesAPositionAloneOnceItsCellHasMovedAway) {
+TEST_F(RowClear, BlinkLeavesEmptiedPositionsAloneAndRestoresTheCellsItFaded) {
     Build();
     Start(GameMode::Level);
     // A Three resting on two props over a gap in row 4 completes row 5.
-    Lay(Rows({"11111111...", "........9.9", "...........", "...........", "...........", "..........."}));
+    Lay(Rows({"11111111...", "........9.9", "...........", "...........", "...........",
+              "..........."}));
     Place(PieceType::Three, {9, 4}, 3);
     Frames(49);
     ASSERT_TRUE(game->IsDestroyRow());
@@ -86,6 +102,15 @@ TEST_F(RowClear, BlinkLeavesAPositionAloneOnceItsCellHasMovedAway) {
     EXPECT_EQ(Tint(game->Matrix[9][5]).a, 127);
     Frames(40);
     EXPECT_EQ(game->score, 8) << "no row left to remove";
+    for (int x = 0; x < kBoardWidth; ++x) {
+        for (int y = 0; y < kBoardHeight; ++y) {
+            if (const ControlBox* cell =
+                    game->Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)]) {
+                EXPECT_EQ(Tint(cell), engine::kOpaqueWhite)
+                    << "a faded cell stays faded at " << x << ", " << y;
+            }
+        }
+    }
     EXPECT_EQ(LoggedErrors(), 0);
     ExpectBoardConsistent();
 }
@@ -97,6 +122,7 @@ struct SpeedCase {
     int fullRows;
     int resumedSteps;  // speed steps the resumed game starts with
     int steps;         // speed steps the clear takes
+    friend void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 const SpeedCase kSpeeds[] = {
@@ -188,26 +214,30 @@ struct MissionCase {
     int left2;
     int score;
     std::vector<EventID> events;
+    friend void PrintTo(const MissionCase& c, std::ostream* out) { *out << c.name; }
 };
 
+// clang-format off
 const MissionCase kMissions[] = {
-    {"RowWithTwoRedCellsLeavesRedOneLineOne", Rows({"161611111.."}), 1, {MissonType::Red, 3}, {MissonType::Line, 2},
-     1, 1, 108, {}},
-    {"ScoreGoalsOfOneKindDoNotCarryOver", Rows({"111111111.."}), 1, {MissonType::Score, 50},
-     {MissonType::Score, 300}, 0, 292, 108, {}},
-    {"SingleGoalWinsAsSoonAsItIsMet", Rows({"111111111.."}), 1, {MissonType::Line, 1}, {MissonType::None, 5}, 0,
-     0, 108, {EventID::Win}},
-    {"ColourGoalCountsTheLandedPiecesCells", Rows({"111111111.."}), 3, {MissonType::Green, 4},
-     {MissonType::Line, 9}, 2, 8, 108, {}},
-    {"DoubleTakesTwoLinesAndOneX2", Rows({"111111111..", "111111111.."}), 1, {MissonType::Line, 10},
-     {MissonType::x2, 2}, 8, 1, 208, {}},
-    {"DoubleTakes208PointsAndNoX3", Rows({"111111111..", "111111111.."}), 1, {MissonType::Score, 1000},
-     {MissonType::x3, 1}, 792, 1, 208, {}},
-    {"LandingWithoutRowCountsEightPoints", Rows({"11111111..."}), 1, {MissonType::Score, 10}, {MissonType::Line, 1},
-     2, 1, 8, {}},
-    {"GoalsMetWithACellInTheTopRowWinThenLose", Rows({"1.........."}, {"11111111..."}), 1, {MissonType::Score, 8},
-     {}, 0, 0, 8, {EventID::Win, EventID::Lost}},
+    // name, board, colour of the landing Square, goals, what is left of them, score, events
+    {"RowWithTwoRedCellsLeavesRedOneLineOne", Rows({"161611111.."}), 1,
+     {MissonType::Red, 3}, {MissonType::Line, 2}, 1, 1, 108, {}},
+    {"ScoreGoalsOfOneKindDoNotCarryOver", Rows({"111111111.."}), 1,
+     {MissonType::Score, 50}, {MissonType::Score, 300}, 0, 292, 108, {}},
+    {"SingleGoalWinsAsSoonAsItIsMet", Rows({"111111111.."}), 1,
+     {MissonType::Line, 1}, {MissonType::None, 5}, 0, 0, 108, {EventID::Win}},
+    {"ColourGoalCountsTheLandedPiecesCells", Rows({"111111111.."}), 3,
+     {MissonType::Green, 4}, {MissonType::Line, 9}, 2, 8, 108, {}},
+    {"DoubleTakesTwoLinesAndOneX2", Rows({"111111111..", "111111111.."}), 1,
+     {MissonType::Line, 10}, {MissonType::x2, 2}, 8, 1, 208, {}},
+    {"DoubleTakes208PointsAndNoX3", Rows({"111111111..", "111111111.."}), 1,
+     {MissonType::Score, 1000}, {MissonType::x3, 1}, 792, 1, 208, {}},
+    {"LandingWithoutRowCountsEightPoints", Rows({"11111111..."}), 1,
+     {MissonType::Score, 10}, {MissonType::Line, 1}, 2, 1, 8, {}},
+    {"GoalsMetWithACellInTheTopRowWinThenLose", Rows({"1.........."}, {"11111111..."}), 1,
+     {MissonType::Score, 8}, {}, 0, 0, 8, {EventID::Win, EventID::Lost}},
 };
+// clang-format on
 
 class Missions : public RulesTest, public testing::WithParamInterface<MissionCase> {};
 
@@ -223,7 +253,8 @@ TEST_P(Missions, LandingCountsDownTheLevelsGoals) {
     EXPECT_EQ(game->score, c.score);
     EXPECT_EQ(posted, c.events);
     const bool won = !c.events.empty();
-    EXPECT_EQ(LevelManager::instance->levels.size(), won ? 2u : 1u) << "a win unlocks the next level";
+    EXPECT_EQ(LevelManager::instance->levels.size(), won ? 2u : 1u)
+        << "a win unlocks the next level";
     EXPECT_EQ(Played("win"), won ? 1 : 0);
 }
 

@@ -19,7 +19,9 @@ namespace {
 constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
 constexpr const char* kClipNames[] = {"win", "lost", "gameOver", "destroyRow", "rotate", "down"};
 
-BoxColor ColourOf(char c) { return c == '.' ? BoxColor::Space : static_cast<BoxColor>(c - '0'); }
+BoxColor ColourOf(char c) {
+    return c == '.' ? BoxColor::Space : static_cast<BoxColor>(c - '0');
+}
 
 // The colour at column x of the j-th line (top row first) of a board text.
 BoxColor At(const std::string& board, int x, int j) {
@@ -27,7 +29,8 @@ BoxColor At(const std::string& board, int x, int j) {
 }
 }  // namespace
 
-std::string Rows(const std::vector<std::string>& highRows, const std::vector<std::string>& lowRows) {
+std::string Rows(const std::vector<std::string>& highRows,
+                 const std::vector<std::string>& lowRows) {
     std::vector<std::string> rows = highRows;
     rows.resize(static_cast<size_t>(kBoardHeight) - lowRows.size(), std::string(kBoardWidth, '.'));
     rows.insert(rows.end(), lowRows.begin(), lowRows.end());
@@ -36,9 +39,13 @@ std::string Rows(const std::vector<std::string>& highRows, const std::vector<std
     return text;
 }
 
-std::string Rows(const std::vector<std::string>& lowRows) { return Rows({}, lowRows); }
+std::string Rows(const std::vector<std::string>& lowRows) {
+    return Rows({}, lowRows);
+}
 
-std::string TopRows(const std::vector<std::string>& highRows) { return Rows(highRows, {}); }
+std::string TopRows(const std::vector<std::string>& highRows) {
+    return Rows(highRows, {});
+}
 
 LevelInfo MakeLevel(const std::string& board, Mission first, Mission second) {
     LevelInfo level;
@@ -57,7 +64,8 @@ std::vector<std::vector<BoxColor>> MatrixOf(const std::string& board) {
     std::vector<std::vector<BoxColor>> matrix(kBoardWidth, std::vector<BoxColor>(kBoardHeight));
     for (int x = 0; x < kBoardWidth; ++x) {
         for (int y = 0; y < kBoardHeight; ++y) {
-            matrix[static_cast<size_t>(x)][static_cast<size_t>(y)] = At(board, x, kBoardHeight - 1 - y);
+            matrix[static_cast<size_t>(x)][static_cast<size_t>(y)] =
+                At(board, x, kBoardHeight - 1 - y);
         }
     }
     return matrix;
@@ -72,7 +80,7 @@ RulesTest::RulesTest() {
 }
 
 RulesTest::~RulesTest() {
-    // The scene points at the clips and the ad SDKs held here.
+    // The scene points at the clips and the ad SDK held here.
     backend.reset();
     runtime.reset();
 }
@@ -81,8 +89,9 @@ void RulesTest::Build(SceneOptions options) {
     // Registered first, so the record follows the posting order.
     for (int id = 1; id <= 9; ++id) {
         Observer::EventDispatcher::Instance().RegisterListener(
-            static_cast<EventID>(id),
-            Observer::Callback::FromFunction(this, [this, id] { posted.push_back(static_cast<EventID>(id)); }));
+            static_cast<EventID>(id), Observer::Callback::FromFunction(this, [this, id] {
+                posted.push_back(static_cast<EventID>(id));
+            }));
     }
 
     playField = Create("PlayField");
@@ -94,10 +103,11 @@ void RulesTest::Build(SceneOptions options) {
 
     std::array<const engine::Template*, 10> cells{};
     for (int c : kColours) {
-        cells[static_cast<size_t>(c)] = Rt().AddTemplate(fmt::format("Box{}", c), [](engine::SceneObject& o) {
-            o.AddComponent<engine::SpriteRenderer>();
-            o.AddComponent<ControlBox>();
-        });
+        cells[static_cast<size_t>(c)] =
+            Rt().AddTemplate(fmt::format("Box{}", c), [](engine::SceneObject& o) {
+                o.AddComponent<engine::SpriteRenderer>();
+                o.AddComponent<ControlBox>();
+            });
     }
     const engine::Template* audio = Rt().AddTemplate("Audio", [](engine::SceneObject& o) {
         o.AddComponent<engine::AudioSource>();
@@ -107,12 +117,7 @@ void RulesTest::Build(SceneOptions options) {
     Create("ClassicManager")->AddComponent<ClassicManager>();
     Create("HardModeManager")->AddComponent<HardModeManager>();
     Create("LevelManager")->AddComponent<LevelManager>();
-    auto* ads = Create("ManagerAds")->AddComponent<ManagerAds>();
-    if (options.scriptedAds) {
-        ads->sdk = &scriptedAds;
-    } else {
-        ads->sdk = &noAds;
-    }
+    Create("ManagerAds")->AddComponent<ManagerAds>()->sdk = &noAds;
 
     game = Create("ControlGame")->AddComponent<ControlGame>();
     game->box = cells;
@@ -197,25 +202,34 @@ void RulesTest::ExpectBoardConsistent() const {
 char RulesTest::PressRandomControl(std::mt19937& rng) {
     // Leaning right, so pieces often reach the right wall.
     static constexpr char kControls[] = "<>>>>>RRHDU";
-    const char control = kControls[std::uniform_int_distribution<size_t>(0, sizeof kControls - 2)(rng)];
+    const char control =
+        kControls[std::uniform_int_distribution<size_t>(0, sizeof kControls - 2)(rng)];
     switch (control) {
         case '<':
         case '>':
             game->MoveHorizontal(control == '<');
             game->StopHorizontal();
             break;
-        case 'R': game->Rotate(); break;
-        case 'H': game->Hold(); break;
-        case 'D': game->IncreaseSpeed(); break;
-        case 'U': game->DecreaseSpeed(); break;
+        case 'R':
+            game->Rotate();
+            break;
+        case 'H':
+            game->Hold();
+            break;
+        case 'D':
+            game->IncreaseSpeed();
+            break;
+        case 'U':
+            game->DecreaseSpeed();
+            break;
     }
     return control;
 }
 
 int RulesTest::LoggedErrors() const {
-    return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(), [](const engine::LogLine& l) {
-        return l.level == engine::LogLevel::Error;
-    }));
+    return static_cast<int>(
+        std::count_if(log.lines.begin(), log.lines.end(),
+                      [](const engine::LogLine& l) { return l.level == engine::LogLevel::Error; }));
 }
 
 int RulesTest::Posted(EventID id) const {

@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "ads/no_ad_sdk.h"
-#include "ads/scripted_ad_sdk.h"
 #include "engine/widgets.h"
 #include "game/control_game.h"
 #include "game/types/level_records.h"
 #include "support/runtime_fixture.h"
 
-inline void PrintTo(const Location& at, std::ostream* out) { *out << '(' << at.x << ", " << at.y << ')'; }
+inline void PrintTo(const Location& at, std::ostream* out) {
+    *out << '(' << at.x << ", " << at.y << ')';
+}
+inline void PrintTo(GameMode mode, std::ostream* out) {
+    *out << GameModeName(mode);
+}
 
 namespace rules_testing {
 
@@ -36,8 +40,8 @@ std::vector<std::vector<BoxColor>> MatrixOf(const std::string& board);
 
 struct SceneOptions {
     // Level 0 has goals no test reaches, so Classic and HardMode never win by accident.
-    std::vector<LevelInfo> levels = {MakeLevel(Rows({}), {MissonType::Line, 500}, {MissonType::Score, 99999})};
-    bool scriptedAds = false;
+    std::vector<LevelInfo> levels = {
+        MakeLevel(Rows({}), {MissonType::Line, 500}, {MissonType::Score, 99999})};
 };
 
 // Names each case of a table after its `name`.
@@ -82,8 +86,7 @@ protected:
     ControlGame* game = nullptr;
     engine::SceneObject* playField = nullptr;
     std::vector<EventID> posted;  // every event on the bus, in posting order
-    ads::NoAdSdk noAds;
-    ads::ScriptedAdSdk scriptedAds;
+    ads::NoAdSdk noAds;           // nothing ever loads: every ad answers at once
     std::array<engine::AudioClip, 6> clips;
 };
 

@@ -55,23 +55,30 @@ std::string MatrixText(const std::string& board) {
 class Saving : public RulesTest, public testing::WithParamInterface<GameMode> {
 protected:
     GameManager& Store() const {
-        return GetParam() == GameMode::Classic ? static_cast<GameManager&>(*ClassicManager::instance)
-                                               : *HardModeManager::instance;
+        return GetParam() == GameMode::Classic
+                   ? static_cast<GameManager&>(*ClassicManager::instance)
+                   : *HardModeManager::instance;
     }
-    std::string Prefix() const { return GetParam() == GameMode::Classic ? "" : "TestHardMode222222"; }
+    std::string Prefix() const {
+        return GetParam() == GameMode::Classic ? "" : "TestHardMode222222";
+    }
 
     Snapshot Screen() const {
-        return {Board(),       PieceCells(),   game->rotatePivot, static_cast<int>(game->nextType),
-                game->nextColor, game->holdType, game->holdColor,  game->score};
+        return {
+            Board(),         PieceCells(),   game->rotatePivot, static_cast<int>(game->nextType),
+            game->nextColor, game->holdType, game->holdColor,   game->score};
     }
     // The game as a start of the mode would rebuild it from the settings store alone.
     Snapshot Saved() const {
         const GameManager& s = Store();
         const int next = s.GetNextPiece();
         // Until its first step a fresh game has no piece, whatever an ended game left in the keys.
-        const std::vector<Location> piece = next == -1 ? std::vector<Location>{} : s.GetCurrentPiece();
-        return {BoardText(s.GetMatrix()), piece,           s.GetRotatePivot(), next,
-                s.GetNextColor(),         s.GetHoldPiece(), s.GetHoldColor(),  s.GetScore()};
+        const std::vector<Location> piece =
+            next == -1 ? std::vector<Location>{} : s.GetCurrentPiece();
+        return {BoardText(s.GetMatrix()), piece,
+                s.GetRotatePivot(),       next,
+                s.GetNextColor(),         s.GetHoldPiece(),
+                s.GetHoldColor(),         s.GetScore()};
     }
 };
 
@@ -86,7 +93,8 @@ TEST_P(Saving, FallStepsWriteTheBoardThePieceAndTheNextPieceUnderTheModesKeys) {
 
     engine::Settings& settings = Rt().GetSettings();
     const std::string p = Prefix();
-    EXPECT_EQ(settings.GetString(p + "Matrix"), MatrixText(TopRows({"...........", ".....6.....", "...666....."})));
+    EXPECT_EQ(settings.GetString(p + "Matrix"),
+              MatrixText(TopRows({"...........", ".....6.....", "...666....."})));
     EXPECT_EQ(settings.GetString(p + "CurrentPieceX"), R"({"Items":[5,3,4,5]})");
     EXPECT_EQ(settings.GetString(p + "CurrentPieceY"), R"({"Items":[17,16,16,16]})");
     EXPECT_EQ(settings.GetInt(p + "RotatePivotX"), 4);
@@ -105,7 +113,7 @@ TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
     Build();
     Start(GetParam());
     Lay(kWell);
-    std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 7u);
+    std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 42u);
     int steps = 0;
     int resumes = 0;
     int games = 1;
@@ -134,9 +142,9 @@ TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
             ++games;
         }
     }
-    printf("steps %d resumes %d games %d rows %d holds-lines %d\n", steps, resumes, games, Played("destroyRow"), game->CountLine());
     EXPECT_GE(steps, 600);
     EXPECT_GT(resumes, 0);
+    EXPECT_GT(Played("destroyRow"), 0) << "the game never cleared a row";
     EXPECT_EQ(LoggedErrors(), 0);
 }
 
