@@ -1,7 +1,7 @@
 # Entry points; everything real lives in CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test asan bench clean
+.PHONY: setup build test asan bench play clean
 
 setup:
 	./scripts/setup
@@ -22,6 +22,11 @@ bench: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	./build/release/bench/stackfall-bench
+
+play: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./build/release/src/app/stackfall
 
 clean:
 	rm -rf build

@@ -37,6 +37,7 @@ void BM_ClassicFallStep(benchmark::State& state) {
     BenchDir dir;
     SessionOptions options;
     options.dataDir = dir.path;
+    options.ads = "none";  // a shown ad would freeze the game being measured
     options.seed = 3;
     Session session(options);
     platform::headless::HeadlessBackend backend(session.Runtime());
@@ -77,6 +78,7 @@ void BM_HeadlessClassicTenMinutes(benchmark::State& state) {
         BenchDir dir;
         SessionOptions options;
         options.dataDir = dir.path;
+        options.ads = "none";
         options.seed = 11;
         Session session(options);
         platform::headless::HeadlessBackend backend(session.Runtime());

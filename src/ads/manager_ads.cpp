@@ -33,6 +33,19 @@ std::string_view NameOf(ManagerAds::MaxAdContent content) {
 
 }  // namespace
 
+// The desktop's answer to sharing: a line on the canvas that goes by itself. It counts overlay
+// time, so it goes on time whether the game is paused, at home or frozen under an ad.
+class ManagerAds::ShareNotice final : public engine::Component {
+public:
+    void OnDestroyed() override {
+        if (owner && owner->shareNotice == this) owner->shareNotice = nullptr;
+    }
+
+    ManagerAds* owner = nullptr;
+    engine::Text* text = nullptr;
+    double remaining = 0;
+};
+
 template <class F>
 auto ManagerAds::Guarded(F handler) {
     return [token = std::weak_ptr<bool>(alive), handler = std::move(handler)](const auto&... args) {
@@ -83,8 +96,10 @@ void ManagerAds::OnStart() {
 void ManagerAds::OnDestroyed() {
     const bool wasIns = Ins == this;
     engine::ReleaseInstance(Ins, this);
-    if (!wasIns) return;
+    // Whatever this manager handed out (ad handlers, the notice's ticker) now reaches nothing.
     alive.reset();
+    if (shareNotice) std::exchange(shareNotice, nullptr)->owner = nullptr;
+    if (!wasIns) return;
     if (interstitial) interstitial->Destroy();
     if (rewardBasedVideo) rewardBasedVideo->Destroy();
     if (bannerView) bannerView->Destroy();
@@ -348,6 +363,56 @@ void ManagerAds::MoreGame() {
 
 void ManagerAds::ShareApp() {
     const engine::App& app = GetRuntime().GetApp();
-    if (!app.IsAndroid() || !app.android) return;
-    app.android->ShareText(URL_RATE() + app.identifier, "");
+    const std::string link = URL_RATE() + app.identifier;
+    if (app.IsAndroid()) {
+        if (app.android) app.android->ShareText(link, "");
+        return;
+    }
+    const bool copied = app.setClipboard && app.setClipboard(link);
+    if (!copied) engine::Log::Warning("the link to share could not be copied: " + link);
+    ShowShareNotice(copied ? "Link copied to the clipboard" : "The link could not be copied");
+}
+
+void ManagerAds::ShowShareNotice(const std::string& text) {
+    engine::Runtime& rt = GetRuntime();
+    if (!shareNotice) {
+        engine::SceneObject* canvas = nullptr;
+        for (engine::SceneObject* root : rt.Roots()) {
+            if (!root->IsDestroyPending() && root->GetComponent<engine::Canvas>()) {
+                canvas = root;
+                break;
+            }
+        }
+        if (!canvas) return;
+        engine::SceneObject* o = rt.CreateObject("share-notice", &canvas->GetTransform());
+        o->GetTransform().SetLocalPosition({0, 205, 0});
+        auto* face = o->AddComponent<engine::Image>();
+        face->size = {440, 52};
+        face->sprite = {"panel", face->size};
+        face->color = {30, 36, 64, 255};
+        shareNotice = o->AddComponent<ShareNotice>();
+        shareNotice->owner = this;
+        engine::SceneObject* label = rt.CreateObject("share-notice-text", &o->GetTransform());
+        shareNotice->text = label->AddComponent<engine::Text>();
+        shareNotice->text->size = face->size;
+        shareNotice->text->fontSize = 22;
+        shareNotice->text->bold = true;
+    }
+    if (!noticeTicking) {
+        noticeTicking = true;
+        rt.AddOverlayTicker([token = std::weak_ptr<bool>(alive), this](double dt) {
+            if (token.expired() || !shareNotice || !shareNotice->Object().ActiveSelf()) return;
+            shareNotice->remaining -= dt;
+            // Frame steps add up inexactly; the boundary itself counts as over.
+            if (shareNotice->remaining <= 1e-9) shareNotice->Object().SetActive(false);
+        });
+    }
+    shareNotice->text->SetText(text);
+    shareNotice->remaining = kShareNoticeSeconds;
+    shareNotice->Object().SetActive(true);
+}
+
+std::string ManagerAds::ShareNoticeText() const {
+    if (!shareNotice || !shareNotice->Object().ActiveInHierarchy()) return {};
+    return shareNotice->text->GetText();
 }

@@ -124,10 +124,18 @@ public:
     void RateApp();
     void NormalRate();
     void MoreGame();
+    // Android: the system share sheet. The desktop has none: the same link goes to the
+    // clipboard, and a short notice on the canvas says so.
     void ShareApp();
+    // The notice's text while it is up, else empty.
+    std::string ShareNoticeText() const;
+    static constexpr double kShareNoticeSeconds = 2;
 
 private:
+    class ShareNotice;
+
     ads::AdSdk& Sdk();
+    void ShowShareNotice(const std::string& text);
     void HandleInitializationComplete(const std::vector<ads::AdapterStatus>& adapters);
     // A banner the SDK has let go of cannot come back; treat it as none.
     bool HasLiveBanner() const { return bannerView && !bannerView->IsDestroyed(); }
@@ -139,4 +147,6 @@ private:
     std::shared_ptr<bool> alive;
     engine::RoutineHandle reshowFullRoutine;
     engine::RoutineHandle bannerCooldownRoutine;
+    ShareNotice* shareNotice = nullptr;  // cleared when either side goes
+    bool noticeTicking = false;
 };

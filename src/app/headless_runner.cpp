@@ -77,6 +77,7 @@ int RunHeadless(const HeadlessRunOptions& options) {
         backend.Step();
     }
 
+    const bool hookDone = !options.beforeQuit || options.beforeQuit(runtime);
     if (!options.stateOut.empty()) {
         std::ofstream out(options.stateOut, std::ios::binary | std::ios::trunc);
         out << engine::DumpJson(GameStateSnapshot(runtime), true) << '\n';
@@ -87,5 +88,5 @@ int RunHeadless(const HeadlessRunOptions& options) {
         }
     }
     session.Quit();
-    return 0;
+    return hookDone ? 0 : 1;
 }

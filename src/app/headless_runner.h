@@ -1,6 +1,7 @@
 #pragma once
 // `stackfall --headless`: the scene with no window, a fixed step, timed inputs from a script.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct HeadlessRunOptions {
     double seconds = 0;  // 0: until the script quits, or one second after its last action
     double frameDt = 1.0 / 60.0;
     std::string stateOut;
+    // Called with the runtime after the last frame, before the game quits (the screenshot);
+    // false makes the run fail.
+    std::function<bool(engine::Runtime&)> beforeQuit;
 };
 
 // Delivers one script action through the scene's controls, as the player would.

@@ -8,6 +8,10 @@
 #include "app/headless_runner.h"
 #include "app/script.h"
 #include "app/session.h"
+#ifdef STACKFALL_HAS_WINDOW
+#include "app/window_runner.h"
+#include "platform/sdl/screenshot.h"
+#endif
 
 int main(int argc, char** argv) {
     // --- the command line ---
@@ -22,13 +26,21 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", seed, "Seed of the random pieces");
     cli.add_option("--scene", run.session.scene, "Scene to start: main or ad-test")
         ->check(CLI::IsMember({"main", "ad-test"}));
-    cli.add_option("--ads", run.session.ads, "Ad network: none")->check(CLI::IsMember({"none"}));
+    cli.add_option("--ads", run.session.ads, "Ad network: simulated (the default) or none")
+        ->check(CLI::IsMember({"simulated", "none"}));
     cli.add_option("--script", scriptPath, "Timed inputs for a headless run");
     cli.add_option("--seconds", run.seconds, "Length of a headless run in simulated seconds")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--frame-dt", run.frameDt, "Time step of a headless run in seconds")
         ->check(CLI::Range(1e-4, 1.0));
     cli.add_option("--state-out", run.stateOut, "Write a JSON snapshot of the game at the end");
+    std::string screenshot;
+    std::string iconOut;
+    bool fullscreen = false;
+    cli.add_option("--screenshot", screenshot, "Write the last frame of a headless run as a PNG");
+    cli.add_flag("--fullscreen", fullscreen, "Open the window full screen (F11 toggles)");
+    // Draws the program's icon for the install step; not for players.
+    cli.add_option("--write-icon", iconOut)->group("");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -40,10 +52,38 @@ int main(int argc, char** argv) {
     run.session.dataDir = dataDir;
     run.session.seed = seed;
 
-    if (!headless) {
-        std::fputs("stackfall: the window comes with the desktop build; use --headless\n", stderr);
+#ifdef STACKFALL_HAS_WINDOW
+    if (!iconOut.empty()) return platform::sdl::WriteIcon(iconOut) ? 0 : 1;
+    if (!headless && !screenshot.empty()) {
+        std::fputs("stackfall: --screenshot draws the end of a --headless run\n", stderr);
         return 2;
     }
+    if (!headless) {
+        WindowRunOptions window;
+        window.session = run.session;
+        window.session.withSoundSamples = true;
+        window.window.fullscreen = fullscreen;
+        try {
+            return RunWindow(window);
+        } catch (const SessionError& e) {
+            fmt::print(stderr, "stackfall: {}\n", e.what());
+            return 2;
+        } catch (const std::runtime_error& e) {
+            fmt::print(stderr, "stackfall: {}\n", e.what());
+            return 1;
+        }
+    }
+    if (!screenshot.empty()) {
+        run.beforeQuit = [screenshot](engine::Runtime& runtime) {
+            return platform::sdl::WriteScreenshot(runtime, screenshot);
+        };
+    }
+#else
+    if (!headless || !screenshot.empty() || !iconOut.empty()) {
+        std::fputs("stackfall: this build has no window; use --headless\n", stderr);
+        return 2;
+    }
+#endif
     try {
         if (!scriptPath.empty()) run.script = LoadScript(scriptPath);
     } catch (const ScriptError& e) {

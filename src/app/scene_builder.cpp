@@ -198,7 +198,9 @@ void Builder::BuildStores() {
     Object("LevelManager", nullptr)->AddComponent<LevelManager>();
 }
 
-void Builder::BuildAds() { AddManagerAds(rt, settings, services); }
+void Builder::BuildAds() {
+    AddManagerAds(rt, settings, services);
+}
 
 void Builder::BuildController() {
     SceneObject* o = Object("ControlGame", nullptr);
@@ -278,9 +280,8 @@ void Builder::BuildHome(SceneObject* canvas) {
                onAds(&ManagerAds::MoreGame));
     MakeButton(controls::kShare, modePanel, {63, -372}, {120, 64}, "button", "Share",
                onAds(&ManagerAds::ShareApp));
-    engine::Button* removeAds =
-        MakeButton(controls::kRemoveAds, modePanel, {190, -372}, {120, 64}, "button", "No ads",
-                   nullptr);
+    engine::Button* removeAds = MakeButton(controls::kRemoveAds, modePanel, {190, -372}, {120, 64},
+                                           "button", "No ads", nullptr);
     // Once ads are removed the control has nothing left to do.
     removeAds->onClick = [removeAds] {
         if (ManagerAds::Ins) ManagerAds::Ins->RemoveAds();
@@ -385,7 +386,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
                [] { ControlGame::instance->DecreaseSpeed(); });
     MakeButton(controls::kHold, ingame, {140, -370}, {104, 104}, "icon-hold", "",
                [] { ControlGame::instance->Hold(); });
-    MakeButton(controls::kRotate, ingame, {222, -255}, {104, 104}, "icon-rotate", "",
+    MakeButton(controls::kRotate, ingame, {214, -255}, {104, 104}, "icon-rotate", "",
                [] { ControlGame::instance->Rotate(); });
 
     SceneObject* pause = BuildMenu("PauseMenu", ingame, "Paused");

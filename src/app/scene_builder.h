@@ -43,7 +43,18 @@ inline constexpr const char* kModeLevel = "mode-level";
 inline constexpr const char* kSound = "sound";
 inline constexpr const char* kMusic = "music";
 inline constexpr const char* kLevelCell = "level-cell";
+inline constexpr const char* kRate = "rate";
+inline constexpr const char* kMoreGames = "more-games";
+inline constexpr const char* kShare = "share";
+inline constexpr const char* kRemoveAds = "remove-ads";
 }  // namespace controls
+
+class ManagerAds;
+
+// The ads manager as every scene makes it, on a root object of its own. In a later scene it is
+// the newcomer that destroys itself, leaving the first one in charge.
+ManagerAds* AddManagerAds(engine::Runtime& runtime, const SceneSettings& settings,
+                          const SceneServices& services);
 
 void BuildMainScene(engine::Runtime& runtime, const SceneSettings& settings,
                     const SceneServices& services);

@@ -11,9 +11,14 @@
 
 namespace {
 
-constexpr std::array kPlainActions{"rotate", "hold",   "pause",    "continue", "restart",
-                                   "home",   "next-level", "revival", "give-up", "back",
-                                   "quit",   "ad-close", "ad-reward"};
+constexpr std::array kPlainActions{"rotate", "hold", "pause", "continue", "restart", "home",
+                                   "next-level", "revival", "give-up", "back", "quit", "ad-close",
+                                   "ad-reward", "ad-banner",
+                                   // the home screen's store, sharing and remove-ads controls
+                                   "rate", "more-games", "share", "remove-ads",
+                                   // the ad test scene's
+                                   "show-banner", "hide-banner", "show-full", "show-video",
+                                   "test-full", "test-reward", "test-banner", "test-hide-banner"};
 constexpr std::array kHeldControls{"left", "right", "down"};
 constexpr std::array kModes{"classic", "hard", "level"};
 constexpr size_t kMaxScriptBytes = 4 << 20;

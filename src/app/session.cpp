@@ -8,6 +8,8 @@
 #include "ads/json_lines_analytics.h"
 #include "ads/no_ad_sdk.h"
 #include "ads/scripted_ad_sdk.h"
+#include "ads/simulated_ad_sdk.h"
+#include "app/ad_test_scene.h"
 #include "app/scene_builder.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -21,10 +23,19 @@ std::filesystem::path ProgramDir() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
-std::unique_ptr<ads::AdSdk> MakeAdSdk(const std::string& kind) {
+std::unique_ptr<ads::AdSdk> MakeAdSdk(const std::string& kind, engine::Runtime& runtime,
+                                      const SceneSettings& settings, uint64_t seed) {
+    if (kind == "simulated") {
+        ads::SimulatedAdConfig config;
+        config.loadDelay = settings.simulatedAdLoadDelay;
+        config.fillRate = settings.simulatedAdFillRate;
+        config.failureRate = settings.simulatedAdFailureRate;
+        config.seed = seed;
+        return std::make_unique<ads::SimulatedAdSdk>(runtime, config);
+    }
     if (kind == "none") return std::make_unique<ads::NoAdSdk>();
     if (kind == "scripted") return std::make_unique<ads::ScriptedAdSdk>();
-    throw SessionError(fmt::format("unknown ad SDK '{}' (none or scripted)", kind));
+    throw SessionError(fmt::format("unknown ad SDK '{}' (simulated, none or scripted)", kind));
 }
 
 }  // namespace
@@ -56,6 +67,7 @@ std::filesystem::path Session::DefaultDataDir() {
 
 Session::Session(const SessionOptions& options)
     : dataDir(options.dataDir.empty() ? DefaultDataDir() : options.dataDir) {
+    SceneBuilder(options.scene);  // an unknown scene is refused before anything is opened
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec || !std::filesystem::is_directory(dataDir)) {
@@ -85,20 +97,30 @@ Session::Session(const SessionOptions& options)
     if (levels.empty()) throw SessionError("the level data holds no level");
 
     sounds = SoundBank::Make(options.withSoundSamples);
-    adSdk = MakeAdSdk(options.ads);
     analytics = std::make_unique<ads::JsonLinesAnalytics>(dataDir / "analytics.jsonl");
 
     runtime = std::make_unique<engine::Runtime>();
     runtime->OpenSettings((dataDir / "settings.db").string());
-    SceneServices services;
+    // The simulated network ticks on the runtime, so it comes after it.
+    adSdk = MakeAdSdk(options.ads, *runtime, settings, options.seed);
     services.adSdk = adSdk.get();
     services.analytics = analytics.get();
     services.sounds = &sounds;
     services.levels = std::move(levels);
     BuildMainScene(*runtime, settings, services);
-    if (options.scene != "main") {
-        throw SessionError(fmt::format("unknown scene '{}'", options.scene));
+    // Any other scene is reached from the main one, as the game reaches it, so what the main
+    // scene keeps across scenes (the stores, the ads manager) is there as in play.
+    if (options.scene != "main") runtime->LoadScene(options.scene, SceneBuilder(options.scene));
+}
+
+std::function<void(engine::Runtime&)> Session::SceneBuilder(const std::string& name) {
+    if (name == "main") {
+        return [this](engine::Runtime& rt) { BuildMainScene(rt, settings, services); };
     }
+    if (name == ad_test::kScene) {
+        return [this](engine::Runtime& rt) { BuildAdTestScene(rt, settings, services); };
+    }
+    throw SessionError(fmt::format("unknown scene '{}' (main or {})", name, ad_test::kScene));
 }
 
 void Session::Quit() {

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/scene_builder.h"
 #include "app/scene_settings.h"
 #include "app/sound_bank.h"
 #include "engine/runtime.h"
@@ -23,8 +25,9 @@ class AnalyticsSdk;
 struct SessionOptions {
     std::filesystem::path dataDir;
     uint64_t seed = 0;
-    std::string ads = "none";   // none | scripted (tests) | simulated
-    std::string scene = "main";  // main | ad-test
+    std::string ads = "simulated";  // simulated | none | scripted (tests)
+    // main | ad-test; the ad test scene is reached from the main one, which is built first.
+    std::string scene = "main";
     bool withSoundSamples = false;
     std::filesystem::path assetDir;  // empty: found next to the program or in the build tree
     // Levels to play instead of the shipped ones (tests and the level tool's bot).
@@ -55,11 +58,15 @@ public:
     static std::filesystem::path DefaultDataDir();
 
 private:
+    // What makes the scene of that name; throws SessionError for a scene the game has not.
+    std::function<void(engine::Runtime&)> SceneBuilder(const std::string& name);
+
     std::filesystem::path dataDir;
     SceneSettings settings;
     SoundBank sounds;
     std::unique_ptr<ads::AdSdk> adSdk;
     std::unique_ptr<ads::AnalyticsSdk> analytics;
+    SceneServices services;
     // Last, so the scene goes before the SDKs its components hold on to.
     std::unique_ptr<engine::Runtime> runtime;
 };

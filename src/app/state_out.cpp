@@ -17,6 +17,11 @@ std::string TextOf(const engine::Text* t) { return t ? t->GetText() : std::strin
 engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
     using engine::JsonValue;
     JsonValue out = JsonValue::object();
+    // The controller outlives the main scene, but the board and menus it points at do not.
+    if (runtime.SceneName() != "main") {
+        out["scene"] = runtime.SceneName();
+        return out;
+    }
     const ControlGame* game = ControlGame::instance;
     if (!game) return out;
 

@@ -27,11 +27,18 @@ void ControlGame::UpdateBestManager() {
     s->SetBest();
 }
 
+// The falling piece, its pivot and the board under it are saved together: a sideways step or a
+// hold is committed at the end of its frame, and a game resumed from that commit must find the
+// piece where its pivot and the board say it is.
 void ControlGame::UpdatePivotManager() {
     GameManager* s = SavedGame();
     if (!s) return;
     s->rotatePivot = rotatePivot;
     s->SetRotatePivot();
+    UpdateMatrixManager();
+    s->currentPiece.clear();
+    for (const ControlBox* cell : currentBox) s->currentPiece.push_back(cell->location);
+    s->SetCurrentPiece();
 }
 
 void ControlGame::UpdateMatrixManager() {
@@ -53,6 +60,9 @@ void ControlGame::UpdateMatrixManager() {
 void ControlGame::UpdateNextCurrentManager() {
     GameManager* s = SavedGame();
     if (!s) return;
+    UpdateMatrixManager();
+    s->rotatePivot = rotatePivot;
+    s->SetRotatePivot();
     s->currentPiece.clear();
     for (const ControlBox* cell : currentBox) s->currentPiece.push_back(cell->location);
     s->nextPiece = static_cast<int32_t>(nextType);

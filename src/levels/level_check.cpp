@@ -17,6 +17,7 @@ constexpr int kFirstBoardLine = 3;
 constexpr int kSpawnFirstColumn = 3;
 constexpr int kSpawnLastColumn = 6;
 constexpr int kSpawnBoardLines = 3;
+constexpr int kLandingPoints = 8;
 
 using Problems = std::vector<LevelTextProblem>;
 
@@ -94,6 +95,12 @@ void CheckMissions(const std::vector<int>& m, Problems& problems) {
         } else if (number <= 0) {
             problems.push_back(
                 {kMissionLine, fmt::format("mission {} number {} is not positive", i + 1, number)});
+        } else if (kind == static_cast<int>(MissonType::Score) && number <= kLandingPoints) {
+            problems.push_back(
+                {kMissionLine,
+                 fmt::format("mission {} asks for a Score of {}: the first piece that lands scores "
+                             "{}, so the goal is met before the player has done anything",
+                             i + 1, number, kLandingPoints)});
         }
     }
 }
@@ -161,10 +168,18 @@ std::vector<int> CheckBoardLine(const std::string& boardLine, int index, Problem
     return cells;
 }
 
+// A cell in row 18 loses the game at the first landing and a cell in the spawn area is replaced
+// by the first piece: neither is ever cleared.
+bool EverCleared(int boardLine, int x) {
+    if (boardLine == 0) return false;
+    return boardLine >= kSpawnBoardLines || x < kSpawnFirstColumn || x > kSpawnLastColumn;
+}
+
 void CheckBoard(const std::vector<std::string>& data, const std::vector<int>& missions,
                 Problems& problems) {
     const int boardLines = static_cast<int>(data.size()) - 2;
     int grey = 0;
+    int clearableGrey = 0;
     for (int j = 0; j < boardLines; ++j) {
         const std::string& boardLine = data[static_cast<std::size_t>(j) + 2];
         if (j >= kBoardHeight) {
@@ -177,8 +192,11 @@ void CheckBoard(const std::vector<std::string>& data, const std::vector<int>& mi
             continue;
         }
         const std::vector<int> cells = CheckBoardLine(boardLine, j, problems);
-        grey += static_cast<int>(
-            std::count(cells.begin(), cells.end(), static_cast<int>(BoxColor::Grey)));
+        for (std::size_t x = 0; x < cells.size(); ++x) {
+            if (cells[x] != static_cast<int>(BoxColor::Grey)) continue;
+            ++grey;
+            if (EverCleared(j, static_cast<int>(x))) ++clearableGrey;
+        }
     }
     if (boardLines < kBoardHeight) {
         problems.push_back(
@@ -195,6 +213,14 @@ void CheckBoard(const std::vector<std::string>& data, const std::vector<int>& mi
              fmt::format("the Grey goal asks for {} cells but the board holds {} Grey cells, and "
                          "pieces are never Grey",
                          greyGoal, grey)});
+    } else if (greyGoal > clearableGrey) {
+        problems.push_back(
+            {kMissionLine,
+             fmt::format(
+                 "the Grey goal asks for {} cells but only {} of the board's {} Grey cells "
+                 "can ever be cleared (a cell in row 18 or in the spawn area never is), and "
+                 "pieces are never Grey",
+                 greyGoal, clearableGrey, grey)});
     }
 }
 

@@ -50,28 +50,36 @@ struct ShareCase {
     const char* platform;
     bool bridge;
     bool shares;
+    bool copies;  // the desktop's fallback: the same link to the clipboard
 };
 
 class Sharing : public StoreLinks, public testing::WithParamInterface<ShareCase> {};
 
-TEST_P(Sharing, SharesTheAppPageAsPlainTextOnlyOnAndroid) {
+TEST_P(Sharing, SharesTheAppPageAsPlainTextOnAndroidAndCopiesItOnTheDesktop) {
     const ShareCase& c = GetParam();
     FakeAndroid android;
+    std::vector<std::string> copied;
     Rt().GetApp().platform = c.platform;
     Rt().GetApp().android = c.bridge ? &android : nullptr;
+    Rt().GetApp().setClipboard = [&copied](const std::string& text) {
+        copied.push_back(text);
+        return true;
+    };
     Start()->ShareApp();
     Rt().GetApp().android = nullptr;
+    Rt().GetApp().setClipboard = nullptr;
 
     using Shared = std::vector<std::pair<std::string, std::string>>;
     const Shared expected = c.shares ? Shared{{kAppPage, ""}} : Shared{};
     EXPECT_EQ(android.shared, expected);
+    EXPECT_EQ(copied, c.copies ? std::vector<std::string>{kAppPage} : std::vector<std::string>{});
     EXPECT_TRUE(opened.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, Sharing,
-                         testing::Values(ShareCase{"Android", "android", true, true},
-                                         ShareCase{"Desktop", "desktop", true, false},
-                                         ShareCase{"AndroidWithoutBridge", "android", false,
+                         testing::Values(ShareCase{"Android", "android", true, true, false},
+                                         ShareCase{"Desktop", "desktop", true, false, true},
+                                         ShareCase{"AndroidWithoutBridge", "android", false, false,
                                                    false}),
                          ads_testing::ByName());
 

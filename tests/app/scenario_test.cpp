@@ -180,6 +180,7 @@ TEST_F(ScenarioTest, WinningALevelUnlocksTheNextAndTheListShowsIt) {
 TEST_F(ScenarioTest, NextLevelAfterTheLastGoesHomeWithALogLine) {
     SessionOptions o;
     o.levels = std::vector<LevelInfo>{MakeLevel("only", {}, {MissonType::Score, 8})};
+    o.ads = "none";
     Launch(o);
     Click("mode-level");
     Act("level 1");

@@ -113,7 +113,7 @@ TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
     Build();
     Start(GetParam());
     Lay(kWell);
-    std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 42u);
+    std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 43u);
     int steps = 0;
     int resumes = 0;
     int games = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/scene_view.h"
 
 namespace platform::headless {
 
@@ -40,9 +41,10 @@ void HeadlessBackend::RunSeconds(double seconds) {
 
 void HeadlessBackend::Post(std::function<void()> action) { queued.push_back(std::move(action)); }
 
-engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
+namespace {
+
+engine::Button* FirstActiveNamed(engine::Runtime& runtime, std::string_view control) {
     for (engine::SceneObject* root : runtime.Roots()) {
-        // Depth-first over the scene: the first active button of that name.
         std::vector<engine::Transform*> stack{&root->GetTransform()};
         while (!stack.empty()) {
             engine::Transform* t = stack.back();
@@ -58,6 +60,33 @@ engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
         }
     }
     return nullptr;
+}
+
+bool OnCanvas(const engine::SceneObject& o) {
+    for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent()) {
+        if (t->Object().GetComponent<engine::Canvas>()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
+    // As the player sees it: a control under an open menu or a full-screen ad is not there.
+    // (One that is there but not yet interactable is found; pressing it does nothing.)
+    engine::SceneView view;
+    view.Build(runtime);
+    const auto& items = view.Items();
+    for (size_t i = static_cast<size_t>(std::max(view.WorldCount(), view.TopModal() + 1));
+         i < items.size(); ++i) {
+        const engine::ViewItem& item = items[i];
+        if (item.kind == engine::ViewItem::Kind::Hit && item.button->Object().Name() == control) {
+            return item.button;
+        }
+    }
+    // A button off the canvas (a bare test scene) counts while nothing covers the screen.
+    engine::Button* named = FirstActiveNamed(runtime, control);
+    return named && view.TopModal() < 0 && !OnCanvas(named->Object()) ? named : nullptr;
 }
 
 void HeadlessBackend::Queue(Kind kind, std::string_view control) {

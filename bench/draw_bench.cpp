@@ -1,0 +1,122 @@
+// Drawing costs on the software renderer at 540 x 960: a busy frame (full board, both
+// previews, every text, a menu open), the same game without the menu, and a cold start to the
+// first drawn frame.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "alloc_counter.h"
+#include "app/session.h"
+#include "engine/log.h"
+#include "game/control_game.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/sdl/screenshot.h"
+
+namespace {
+
+struct DrawBenchDir {
+    DrawBenchDir() : path(std::filesystem::path(STACKFALL_BINARY_DIR) / "bench-draw") {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~DrawBenchDir() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
+
+// A Classic game with every row but the top few full (no row complete), something held, the
+// next piece shown; the pause menu open when `paused`.
+struct BusyGame {
+    explicit BusyGame(bool paused) : session(Options(dir.path)), backend(session.Runtime()) {
+        backend.RunFrames(1);
+        backend.Click("mode-classic");
+        backend.RunFrames(2);
+        backend.Click("hold");
+        backend.RunFrames(2);
+        ControlGame& game = *ControlGame::instance;
+        for (int y = 0; y < kBoardHeight - 5; ++y) {
+            for (int x = 0; x < kBoardWidth - 1; ++x) {
+                game.SpawnBox(Location(x, y), static_cast<BoxColor>(1 + (x + y) % 7));
+            }
+        }
+        if (paused) backend.Click("pause");
+        backend.RunFrames(1);
+    }
+    static SessionOptions Options(const std::filesystem::path& dataDir) {
+        SessionOptions o;
+        o.dataDir = dataDir;
+        o.ads = "none";
+        o.seed = 3;
+        return o;
+    }
+    DrawBenchDir dir;
+    Session session;
+    platform::headless::HeadlessBackend backend;
+};
+
+void DrawFrames(benchmark::State& state, bool paused) {
+    engine::Log::SetStderr(false);
+    BusyGame game(paused);
+    platform::sdl::OffscreenScreen screen(540, 960);
+    engine::Runtime& rt = game.session.Runtime();
+    // Warm: pictures painted, texts set, the menu's background kept.
+    for (int i = 0; i < 5; ++i) screen.Draw(rt);
+    int64_t frames = 0;
+    int64_t allocations = 0;
+    for (auto _ : state) {
+        bench::CountAllocations count;
+        screen.Draw(rt);
+        allocations += count.Count();
+        ++frames;
+    }
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+    state.counters["items"] = static_cast<double>(screen.Scene().View().Items().size());
+}
+
+void BM_DrawBusyFrameWithMenu(benchmark::State& state) {
+    DrawFrames(state, true);
+}
+BENCHMARK(BM_DrawBusyFrameWithMenu)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_DrawBusyFrameInPlay(benchmark::State& state) {
+    DrawFrames(state, false);
+}
+BENCHMARK(BM_DrawBusyFrameInPlay)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// From nothing to the first frame drawn offscreen: the session (stores, levels, scene, sounds),
+// SDL, the fonts, the pictures, one frame.
+void BM_ColdStartToFirstDrawnFrame(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    for (auto _ : state) {
+        DrawBenchDir dir;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            SessionOptions o = BusyGame::Options(dir.path);
+            o.withSoundSamples = true;
+            Session session(o);
+            platform::sdl::OffscreenScreen screen(540, 960);
+            screen.Attach(session.Runtime());
+            session.Runtime().Frame(1.0 / 60.0);
+            screen.PixelAt(0, 0);
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            session.Runtime().SetPlatform(nullptr);
+            session.Quit();
+        }
+    }
+}
+BENCHMARK(BM_ColdStartToFirstDrawnFrame)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

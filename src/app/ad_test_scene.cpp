@@ -1,0 +1,112 @@
+#include "app/ad_test_scene.h"
+
+#include <functional>
+#include <string>
+
+#include "ads/ads_test.h"
+#include "ads/manager_ads.h"
+
+namespace {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vec2;
+
+constexpr Color kInk{240, 244, 255, 255};
+constexpr Color kMuted{150, 162, 196, 255};
+constexpr Color kAccent{255, 196, 64, 255};
+
+class AdTestBuilder {
+public:
+    explicit AdTestBuilder(engine::Runtime& r) : rt(r) {}
+
+    SceneObject* Object(const std::string& name, SceneObject* parent, Vec2 at = {}) {
+        SceneObject* o = rt.CreateObject(name, parent ? &parent->GetTransform() : nullptr);
+        o->GetTransform().SetLocalPosition({at.x, at.y, 0});
+        return o;
+    }
+
+    engine::Text* Label(const std::string& name, SceneObject* parent, const std::string& text,
+                        Vec2 at, Vec2 size, int fontSize, Color color, bool bold = false) {
+        auto* t = Object(name, parent, at)->AddComponent<engine::Text>();
+        t->SetText(text);
+        t->size = size;
+        t->fontSize = fontSize;
+        t->color = color;
+        t->bold = bold;
+        return t;
+    }
+
+    engine::Button* Button(const std::string& name, SceneObject* parent, Vec2 at,
+                           const std::string& caption, std::function<void()> onClick = nullptr) {
+        constexpr Vec2 kSize{230, 70};
+        SceneObject* o = Object(name, parent, at);
+        auto* face = o->AddComponent<engine::Image>();
+        face->size = kSize;
+        face->sprite = {"button", kSize};
+        auto* b = o->AddComponent<engine::Button>();
+        b->size = kSize;
+        b->onClick = std::move(onClick);
+        Label(name + "-caption", o, caption, {0, 0}, kSize, 24, kInk, true);
+        return b;
+    }
+
+    // A marker starts hidden; TestAds shows it when its show has ended.
+    SceneObject* Marker(const std::string& name, SceneObject* parent, Vec2 at,
+                        const std::string& text) {
+        engine::Text* t = Label(name, parent, text, at, {240, 34}, 22, kAccent, true);
+        t->Object().SetActive(false);
+        return &t->Object();
+    }
+
+private:
+    engine::Runtime& rt;
+};
+
+}  // namespace
+
+void BuildAdTestScene(engine::Runtime& runtime, const SceneSettings& settings,
+                      const SceneServices& services) {
+    runtime.SetSceneName(ad_test::kScene);
+    AdTestBuilder b(runtime);
+
+    b.Object("Main Camera", nullptr)->AddComponent<engine::Camera>()->orthographicSize =
+        settings.cameraOrthographicSize;
+    auto* backdrop = b.Object("Background", nullptr)->AddComponent<engine::SpriteRenderer>();
+    backdrop->sprite = {"backdrop", settings.backgroundSize};
+    backdrop->order = -10;
+    // The manager already running stays in charge; this one goes at once.
+    AddManagerAds(runtime, settings, services);
+
+    SceneObject* canvas = b.Object("Canvas", nullptr);
+    canvas->AddComponent<engine::Canvas>();
+    b.Label("ad-test-title", canvas, "Ad test", {0, 410}, {480, 70}, 52, kAccent, true);
+
+    // TestAds: each button with the marker of how its show ended beside it.
+    b.Label("test-ads-title", canvas, "Shows with results", {0, 330}, {480, 40}, 26, kMuted, true);
+    auto* results = canvas->AddComponent<TestAds>();
+    results->btnShowBanner = b.Button(ad_test::kShowBanner, canvas, {-130, 260}, "Show banner");
+    results->btnHideBanner = b.Button(ad_test::kHideBanner, canvas, {-130, 175}, "Hide banner");
+    results->btnShowFull = b.Button(ad_test::kShowFull, canvas, {-130, 90}, "Interstitial");
+    results->completeFull = b.Marker(ad_test::kCompleteFull, canvas, {135, 90}, "Ad ended");
+    results->btnShowVideo = b.Button(ad_test::kShowVideo, canvas, {-130, 5}, "Rewarded video");
+    results->completeVideo = {
+        b.Marker(ad_test::kCompleteVideoReward, canvas, {135, 22}, "Reward earned"),
+        b.Marker(ad_test::kCompleteVideoNoReward, canvas, {135, -12}, "No reward")};
+
+    // AdsTest: the same shows without results on screen ("reward" goes to the log).
+    b.Label("ads-test-title", canvas, "Shows only", {0, -90}, {480, 40}, 26, kMuted, true);
+    auto* shows = canvas->AddComponent<AdsTest>();
+    b.Button(ad_test::kTestFull, canvas, {-125, -160}, "Interstitial",
+             [shows] { shows->ShowFull(); });
+    b.Button(ad_test::kTestReward, canvas, {125, -160}, "Rewarded",
+             [shows] { shows->ShowReward(); });
+    b.Button(ad_test::kTestBanner, canvas, {-125, -245}, "Banner",
+             [shows] { shows->ShowBanner(); });
+    b.Button(ad_test::kTestHideBanner, canvas, {125, -245}, "Hide banner",
+             [shows] { shows->HideBanner(); });
+
+    // No way back: the game's controller is kept across scenes but its board is not, so the
+    // main scene cannot be built a second time under it. The bottom 50 pixels stay free for the
+    // banner.
+}

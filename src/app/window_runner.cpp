@@ -1,0 +1,73 @@
+#include "app/window_runner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+FrameLoop::FrameLoop(engine::Runtime& rt, platform::sdl::SdlWindow& w, double s)
+    : runtime(rt), window(w), step(s) {}
+
+int FrameLoop::Turn(double now) {
+    double elapsed = started ? std::clamp(now - last, 0.0, kMaxElapsed) : 0.0;
+    started = true;
+    last = now;
+
+    // Focus lost: the game is in the background, as a phone's would be. Nothing runs.
+    if (!window.Focused()) {
+        window.PumpWhileStill(runtime);
+        still = true;
+        lag = 0;
+        return 0;
+    }
+    // A full-screen ad covers the game: only its own controls work.
+    if (runtime.Suspended()) {
+        window.PollEvents(runtime);
+        window.DrawNow(runtime);
+        still = true;
+        lag = 0;
+        return 0;
+    }
+    if (still) {
+        still = false;
+        elapsed = 0;
+    }
+
+    lag += elapsed;
+    const int due = std::min(static_cast<int>(lag / step), kMaxCatchUp);
+    if (due == kMaxCatchUp) lag = std::min(lag, due * step);
+    int ran = 0;
+    for (int i = 0; i < due; ++i) {
+        if (runtime.QuitRequested() || !window.Focused() || runtime.Suspended()) break;
+        window.SetDrawEnabled(i == due - 1);
+        runtime.Frame(step);
+        lag -= step;
+        ++ran;
+    }
+    window.SetDrawEnabled(true);
+    return ran;
+}
+
+int RunWindow(const WindowRunOptions& options) {
+    // --- set-up ---
+    Session session(options.session);
+    engine::Runtime& runtime = session.Runtime();
+    platform::sdl::SdlWindow window(runtime, options.window);
+    FrameLoop loop(runtime, window);
+
+    // --- the loop ---
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!runtime.QuitRequested()) {
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+        if (loop.Turn(now) > 0) continue;
+        // Nothing was due: sleep until something is, or until an event wakes a still window.
+        if (!window.Focused()) {
+            SDL_WaitEventTimeout(nullptr, 100);
+        } else {
+            SDL_Delay(1);
+        }
+    }
+
+    // --- tear-down ---
+    session.Quit();
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "engine/scene_view.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Rect Rect::Intersect(const Rect& o) const {
+    const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+SceneView::SceneView() {
+    items.reserve(1024);
+    clips.reserve(8);
+    lists.reserve(4);
+    canvases.reserve(4);
+}
+
+void SceneView::Build(engine::Runtime& runtime) {
+    items.clear();
+    clips.clear();
+    lists.clear();
+    canvases.clear();
+    topModal = -1;
+    sequence = 0;
+    const engine::Screen& screen = runtime.GetApp().screen;
+    width = static_cast<float>(std::max(1, screen.width));
+    height = static_cast<float>(std::max(1, screen.height));
+    const engine::Camera* camera = engine::Camera::main;
+    const float ortho = camera && camera->orthographicSize > 0 ? camera->orthographicSize : 5.0f;
+    pixelsPerUnit = height / (2 * ortho);
+    cameraPosition = camera ? camera->Object().GetTransform().Position() : engine::Vec3{};
+
+    for (engine::SceneObject* root : runtime.Roots()) {
+        engine::Transform& t = root->GetTransform();
+        WalkWorld(t, {}, {1, 1, 1});
+    }
+    // Sprites by their order, then scene order: nothing here allocates.
+    std::sort(items.begin(), items.end(), [](const ViewItem& a, const ViewItem& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+    worldCount = static_cast<int>(items.size());
+
+    for (engine::Transform* canvas : canvases) {
+        const engine::Vec2 reference =
+            canvas->Object().GetComponent<engine::Canvas>()->referenceSize;
+        canvasScale = reference.x > 0 && reference.y > 0
+                          ? std::min(width / reference.x, height / reference.y)
+                          : 1.0f;
+        // Widgets are placed relative to the canvas, whose centre is the screen's: start the walk
+        // so that the canvas itself lands on the origin.
+        const engine::Transform* parent = canvas->Parent();
+        const engine::Vec3 scale = parent ? parent->LossyScale() : engine::Vec3{1, 1, 1};
+        const engine::Vec3 local = canvas->LocalPosition();
+        WalkCanvas(*canvas, {-local.x * scale.x, -local.y * scale.y, -local.z * scale.z}, scale, -1,
+                   nullptr);
+    }
+}
+
+void SceneView::WalkWorld(engine::Transform& t, engine::Vec3 parentPosition,
+                          engine::Vec3 parentScale) {
+    engine::SceneObject& o = t.Object();
+    if (!o.ActiveSelf()) return;
+    if (o.GetComponent<engine::Canvas>()) {
+        canvases.push_back(&t);
+        return;
+    }
+    const engine::Vec3 local = t.LocalPosition();
+    const engine::Vec3 ls = t.LocalScale();
+    const engine::Vec3 position{parentPosition.x + local.x * parentScale.x,
+                                parentPosition.y + local.y * parentScale.y,
+                                parentPosition.z + local.z * parentScale.z};
+    const engine::Vec3 scale{parentScale.x * ls.x, parentScale.y * ls.y, parentScale.z * ls.z};
+    for (const auto& c : o.Components()) {
+        auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get());
+        if (!sprite || !sprite->sprite.IsSet()) continue;
+        const float w = sprite->sprite.size.x * std::abs(scale.x) * pixelsPerUnit;
+        const float h = sprite->sprite.size.y * std::abs(scale.y) * pixelsPerUnit;
+        const float cx = width / 2 + (position.x - cameraPosition.x) * pixelsPerUnit;
+        const float cy = height / 2 - (position.y - cameraPosition.y) * pixelsPerUnit;
+        ViewItem item;
+        item.kind = ViewItem::Kind::Sprite;
+        item.order = sprite->order;
+        item.sequence = sequence++;
+        item.rect = {cx - w / 2, cy - h / 2, w, h};
+        item.component = sprite;
+        items.push_back(item);
+    }
+    for (engine::Transform* child : t.Children()) WalkWorld(*child, position, scale);
+}
+
+Rect SceneView::CanvasRect(engine::Vec3 p, engine::Vec2 size) const {
+    const float w = size.x * canvasScale, h = size.y * canvasScale;
+    const float cx = width / 2 + p.x * canvasScale;
+    const float cy = height / 2 - p.y * canvasScale;
+    return {cx - w / 2, cy - h / 2, w, h};
+}
+
+void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
+                           engine::Vec3 parentScale, int clip, engine::Button* owner) {
+    engine::SceneObject& o = t.Object();
+    if (!o.ActiveSelf()) return;
+    const engine::Vec3 local = t.LocalPosition();
+    const engine::Vec3 ls = t.LocalScale();
+    const engine::Vec3 position{parentPosition.x + local.x * parentScale.x,
+                                parentPosition.y + local.y * parentScale.y,
+                                parentPosition.z + local.z * parentScale.z};
+    const engine::Vec3 scale{parentScale.x * ls.x, parentScale.y * ls.y, parentScale.z * ls.z};
+    engine::ScrollList* list = nullptr;
+    engine::Button* button = nullptr;
+    for (const auto& c : o.Components()) {
+        if (auto* b = dynamic_cast<engine::Button*>(c.get())) {
+            button = b;
+        } else if (auto* l = dynamic_cast<engine::ScrollList*>(c.get())) {
+            list = l;
+        }
+    }
+    if (button) {
+        owner = button;
+        // The hit area goes first among the object's own widgets: its face is what is on top.
+        ViewItem hit;
+        hit.kind = ViewItem::Kind::Hit;
+        hit.clip = clip;
+        hit.button = button;
+        hit.component = button;
+        hit.sequence = sequence++;
+        hit.rect = CanvasRect(position, button->size);
+        items.push_back(hit);
+    }
+    for (const auto& c : o.Components()) {
+        engine::Component* component = c.get();
+        ViewItem item;
+        item.clip = clip;
+        item.button = owner;
+        item.component = component;
+        if (auto* image = dynamic_cast<engine::Image*>(component)) {
+            if (!image->sprite.IsSet()) continue;
+            const engine::Vec2 size =
+                image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
+            item.kind = ViewItem::Kind::Image;
+            item.rect = CanvasRect(position, size);
+            // A full-screen picture is a layer over everything before it (an open menu), even
+            // with a do-nothing button of its own that takes the touches meant for what is below.
+            item.modal = (!owner || owner == button) && image->color.a > 0 && item.rect.x <= 0.5f &&
+                         item.rect.y <= 0.5f && item.rect.x + item.rect.w >= width - 0.5f &&
+                         item.rect.y + item.rect.h >= height - 0.5f;
+        } else if (auto* text = dynamic_cast<engine::Text*>(component)) {
+            if (text->GetText().empty()) continue;
+            item.kind = ViewItem::Kind::Text;
+            item.rect = CanvasRect(position, text->size);
+        } else {
+            continue;
+        }
+        item.sequence = sequence++;
+        if (item.modal) topModal = static_cast<int>(items.size());
+        items.push_back(item);
+    }
+    if (list) {
+        Rect area = CanvasRect(position, list->size);
+        if (clip >= 0) area = area.Intersect(clips[static_cast<size_t>(clip)]);
+        clips.push_back(area);
+        clip = static_cast<int>(clips.size()) - 1;
+        lists.push_back({list, area, clip, static_cast<int>(items.size())});
+    }
+    for (engine::Transform* child : t.Children()) WalkCanvas(*child, position, scale, clip, owner);
+}
+
+bool SceneView::Visible(const ViewItem& item, float x, float y) const {
+    if (!item.rect.Contains(x, y)) return false;
+    return item.clip < 0 || clips[static_cast<size_t>(item.clip)].Contains(x, y);
+}
+
+engine::Button* SceneView::ButtonAt(float x, float y) const {
+    for (int i = static_cast<int>(items.size()) - 1; i >= worldCount; --i) {
+        const ViewItem& item = items[static_cast<size_t>(i)];
+        if (item.kind == ViewItem::Kind::Text || !Visible(item, x, y)) continue;
+        // Pictures block what is under them; a picture on a button is that button.
+        engine::Button* b = item.button;
+        return b && b->interactable ? b : nullptr;
+    }
+    return nullptr;
+}
+
+engine::ScrollList* SceneView::ScrollListAt(float x, float y) const {
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it) {
+        if (it->index > topModal && it->rect.Contains(x, y)) return it->list;
+    }
+    return nullptr;
+}
+
+engine::ScrollList* SceneView::OnlyScrollList() const {
+    engine::ScrollList* found = nullptr;
+    for (const ListArea& a : lists) {
+        if (a.index <= topModal) continue;
+        if (found) return nullptr;
+        found = a.list;
+    }
+    return found;
+}
+
+engine::Button* SceneView::Reachable(std::string_view name) const {
+    for (int i = std::max(worldCount, topModal + 1); i < static_cast<int>(items.size()); ++i) {
+        const ViewItem& item = items[static_cast<size_t>(i)];
+        if (item.kind != ViewItem::Kind::Hit || !item.button->interactable) continue;
+        if (item.button->Object().Name() == name) return item.button;
+    }
+    return nullptr;
+}
+
+engine::Button* SceneView::FirstMenuChoice() const {
+    if (topModal < 0) return nullptr;
+    for (int i = topModal + 1; i < static_cast<int>(items.size()); ++i) {
+        const ViewItem& item = items[static_cast<size_t>(i)];
+        if (item.kind == ViewItem::Kind::Hit && item.button->interactable) return item.button;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,821 @@
+#include "platform/sdl/art.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "engine/log.h"
+
+namespace platform::sdl {
+
+namespace {
+
+using engine::Color;
+
+// --- the palette every picture shares: dark navy, a warm accent, cool ink ---
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kNavyTop{24, 32, 72, 255};
+constexpr Color kNavyBottom{8, 11, 30, 255};
+constexpr Color kInk{240, 244, 255, 255};
+constexpr Color kMuted{150, 162, 196, 255};
+constexpr Color kAccent{255, 196, 64, 255};
+constexpr Color kAccentTop{255, 164, 72, 255};
+constexpr Color kAccentBottom{226, 102, 40, 255};
+constexpr Color kAccentLip{150, 60, 24, 255};
+constexpr Color kButtonTop{70, 88, 168, 255};
+constexpr Color kButtonBottom{46, 60, 126, 255};
+constexpr Color kButtonLip{24, 32, 76, 255};
+constexpr Color kButtonRim{138, 158, 236, 255};
+constexpr Color kPanelTop{32, 41, 86, 255};
+constexpr Color kPanelBottom{20, 26, 60, 255};
+constexpr Color kPanelRim{78, 96, 170, 255};
+constexpr Color kWell{12, 16, 38, 255};
+constexpr Color kGrid{24, 31, 64, 255};
+constexpr Color kWellRim{70, 88, 156, 255};
+constexpr Color kLocked{26, 32, 64, 255};
+constexpr Color kOff{236, 84, 92, 255};
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+float Deg(float d) {
+    return d * kPi / 180.0f;
+}
+
+struct Shape {
+    int w;
+    int h;
+    float fw;
+    float fh;
+    Point c;
+    float d;  // the shorter side
+};
+
+Shape ShapeOf(const Paint& p) {
+    const float fw = static_cast<float>(p.Width());
+    const float fh = static_cast<float>(p.Height());
+    return {p.Width(), p.Height(), fw, fh, {fw / 2, fh / 2}, std::min(fw, fh)};
+}
+
+// A vertical gradient between two colours over [top, bottom].
+auto Vertical(Color top, Color bottom, float y0, float y1) {
+    return [=](Point p) { return Mix(top, bottom, (p.y - y0) / std::max(1.0f, y1 - y0)); };
+}
+
+// --- cells: a bevelled square in its colour, with the colour's own pattern ---
+
+struct CellLook {
+    Color base;
+    int pattern;  // the colour value picks its pattern
+};
+
+std::optional<CellLook> CellOf(int colour) {
+    switch (colour) {
+        case 1:
+            return CellLook{{86, 198, 255, 255}, 1};  // light blue: dot
+        case 2:
+            return CellLook{{52, 98, 232, 255}, 2};  // deep blue: stripe
+        case 3:
+            return CellLook{{80, 204, 110, 255}, 3};  // green: cross
+        case 4:
+            return CellLook{{255, 148, 46, 255}, 4};  // orange: ring
+        case 5:
+            return CellLook{{170, 96, 238, 255}, 5};  // purple: diamond
+        case 6:
+            return CellLook{{238, 70, 84, 255}, 6};  // red: triangle
+        case 7:
+            return CellLook{{252, 212, 62, 255}, 7};  // yellow: hollow square
+        case 9:
+            return CellLook{{128, 136, 154, 255}, 9};  // grey: X
+        default:
+            return std::nullopt;
+    }
+}
+
+float PatternDistance(int pattern, Point p, Point c, float r) {
+    switch (pattern) {
+        case 1:
+            return sdf::Circle(p, c, r * 0.62f);
+        case 2:
+            return sdf::Box(p, c, {r * 1.05f, r * 0.32f}, r * 0.16f);
+        case 3:
+            return std::min(sdf::Box(p, c, {r * 1.0f, r * 0.28f}, 0),
+                            sdf::Box(p, c, {r * 0.28f, r * 1.0f}, 0));
+        case 4:
+            return std::abs(sdf::Circle(p, c, r * 0.74f)) - r * 0.25f;
+        case 5: {
+            const std::array<Point, 4> v{{{c.x, c.y - r * 1.1f},
+                                          {c.x + r * 1.1f, c.y},
+                                          {c.x, c.y + r * 1.1f},
+                                          {c.x - r * 1.1f, c.y}}};
+            return sdf::Polygon(p, v);
+        }
+        case 6: {
+            const std::array<Point, 3> v{{{c.x, c.y - r * 1.05f},
+                                          {c.x + r * 1.1f, c.y + r * 0.85f},
+                                          {c.x - r * 1.1f, c.y + r * 0.85f}}};
+            return sdf::Polygon(p, v);
+        }
+        case 7:
+            return std::abs(sdf::Box(p, c, {r * 0.8f, r * 0.8f}, r * 0.12f)) - r * 0.21f;
+        case 9:
+            return std::min(sdf::Segment(p, {c.x - r * 0.8f, c.y - r * 0.8f},
+                                         {c.x + r * 0.8f, c.y + r * 0.8f}),
+                            sdf::Segment(p, {c.x + r * 0.8f, c.y - r * 0.8f},
+                                         {c.x - r * 0.8f, c.y + r * 0.8f})) -
+                   r * 0.24f;
+        default:
+            return 1e9f;
+    }
+}
+
+float Luminance(Color c) {
+    return (0.299f * static_cast<float>(c.r) + 0.587f * static_cast<float>(c.g) +
+            0.114f * static_cast<float>(c.b)) /
+           255.0f;
+}
+
+void PaintCell(Paint& paint, const CellLook& look, float unit) {
+    const Shape s = ShapeOf(paint);
+    const float gap = std::max(1.0f, 0.035f * s.d);
+    const float bevel = std::max(1.5f * unit, 0.14f * s.d);
+    const Color rim = Mix(look.base, kBlack, 0.6f);
+    const Color top = Mix(look.base, kWhite, 0.45f);
+    const Color left = Mix(look.base, kWhite, 0.22f);
+    const Color right = Mix(look.base, kBlack, 0.22f);
+    const Color bottom = Mix(look.base, kBlack, 0.42f);
+    const Color faceTop = Mix(look.base, kWhite, 0.12f);
+    const Color faceBottom = Mix(look.base, kBlack, 0.06f);
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float py = static_cast<float>(y) + 0.5f;
+            const float l = px, t = py, r = s.fw - px, b = s.fh - py;
+            const float m = std::min(std::min(l, t), std::min(r, b));
+            Color c;
+            if (m < gap) {
+                c = rim;
+            } else if (m < gap + bevel) {
+                c = m == t ? top : m == l ? left : m == r ? right : bottom;
+            } else {
+                c = Mix(faceTop, faceBottom,
+                        (py - gap - bevel) / std::max(1.0f, s.fh - 2 * (gap + bevel)));
+            }
+            paint.Set(x, y, c);
+        }
+    }
+    // A soft gloss on the upper face.
+    const float inner = gap + bevel;
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, {s.c.x, inner + (s.fh / 2 - inner) * 0.35f},
+                            {s.fw / 2 - inner, (s.fh / 2 - inner) * 0.35f}, 0);
+        },
+        WithAlpha(kWhite, 28));
+    const Color ink = Luminance(look.base) > 0.55f ? Mix(look.base, {16, 20, 44, 255}, 0.62f)
+                                                   : Mix(look.base, kWhite, 0.62f);
+    const float radius = 0.2f * s.d;
+    paint.Fill([&](Point p) { return PatternDistance(look.pattern, p, s.c, radius); }, ink);
+}
+
+// --- faces: buttons, round buttons, cards ---
+
+void RoundedFace(Paint& paint, float unit, Color top, Color bottom, Color lip, float radius) {
+    const Shape s = ShapeOf(paint);
+    const float lipH = std::max(1.0f, 3 * unit);
+    // The lip under the face gives it depth; both span the full width so the middle rows stay
+    // opaque and copy fast.
+    paint.Fill([&](Point p) { return sdf::Box(p, s.c, {s.fw / 2, s.fh / 2}, radius); }, lip);
+    const Point faceCentre{s.c.x, s.c.y - lipH / 2};
+    const Point faceHalf{s.fw / 2, s.fh / 2 - lipH / 2};
+    paint.Fill([&](Point p) { return sdf::Box(p, faceCentre, faceHalf, radius); },
+               Vertical(top, bottom, 0, s.fh - lipH));
+    const float rimWidth = std::max(0.8f, 1.2f * unit);
+    paint.Fill(
+        [&](Point p) {
+            return std::abs(sdf::Box(p, faceCentre, {faceHalf.x - rimWidth, faceHalf.y - rimWidth},
+                                     std::max(0.0f, radius - rimWidth))) -
+                   rimWidth / 2;
+        },
+        [&](Point p) {
+            return WithAlpha(kButtonRim, static_cast<uint8_t>(std::clamp(
+                                             120.0f - 140.0f * p.y / s.fh, 0.0f, 120.0f)));
+        });
+}
+
+void RoundFace(Paint& paint, float unit, Color top, Color bottom) {
+    const Shape s = ShapeOf(paint);
+    const float lipH = std::max(1.0f, 3 * unit);
+    const float radius = s.d / 2 - lipH / 2 - 0.5f;
+    const Point faceCentre{s.c.x, s.c.y - lipH / 2};
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Circle(p, {s.c.x, s.c.y + lipH / 2}, radius);
+        },
+        WithAlpha(kButtonLip, 230));
+    paint.Fill([&](Point p) { return sdf::Circle(p, faceCentre, radius); },
+               Vertical(top, bottom, faceCentre.y - radius, faceCentre.y + radius));
+    const float rimWidth = std::max(0.8f, 1.2f * unit);
+    paint.Fill(
+        [&](Point p) {
+            return std::abs(sdf::Circle(p, faceCentre, radius - rimWidth)) - rimWidth / 2;
+        },
+        [&](Point p) {
+            return WithAlpha(
+                kButtonRim,
+                static_cast<uint8_t>(std::clamp(
+                    130.0f - 150.0f * (p.y - faceCentre.y + radius) / (2 * radius), 0.0f, 130.0f)));
+        });
+}
+
+// --- icons: a round button with a glyph drawn as shapes ---
+
+struct Glyph {
+    Point c;  // centre of the face
+    float g;  // glyph size
+};
+
+Glyph IconFace(Paint& paint, float unit, bool dim = false) {
+    RoundFace(paint, unit, dim ? Mix(kButtonTop, kBlack, 0.25f) : kButtonTop,
+              dim ? Mix(kButtonBottom, kBlack, 0.25f) : kButtonBottom);
+    const Shape s = ShapeOf(paint);
+    return {{s.c.x, s.c.y - std::max(1.0f, 3 * unit) / 2}, s.d * 0.5f};
+}
+
+void Triangle(Paint& paint, Point a, Point b, Point c, float round, Color colour) {
+    const std::array<Point, 3> v{{a, b, c}};
+    paint.Fill([&](Point p) { return sdf::Polygon(p, v) - round; }, colour);
+}
+
+void Stroke(Paint& paint, Point a, Point b, float width, Color colour) {
+    paint.Fill([&](Point p) { return sdf::Segment(p, a, b) - width / 2; }, colour);
+}
+
+void ArrowHead(Paint& paint, Point end, Point dir, Point normal, float size, Color colour) {
+    Triangle(paint, {end.x + dir.x * size, end.y + dir.y * size},
+             {end.x + normal.x * size * 0.85f, end.y + normal.y * size * 0.85f},
+             {end.x - normal.x * size * 0.85f, end.y - normal.y * size * 0.85f}, 0.5f, colour);
+}
+
+// A circular arrow; clockwise when `clockwise`, its head at the end it travels to.
+void CircularArrow(Paint& paint, Glyph f, bool clockwise, Color colour) {
+    const float r = f.g * 0.44f;
+    const float width = f.g * 0.15f;
+    const float from = clockwise ? Deg(-50) : Deg(-30);
+    const float to = clockwise ? Deg(210) : Deg(230);
+    paint.Fill([&](Point p) { return sdf::Arc(p, f.c, r, from, to) - width / 2; }, colour);
+    // Screen coordinates: y down, so an angle a sits at (cos a, -sin a).
+    const float at = clockwise ? from : to;
+    const Point end{f.c.x + r * std::cos(at), f.c.y - r * std::sin(at)};
+    const Point radial{std::cos(at), -std::sin(at)};
+    // Travel direction: clockwise on screen is decreasing angle.
+    const Point dir =
+        clockwise ? Point{std::sin(at), std::cos(at)} : Point{-std::sin(at), -std::cos(at)};
+    ArrowHead(paint, end, dir, radial, f.g * 0.26f, colour);
+}
+
+void Speaker(Paint& paint, Glyph f, Point offset, Color colour) {
+    const float g = f.g;
+    const float x = f.c.x + offset.x, y = f.c.y + offset.y;
+    const std::array<Point, 6> v{{{x - 0.46f * g, y - 0.17f * g},
+                                  {x - 0.22f * g, y - 0.17f * g},
+                                  {x + 0.02f * g, y - 0.4f * g},
+                                  {x + 0.02f * g, y + 0.4f * g},
+                                  {x - 0.22f * g, y + 0.17f * g},
+                                  {x - 0.46f * g, y + 0.17f * g}}};
+    paint.Fill([&](Point p) { return sdf::Polygon(p, v) - 0.03f * g; }, colour);
+}
+
+void Note(Paint& paint, Glyph f, Color colour) {
+    const float g = f.g;
+    const Point head{f.c.x - 0.14f * g, f.c.y + 0.28f * g};
+    paint.Fill(
+        [&](Point p) {
+            // A tilted oval head: squash the distance along one diagonal.
+            const float dx = p.x - head.x, dy = p.y - head.y;
+            const float u = (dx * 0.87f + dy * 0.5f) / 1.25f, v = -dx * 0.5f + dy * 0.87f;
+            return std::hypot(u, v) - 0.15f * g;
+        },
+        colour);
+    const float stemX = head.x + 0.16f * g;
+    Stroke(paint, {stemX, head.y}, {stemX, f.c.y - 0.42f * g}, 0.09f * g, colour);
+    Stroke(paint, {stemX, f.c.y - 0.42f * g}, {stemX + 0.26f * g, f.c.y - 0.2f * g}, 0.1f * g,
+           colour);
+}
+
+void Star(Paint& paint, Point c, float outer, float inner, Color colour) {
+    std::array<Point, 10> v{};
+    for (int i = 0; i < 10; ++i) {
+        const float a = Deg(90.0f + 36.0f * static_cast<float>(i));
+        const float r = i % 2 == 0 ? outer : inner;
+        v[static_cast<size_t>(i)] = {c.x + r * std::cos(a), c.y - r * std::sin(a)};
+    }
+    paint.Fill([&](Point p) { return sdf::Polygon(p, v); }, colour);
+}
+
+using Painter = void (*)(Paint&, float, const GlyphSource&);
+
+void PaintBackdrop(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    const Point glow{s.fw * 0.5f, s.fh * 0.16f};
+    const float glowRadius = s.fw * 0.95f;
+    const float dot = 28.0f * unit;
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            Color c = Mix(kNavyTop, kNavyBottom, py / s.fh);
+            const float g =
+                std::max(0.0f, 1.0f - std::hypot(px - glow.x, py - glow.y) / glowRadius);
+            c = Mix(c, {66, 70, 150, 255}, 0.28f * g * g);
+            // A faint dot grid, the kind of texture a well-made menu has.
+            const float gx = std::fmod(px, dot) - dot / 2, gy = std::fmod(py, dot) - dot / 2;
+            const float cover = std::clamp(1.2f * unit - std::hypot(gx, gy), 0.0f, 1.0f);
+            if (cover > 0) c = Mix(c, {120, 140, 220, 255}, 0.1f * cover);
+            paint.Set(x, y, c);
+        }
+    }
+}
+
+void PaintBoard(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    const float cw = s.fw / 11.0f;
+    const float ch = s.fh / 19.0f;
+    const float line = std::max(1.0f, unit);
+    const float rim = std::max(1.5f, 2.0f * unit);
+    for (int y = 0; y < s.h; ++y) {
+        for (int x = 0; x < s.w; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            Color c = Mix(kWell, Mix(kWell, kBlack, 0.35f), py / s.fh);
+            const float gx = std::fmod(px, cw), gy = std::fmod(py, ch);
+            if (std::min(gx, cw - gx) < line / 2 + 0.25f ||
+                std::min(gy, ch - gy) < line / 2 + 0.25f)
+                c = kGrid;
+            if (std::min(std::min(px, py), std::min(s.fw - px, s.fh - py)) < rim) c = kWellRim;
+            paint.Set(x, y, c);
+        }
+    }
+}
+
+void PaintPanel(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    const float radius = std::min(26.0f * unit, s.d * 0.25f);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, s.c, {s.fw / 2, s.fh / 2}, radius);
+        },
+        Vertical(kPanelTop, kPanelBottom, 0, s.fh));
+    const float rimWidth = std::max(1.0f, 2.0f * unit);
+    paint.Fill(
+        [&](Point p) {
+            return std::abs(sdf::Box(p, s.c, {s.fw / 2 - rimWidth, s.fh / 2 - rimWidth},
+                                     radius - rimWidth)) -
+                   rimWidth / 2;
+        },
+        [&](Point p) {
+            return WithAlpha(kPanelRim, static_cast<uint8_t>(200 - 120 * p.y / s.fh));
+        });
+    // A warm strip across the top edge ties the cards to the accent.
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, {s.c.x, 5.0f * unit}, {s.fw * 0.18f, 1.6f * unit}, 1.6f * unit);
+        },
+        WithAlpha(kAccent, 220));
+}
+
+void PaintButton(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    RoundedFace(paint, unit, kButtonTop, kButtonBottom, kButtonLip,
+                std::min(s.fh * 0.3f, 22 * unit));
+}
+
+void PaintAccentButton(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    RoundedFace(paint, unit, kAccentTop, kAccentBottom, kAccentLip,
+                std::min(s.fh * 0.3f, 22 * unit));
+}
+
+void PaintRoundButton(Paint& paint, float unit, const GlyphSource&) {
+    RoundFace(paint, unit, kButtonTop, kButtonBottom);
+}
+
+void PaintLevelCell(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    RoundedFace(paint, unit, kButtonTop, kButtonBottom, kButtonLip, s.d * 0.2f);
+}
+
+void PaintLock(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    // Covers the cell it locks, in the cell's own shape.
+    RoundedFace(paint, unit, kLocked, Mix(kLocked, kBlack, 0.2f), Mix(kLocked, kBlack, 0.5f),
+                s.d * 0.2f);
+    const float d = s.d;
+    const Point body{s.c.x, s.c.y + 0.08f * d};
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Arc(p, {s.c.x, body.y - 0.12f * d}, 0.12f * d, 0, kPi) - 0.03f * d;
+        },
+        kMuted);
+    Stroke(paint, {s.c.x - 0.12f * d, body.y - 0.12f * d}, {s.c.x - 0.12f * d, body.y}, 0.06f * d,
+           kMuted);
+    Stroke(paint, {s.c.x + 0.12f * d, body.y - 0.12f * d}, {s.c.x + 0.12f * d, body.y}, 0.06f * d,
+           kMuted);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, {body.x, body.y + 0.06f * d}, {0.19f * d, 0.14f * d}, 0.04f * d);
+        },
+        kMuted);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Circle(p, {body.x, body.y + 0.05f * d}, 0.035f * d);
+        },
+        kLocked);
+    Stroke(paint, {body.x, body.y + 0.06f * d}, {body.x, body.y + 0.12f * d}, 0.035f * d, kLocked);
+}
+
+void PaintNewest(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, s.c, {s.fw / 2 - unit, s.fh / 2 - unit}, s.fh / 2 - unit);
+        },
+        Vertical(kAccent, kAccentBottom, 0, s.fh));
+}
+
+void PaintIconLeft(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    Triangle(paint, {f.c.x - 0.34f * f.g, f.c.y}, {f.c.x + 0.22f * f.g, f.c.y - 0.36f * f.g},
+             {f.c.x + 0.22f * f.g, f.c.y + 0.36f * f.g}, 0.06f * f.g, kInk);
+}
+
+void PaintIconRight(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    Triangle(paint, {f.c.x + 0.34f * f.g, f.c.y}, {f.c.x - 0.22f * f.g, f.c.y - 0.36f * f.g},
+             {f.c.x - 0.22f * f.g, f.c.y + 0.36f * f.g}, 0.06f * f.g, kInk);
+}
+
+void PaintIconDown(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    Triangle(paint, {f.c.x, f.c.y + 0.34f * f.g}, {f.c.x - 0.36f * f.g, f.c.y - 0.22f * f.g},
+             {f.c.x + 0.36f * f.g, f.c.y - 0.22f * f.g}, 0.06f * f.g, kInk);
+    Stroke(paint, {f.c.x - 0.3f * f.g, f.c.y - 0.42f * f.g},
+           {f.c.x + 0.3f * f.g, f.c.y - 0.42f * f.g}, 0.09f * f.g, kInk);
+}
+
+void PaintIconRotate(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    CircularArrow(paint, f, true, kInk);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, f.c, {0.12f * f.g, 0.12f * f.g}, 0.03f * f.g);
+        },
+        kAccent);
+}
+
+void PaintIconRestart(Paint& paint, float unit, const GlyphSource&) {
+    CircularArrow(paint, IconFace(paint, unit), false, kInk);
+}
+
+void PaintIconHold(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    const float g = f.g;
+    const float w = 0.09f * g;
+    const Point a{f.c.x - 0.42f * g, f.c.y - 0.02f * g}, b{f.c.x - 0.42f * g, f.c.y + 0.4f * g};
+    const Point c{f.c.x + 0.42f * g, f.c.y + 0.4f * g}, d{f.c.x + 0.42f * g, f.c.y - 0.02f * g};
+    Stroke(paint, a, b, w, kInk);
+    Stroke(paint, b, c, w, kInk);
+    Stroke(paint, c, d, w, kInk);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, {f.c.x, f.c.y + 0.14f * g}, {0.18f * g, 0.18f * g}, 0.04f * g);
+        },
+        kAccent);
+    Triangle(paint, {f.c.x, f.c.y - 0.12f * g}, {f.c.x - 0.17f * g, f.c.y - 0.36f * g},
+             {f.c.x + 0.17f * g, f.c.y - 0.36f * g}, 0.03f * g, kInk);
+}
+
+void PaintIconPause(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    for (float side : {-1.0f, 1.0f}) {
+        paint.Fill(
+            [&](Point p) {
+                return sdf::Box(p, {f.c.x + side * 0.2f * f.g, f.c.y}, {0.09f * f.g, 0.34f * f.g},
+                                0.04f * f.g);
+            },
+            kInk);
+    }
+}
+
+void PaintIconSound(Paint& paint, float unit, bool on) {
+    const Glyph f = IconFace(paint, unit, !on);
+    const Color ink = on ? kInk : kMuted;
+    Speaker(paint, f, {-0.04f * f.g, 0}, ink);
+    if (on) {
+        for (float r : {0.26f, 0.44f}) {
+            paint.Fill(
+                [&](Point p) {
+                    return sdf::Arc(p, {f.c.x - 0.02f * f.g, f.c.y}, r * f.g, Deg(-48), Deg(48)) -
+                           0.045f * f.g;
+                },
+                ink);
+        }
+    } else {
+        const float x = f.c.x + 0.3f * f.g, h = 0.14f * f.g;
+        Stroke(paint, {x - h, f.c.y - h}, {x + h, f.c.y + h}, 0.09f * f.g, kOff);
+        Stroke(paint, {x + h, f.c.y - h}, {x - h, f.c.y + h}, 0.09f * f.g, kOff);
+    }
+}
+
+void PaintIconMusic(Paint& paint, float unit, bool on) {
+    const Glyph f = IconFace(paint, unit, !on);
+    Note(paint, f, on ? kInk : kMuted);
+    if (!on) {
+        Stroke(paint, {f.c.x - 0.4f * f.g, f.c.y - 0.4f * f.g},
+               {f.c.x + 0.4f * f.g, f.c.y + 0.4f * f.g}, 0.09f * f.g, kOff);
+    }
+}
+
+void PaintIconHome(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    const float g = f.g;
+    const std::array<Point, 7> house{{{f.c.x, f.c.y - 0.46f * g},
+                                      {f.c.x + 0.48f * g, f.c.y - 0.04f * g},
+                                      {f.c.x + 0.34f * g, f.c.y - 0.04f * g},
+                                      {f.c.x + 0.34f * g, f.c.y + 0.42f * g},
+                                      {f.c.x - 0.34f * g, f.c.y + 0.42f * g},
+                                      {f.c.x - 0.34f * g, f.c.y - 0.04f * g},
+                                      {f.c.x - 0.48f * g, f.c.y - 0.04f * g}}};
+    paint.Fill([&](Point p) { return sdf::Polygon(p, house) - 0.02f * g; }, kInk);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, {f.c.x, f.c.y + 0.26f * g}, {0.1f * g, 0.17f * g}, 0.02f * g);
+        },
+        kButtonBottom);
+}
+
+// --- mission icons ---
+
+void PaintMission(Paint& paint, int kind, float unit, const GlyphSource& glyphs) {
+    const Shape s = ShapeOf(paint);
+    if (kind == 1) {
+        Star(paint, {s.c.x, s.c.y + 0.03f * s.d}, 0.5f * s.d, 0.22f * s.d,
+             Mix(kAccent, kBlack, 0.45f));
+        Star(paint, {s.c.x, s.c.y + 0.03f * s.d}, 0.42f * s.d, 0.18f * s.d, kAccent);
+        return;
+    }
+    if (kind == 2) {
+        const CellLook look{{110, 200, 255, 255}, 0};
+        const int cell = std::max(3, static_cast<int>(s.fw * 0.23f));
+        const int gap = std::max(1, static_cast<int>(s.fw * 0.02f));
+        const int total = 4 * cell + 3 * gap;
+        Paint one(cell, cell);
+        PaintCell(one, look, unit);
+        for (int i = 0; i < 4; ++i) {
+            paint.Composite(one.Pixels().data(), cell, cell, cell,
+                            (s.w - total) / 2 + i * (cell + gap), (s.h - cell) / 2);
+        }
+        return;
+    }
+    if (kind >= 3 && kind <= 5) {
+        paint.Fill(
+            [&](Point p) {
+                return sdf::Box(p, s.c, {0.48f * s.fw, 0.3f * s.fh}, 0.3f * s.fh);
+            },
+            Vertical(kAccentTop, kAccentBottom, s.c.y - 0.3f * s.fh, s.c.y + 0.3f * s.fh));
+        const std::string label = fmt::format("x{}", kind - 1);
+        if (glyphs) {
+            const GlyphImage img =
+                glyphs(label, std::max(6, static_cast<int>(0.44f * s.fh)), true, kInk);
+            if (img.width > 0) {
+                paint.Composite(img.pixels.data(), img.width, img.height, img.width,
+                                (s.w - img.width) / 2, (s.h - img.height) / 2);
+                return;
+            }
+        }
+        // No font: as many dots as the multiplier.
+        for (int i = 0; i < kind - 1; ++i) {
+            const float x =
+                s.c.x + (static_cast<float>(i) - static_cast<float>(kind - 2) / 2) * 0.2f * s.fw;
+            paint.Fill([&](Point p) { return sdf::Circle(p, {x, s.c.y}, 0.07f * s.fw); }, kInk);
+        }
+        return;
+    }
+    if (const auto look = CellOf(kind - 10); kind > 10 && look) {
+        const int side = std::max(3, static_cast<int>(std::lround(s.d * 0.8f)));
+        Paint cell(side, side);
+        PaintCell(cell, *look, unit);
+        paint.Composite(cell.Pixels().data(), side, side, side, (s.w - side) / 2, (s.h - side) / 2);
+    }
+    // Kind 0 has nothing to show.
+}
+
+struct Named {
+    std::string_view name;
+    Painter painter;
+};
+
+constexpr std::array<Named, 21> kPainters{{
+    {"backdrop", PaintBackdrop},
+    {"board", PaintBoard},
+    {"panel", PaintPanel},
+    {"button", PaintButton},
+    {"button-accent", PaintAccentButton},
+    {"round-button", PaintRoundButton},
+    {"level-cell", PaintLevelCell},
+    {"lock", PaintLock},
+    {"newest", PaintNewest},
+    {"icon-left", PaintIconLeft},
+    {"icon-right", PaintIconRight},
+    {"icon-down", PaintIconDown},
+    {"icon-rotate", PaintIconRotate},
+    {"icon-hold", PaintIconHold},
+    {"icon-pause", PaintIconPause},
+    {"icon-sound-on", [](Paint& p, float u, const GlyphSource&) { PaintIconSound(p, u, true); }},
+    {"icon-sound-off", [](Paint& p, float u, const GlyphSource&) { PaintIconSound(p, u, false); }},
+    {"icon-music-on", [](Paint& p, float u, const GlyphSource&) { PaintIconMusic(p, u, true); }},
+    {"icon-music-off", [](Paint& p, float u, const GlyphSource&) { PaintIconMusic(p, u, false); }},
+    {"icon-home", PaintIconHome},
+    {"icon-restart", PaintIconRestart},
+}};
+
+std::optional<int> NumberAfter(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    int value = 0;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || first == last) return std::nullopt;
+    return value;
+}
+
+bool IsMissionKind(int k) {
+    return (k >= 0 && k <= 5) || (k >= 11 && k <= 17) || k == 19;
+}
+
+}  // namespace
+
+bool IsFillArt(std::string_view name) {
+    return name == "dim";
+}
+
+Paint PaintAppIcon(int size) {
+    Paint paint(size, size);
+    const float unit = static_cast<float>(size) / 128.0f;
+    const Shape s = ShapeOf(paint);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, s.c, {s.fw / 2 - unit, s.fh / 2 - unit}, 24 * unit);
+        },
+        Vertical(kNavyTop, kNavyBottom, 0, s.fh));
+    // Two rows settled at the bottom, a piece falling into the gap.
+    struct Placed {
+        int x;
+        int y;
+        int colour;
+    };
+    constexpr std::array<Placed, 10> cells{{{0, 3, 1},
+                                            {1, 3, 3},
+                                            {2, 3, 4},
+                                            {3, 3, 5},
+                                            {0, 2, 6},
+                                            {2, 2, 2},
+                                            {3, 2, 7},
+                                            {1, 0, 7},
+                                            {1, 1, 4},
+                                            {2, 1, 4}}};
+    const int cell = std::max(2, size * 22 / 128);
+    const int left = (size - 4 * cell) / 2;
+    const int top = size * 22 / 128;
+    for (const Placed& c : cells) {
+        Paint one(cell, cell);
+        PaintCell(one, *CellOf(c.colour == 7 && c.y == 0 ? 4 : c.colour), unit);
+        paint.Composite(one.Pixels().data(), cell, cell, cell, left + c.x * cell, top + c.y * cell);
+    }
+    paint.Fill(
+        [&](Point p) {
+            return std::abs(
+                       sdf::Box(p, s.c, {s.fw / 2 - 2 * unit, s.fh / 2 - 2 * unit}, 22 * unit)) -
+                   unit;
+        },
+        WithAlpha(kAccent, 200));
+    return paint;
+}
+
+std::optional<Paint> PaintArt(std::string_view name, int width, int height, float unit,
+                              const GlyphSource& glyphs) {
+    Paint paint(width, height);
+    if (IsFillArt(name)) {
+        paint.Fill([](Point) { return -1.0f; }, kWhite);
+        return paint;
+    }
+    if (const auto colour = NumberAfter(name, "cell-")) {
+        const auto look = CellOf(*colour);
+        if (!look || *colour == 0) return std::nullopt;
+        PaintCell(paint, *look, unit);
+        return paint;
+    }
+    if (const auto kind = NumberAfter(name, "mission-")) {
+        if (!IsMissionKind(*kind)) return std::nullopt;
+        PaintMission(paint, *kind, unit, glyphs);
+        return paint;
+    }
+    for (const Named& n : kPainters) {
+        if (n.name == name) {
+            n.painter(paint, unit, glyphs);
+            return paint;
+        }
+    }
+    return std::nullopt;
+}
+
+TexturePtr MakeTexture(SDL_Renderer* renderer, const Paint& paint) {
+    TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, paint.Width(), paint.Height()));
+    if (!texture) return texture;
+    SDL_UpdateTexture(texture.get(), nullptr, paint.Pixels().data(), paint.Width() * 4);
+    return texture;
+}
+
+SurfacePtr MakeSurface(const Paint& paint) {
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, paint.Width(), paint.Height(), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) return surface;
+    SDL_LockSurface(surface.get());
+    for (int y = 0; y < paint.Height(); ++y) {
+        std::copy_n(paint.Pixels().data() + static_cast<ptrdiff_t>(y) * paint.Width(),
+                    paint.Width(),
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * surface->pitch));
+    }
+    SDL_UnlockSurface(surface.get());
+    return surface;
+}
+
+ArtLibrary::ArtLibrary(SDL_Renderer* r, GlyphSource g) : renderer(r), glyphs(std::move(g)) {
+    families.reserve(64);
+}
+
+void ArtLibrary::SetUnit(float u) {
+    if (u == unit) return;
+    unit = u;
+    Clear();
+}
+
+void ArtLibrary::Clear() {
+    families.clear();
+}
+
+int ArtLibrary::TextureCount() const {
+    int n = 0;
+    for (const auto& [name, variants] : families) n += static_cast<int>(variants.size());
+    return n;
+}
+
+Picture ArtLibrary::Get(std::string_view name, int w, int h) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    auto it = families.find(name);
+    if (it == families.end())
+        it = families.emplace(std::string(name), std::vector<Variant>{}).first;
+    for (const Variant& v : it->second) {
+        if (v.width == w && v.height == h) return v.picture;
+    }
+    TexturePtr owner;
+    Picture picture = Make(name, w, h, owner);
+    it->second.push_back({w, h, picture, std::move(owner)});
+    return picture;
+}
+
+Picture ArtLibrary::Make(std::string_view name, int w, int h, TexturePtr& owner) {
+    Picture picture;
+    if (IsFillArt(name)) {
+        picture.fill = true;
+        return picture;
+    }
+    std::optional<Paint> paint = PaintArt(name, w, h, unit, glyphs);
+    if (!paint) {
+        if (reportedUnknown.insert(std::string(name)).second) {
+            engine::Log::Warning(
+                fmt::format("art: no picture is named '{}'; drawn as a magenta box", name));
+        }
+        paint.emplace(w, h);
+        paint->Fill([](Point) { return -1.0f; }, Color{255, 0, 255, 255});
+    }
+    if (paint->IsBlank()) {
+        picture.blank = true;
+        return picture;
+    }
+    owner = MakeTexture(renderer, *paint);
+    if (!owner) return picture;
+    picture.texture = owner.get();
+    picture.width = w;
+    picture.height = h;
+    picture.band = paint->OpaqueRows();
+    picture.opaque = picture.band.first == 0 && picture.band.end == h;
+    SDL_SetTextureBlendMode(owner.get(), picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return picture;
+}
+
+}  // namespace platform::sdl

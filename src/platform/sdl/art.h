@@ -1,0 +1,99 @@
+#pragma once
+// The game's pictures, painted by the program at start-up: no image files.
+//
+// Implements: every sprite name the scene uses (the eight cell colours, each with its own
+// pattern, the backdrop, the board's well, menus, buttons, the level list, the control and
+// switch icons, the mission icons), painted at the exact pixel size they are shown at and kept
+// as textures; which rows of each come out opaque, so the software renderer can copy those
+// instead of blending them; a plain magenta box, logged once, for a name it does not know.
+// Leaves out: animation (pictures are still; the scene moves and tints them).
+
+#include <SDL.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "platform/sdl/handles.h"
+#include "platform/sdl/paint.h"
+
+namespace platform::sdl {
+
+// Asks the fonts for a picture of a short text (the mission badges' "x2"); straight-alpha
+// ARGB rows, or empty when no font is there.
+struct GlyphImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+using GlyphSource =
+    std::function<GlyphImage(std::string_view text, int pixelSize, bool bold, engine::Color color)>;
+
+// A picture ready to draw.
+struct Picture {
+    SDL_Texture* texture = nullptr;  // null for a fill or a blank picture
+    int width = 0;                   // texture pixels
+    int height = 0;
+    bool fill = false;    // a flat colour given by the tint alone (the dim behind menus)
+    bool blank = false;   // nothing to draw at all
+    bool opaque = false;  // every pixel opaque
+    Paint::Band band;     // opaque rows, for the split copy
+};
+
+// Paints one named picture at a pixel size; nullopt for a name with no painter. `unit` is the
+// pixel scale (output pixels per canvas pixel) for details of fixed thickness.
+std::optional<Paint> PaintArt(std::string_view name, int width, int height, float unit,
+                              const GlyphSource& glyphs = {});
+bool IsFillArt(std::string_view name);
+// The program's own icon: a few patterned cells stacked in a dark rounded square.
+Paint PaintAppIcon(int size);
+
+class ArtLibrary {
+public:
+    ArtLibrary(SDL_Renderer* renderer, GlyphSource glyphs);
+    ArtLibrary(const ArtLibrary&) = delete;
+    ArtLibrary& operator=(const ArtLibrary&) = delete;
+
+    // The picture of `name` at that pixel size, painted the first time it is asked for.
+    Picture Get(std::string_view name, int pixelWidth, int pixelHeight);
+    // Paints the scene's pictures ahead of the first frame.
+    void Prepare(std::string_view name, int pixelWidth, int pixelHeight) {
+        Get(name, pixelWidth, pixelHeight);
+    }
+    void SetUnit(float pixelsPerCanvasPixel);
+    float Unit() const { return unit; }
+    // Drops every texture (the pixel scale changed).
+    void Clear();
+    int TextureCount() const;
+
+private:
+    struct Variant {
+        int width;
+        int height;
+        Picture picture;
+        TexturePtr texture;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    Picture Make(std::string_view name, int w, int h, TexturePtr& owner);
+
+    SDL_Renderer* renderer;
+    GlyphSource glyphs;
+    float unit = 1;
+    std::unordered_map<std::string, std::vector<Variant>, NameHash, std::equal_to<>> families;
+    std::set<std::string, std::less<>> reportedUnknown;
+};
+
+// Straight-alpha ARGB pixels as a texture (blend mode left to the caller).
+TexturePtr MakeTexture(SDL_Renderer* renderer, const Paint& paint);
+// The same pixels as a surface, for writing a PNG.
+SurfacePtr MakeSurface(const Paint& paint);
+
+}  // namespace platform::sdl

@@ -1,0 +1,104 @@
+#include "platform/sdl/audio.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/log.h"
+
+namespace platform::sdl {
+
+namespace {
+constexpr int kChannels = 16;
+constexpr int kLoopChannels = 2;  // reserved: music never loses its channel to a one-shot
+}  // namespace
+
+MixerOutput::MixerOutput() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        engine::Log::Warning(
+            fmt::format("audio: no sound device ({}); the game runs silent", SdlErrorText()));
+        return;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        engine::Log::Warning(
+            fmt::format("audio: no sound device ({}); the game runs silent", Mix_GetError()));
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(kLoopChannels);
+    owners.assign(kChannels, nullptr);
+    open = true;
+}
+
+MixerOutput::~MixerOutput() {
+    if (!open) return;
+    Mix_HaltChannel(-1);
+    chunks.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerOutput::ChunkFor(const engine::AudioClip& clip) {
+    if (auto it = chunks.find(&clip); it != chunks.end()) return it->second.chunk.get();
+    Converted& c = chunks[&clip];
+    if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
+    SDL_AudioCVT cvt{};
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format,
+                          static_cast<Uint8>(channels), frequency) < 0) {
+        return nullptr;
+    }
+    const int length = static_cast<int>(clip.samples.size() * sizeof(int16_t));
+    c.bytes.resize(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::copy_n(reinterpret_cast<const uint8_t*>(clip.samples.data()), length, c.bytes.begin());
+    cvt.buf = c.bytes.data();
+    cvt.len = length;
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        c.bytes.clear();
+        return nullptr;
+    }
+    const int converted = cvt.needed ? cvt.len_cvt : length;
+    c.bytes.resize(static_cast<size_t>(converted));
+    c.chunk.reset(Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(converted)));
+    return c.chunk.get();
+}
+
+void MixerOutput::Play(engine::AudioSource& source) {
+    if (!open || !source.clip) return;
+    Mix_Chunk* chunk = ChunkFor(*source.clip);
+    if (!chunk) return;
+    Stop(source);
+    int channel = -1;
+    if (source.loop) {
+        for (int i = 0; i < kLoopChannels; ++i) {
+            if (!owners[static_cast<size_t>(i)] || !Mix_Playing(i)) {
+                channel = Mix_PlayChannel(i, chunk, -1);
+                break;
+            }
+        }
+    } else {
+        channel = Mix_PlayChannel(-1, chunk, 0);
+    }
+    if (channel >= 0 && channel < static_cast<int>(owners.size())) {
+        owners[static_cast<size_t>(channel)] = &source;
+    }
+}
+
+void MixerOutput::Stop(engine::AudioSource& source) {
+    if (!open) return;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (owners[i] != &source) continue;
+        owners[i] = nullptr;
+        Mix_HaltChannel(static_cast<int>(i));
+    }
+}
+
+int MixerOutput::ChannelOf(const engine::AudioSource& source) const {
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (owners[i] == &source && Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,51 @@
+#pragma once
+// Sound through SDL_mixer.
+//
+// Implements: the engine's audio output; each clip's mono PCM converted once to the device's
+// format and kept as a mixer chunk; one-shots on any free channel; a looping source (the
+// music) on a channel of its own, looped; stopping a source stops only what it started. No
+// device (no sound card, or no driver): the game runs silent and says so in one log line.
+// Leaves out: volume and panning (the game has no such settings).
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/widgets.h"
+#include "platform/sdl/handles.h"
+
+namespace platform::sdl {
+
+class MixerOutput final : public engine::AudioOutput {
+public:
+    MixerOutput();
+    ~MixerOutput() override;
+    MixerOutput(const MixerOutput&) = delete;
+    MixerOutput& operator=(const MixerOutput&) = delete;
+
+    bool IsOpen() const { return open; }
+    void Play(engine::AudioSource& source) override;
+    void Stop(engine::AudioSource& source) override;
+
+    // The channel a source plays on, or -1.
+    int ChannelOf(const engine::AudioSource& source) const;
+    int ConvertedClips() const { return static_cast<int>(chunks.size()); }
+
+private:
+    struct Converted {
+        std::vector<uint8_t> bytes;  // the chunk plays straight from these
+        ChunkPtr chunk;
+    };
+    Mix_Chunk* ChunkFor(const engine::AudioClip& clip);
+
+    bool open = false;
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    std::unordered_map<const engine::AudioClip*, Converted> chunks;
+    std::vector<const engine::AudioSource*> owners;  // per mixer channel
+};
+
+}  // namespace platform::sdl

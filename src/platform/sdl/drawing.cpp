@@ -1,0 +1,333 @@
+#include "platform/sdl/drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::sdl {
+
+namespace {
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+struct Hasher {
+    uint64_t value = 1469598103934665603ull;
+    void Add(uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (v >> (i * 8)) & 0xffu;
+            value *= 1099511628211ull;
+        }
+    }
+    void Add(float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        Add(uint64_t{bits});
+    }
+    void Add(std::string_view s) {
+        for (char c : s) {
+            value ^= static_cast<unsigned char>(c);
+            value *= 1099511628211ull;
+        }
+        Add(uint64_t{s.size()});
+    }
+    void Add(engine::Color c) {
+        Add(uint64_t{c.r} | uint64_t{c.g} << 8 | uint64_t{c.b} << 16 | uint64_t{c.a} << 24);
+    }
+};
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* r, const std::string& fontFamily)
+    : renderer(r),
+      software(IsSoftware(r)),
+      fonts(fontFamily),
+      art(r, [this](std::string_view text, int size, bool bold,
+                    engine::Color color) { return fonts.Render(text, size, bold, color); }),
+      texts(r, fonts) {}
+
+void SceneRenderer::Prepare(engine::Runtime& runtime) {
+    // Paints every picture the scene holds, shown or not, so that opening a menu later costs
+    // no painting.
+    std::vector<engine::Transform*> stack;
+    for (engine::SceneObject* root : runtime.Roots()) stack.push_back(&root->GetTransform());
+    const float ppu = view.PixelsPerUnit();
+    while (!stack.empty()) {
+        engine::Transform* t = stack.back();
+        stack.pop_back();
+        for (const auto& c : t->Object().Components()) {
+            if (auto* image = dynamic_cast<const engine::Image*>(c.get());
+                image && image->sprite.IsSet()) {
+                const engine::Vec2 size =
+                    image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
+                art.Prepare(image->sprite.name, static_cast<int>(std::lround(size.x * unit)),
+                            static_cast<int>(std::lround(size.y * unit)));
+            } else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get());
+                       sprite && sprite->sprite.IsSet()) {
+                const engine::Vec3 scale = t->LossyScale();
+                art.Prepare(sprite->sprite.name,
+                            static_cast<int>(std::lround(sprite->sprite.size.x * std::abs(scale.x) *
+                                                         ppu * unit)),
+                            static_cast<int>(std::lround(sprite->sprite.size.y * std::abs(scale.y) *
+                                                         ppu * unit)));
+            }
+        }
+        for (engine::Transform* child : t->Children()) stack.push_back(child);
+    }
+}
+
+void SceneRenderer::Draw(engine::Runtime& runtime) {
+    ++frame;
+    const engine::Screen& screen = runtime.GetApp().screen;
+    const int lw = std::max(1, screen.width);
+    const int lh = std::max(1, screen.height);
+    int currentW = 0;
+    int currentH = 0;
+    SDL_RenderGetLogicalSize(renderer, &currentW, &currentH);
+    if (currentW != lw || currentH != lh) SDL_RenderSetLogicalSize(renderer, lw, lh);
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    const float u = std::max(0.05f, std::min(static_cast<float>(ow) / static_cast<float>(lw),
+                                             static_cast<float>(oh) / static_cast<float>(lh)));
+    if (std::abs(u - unit) > 1e-4f) {
+        // A new pixel density (the window moved to another screen or was resized): paint again.
+        unit = u;
+        art.SetUnit(u);
+        texts.Clear();
+        layer.reset();
+        layerValid = false;
+        prepared = false;
+    }
+
+    view.Build(runtime);
+    if (!prepared) {
+        Prepare(runtime);
+        prepared = true;
+    }
+    const auto& items = view.Items();
+    const int count = static_cast<int>(items.size());
+
+    // Skip the clear only where the first picture already covers every pixel.
+    const bool bars = std::abs(static_cast<float>(lw) * unit - static_cast<float>(ow)) > 0.5f ||
+                      std::abs(static_cast<float>(lh) * unit - static_cast<float>(oh)) > 0.5f;
+    bool covered = false;
+    if (software && !bars && count > 0 && items[0].kind == ViewItem::Kind::Sprite) {
+        const auto* s = static_cast<const engine::SpriteRenderer*>(items[0].component);
+        const Rect& r = items[0].rect;
+        if (s->color.a == 255 && r.x <= 0 && r.y <= 0 && r.x + r.w >= static_cast<float>(lw) &&
+            r.y + r.h >= static_cast<float>(lh)) {
+            covered = art.Get(s->sprite.name, static_cast<int>(std::lround(r.w * unit)),
+                              static_cast<int>(std::lround(r.h * unit)))
+                          .opaque;
+        }
+    }
+    currentClip = -2;
+    SetClip(-1);
+    if (!covered) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+
+    int first = 0;
+    const int top = view.TopModal();
+    if (top >= 0) {
+        const uint64_t hash = HashRange(0, top + 1);
+        const bool stable = hash == lastHash;
+        lastHash = hash;
+        // Only a background that held still since the last frame is worth keeping.
+        if (stable && DrawLayer(top + 1, hash)) first = top + 1;
+    } else {
+        lastHash = 0;
+    }
+    DrawRange(first, count);
+    SetClip(-1);
+    if (frame % 600 == 0) texts.Sweep(frame);
+}
+
+void SceneRenderer::DrawRange(int first, int end) {
+    const auto& items = view.Items();
+    for (int i = first; i < end; ++i) DrawItem(items[static_cast<size_t>(i)]);
+}
+
+void SceneRenderer::SetClip(int clip) {
+    if (clip == currentClip) return;
+    currentClip = clip;
+    if (clip < 0) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        return;
+    }
+    const Rect& r = view.Clips()[static_cast<size_t>(clip)];
+    const SDL_Rect rect{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                        static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
+    SDL_RenderSetClipRect(renderer, &rect);
+}
+
+void SceneRenderer::DrawItem(const ViewItem& item) {
+    if (item.kind == ViewItem::Kind::Hit) return;
+    SetClip(item.clip);
+    const Rect& r = item.rect;
+    // Edges snap to output pixels so neighbouring cells tile without seams.
+    auto snap = [this](float v) { return std::round(v * unit) / unit; };
+    if (item.kind == ViewItem::Kind::Text) {
+        const auto& text = *static_cast<const engine::Text*>(item.component);
+        const TextPicture picture = texts.Get(text, unit, frame);
+        if (!picture.texture) return;
+        const float w = static_cast<float>(picture.width) / unit;
+        const float h = static_cast<float>(picture.height) / unit;
+        float x = r.x + (r.w - w) / 2;
+        if (text.align == engine::TextAlign::Left) x = r.x;
+        if (text.align == engine::TextAlign::Right) x = r.x + r.w - w;
+        const SDL_FRect dst{snap(x), snap(r.y + (r.h - h) / 2), w, h};
+        SDL_RenderCopyF(renderer, picture.texture, nullptr, &dst);
+        return;
+    }
+    const std::string* name = nullptr;
+    engine::Color tint;
+    if (item.kind == ViewItem::Kind::Sprite) {
+        const auto& s = *static_cast<const engine::SpriteRenderer*>(item.component);
+        name = &s.sprite.name;
+        tint = s.color;
+    } else {
+        const auto& image = *static_cast<const engine::Image*>(item.component);
+        name = &image.sprite.name;
+        tint = image.color;
+    }
+    if (tint.a == 0) return;
+    const int pw = std::max(1, static_cast<int>(std::lround(r.w * unit)));
+    const int ph = std::max(1, static_cast<int>(std::lround(r.h * unit)));
+    const Picture picture = art.Get(*name, pw, ph);
+    const SDL_FRect dst{snap(r.x), snap(r.y), static_cast<float>(pw) / unit,
+                        static_cast<float>(ph) / unit};
+    DrawPicture(picture, dst, tint);
+}
+
+void SceneRenderer::DrawPicture(const Picture& picture, const SDL_FRect& dst, engine::Color tint) {
+    if (picture.blank) return;
+    if (picture.fill) {
+        SDL_SetRenderDrawBlendMode(renderer,
+                                   tint.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, tint.r, tint.g, tint.b, tint.a);
+        SDL_RenderFillRectF(renderer, &dst);
+        return;
+    }
+    SDL_Texture* texture = picture.texture;
+    if (!texture) return;
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    const bool faded = tint.a < 255;
+    if (picture.opaque && !faded) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+        return;
+    }
+    const Paint::Band band = picture.band;
+    if (!software || faded || band.end <= band.first) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+        return;
+    }
+    // Blending is what the software renderer is slow at: blend only the rows that need it.
+    const float scale = dst.h / static_cast<float>(picture.height);
+    auto copy = [&](int row0, int row1, SDL_BlendMode mode) {
+        if (row1 <= row0) return;
+        const SDL_Rect src{0, row0, picture.width, row1 - row0};
+        const SDL_FRect to{dst.x, dst.y + static_cast<float>(row0) * scale, dst.w,
+                           static_cast<float>(row1 - row0) * scale};
+        SDL_SetTextureBlendMode(texture, mode);
+        SDL_RenderCopyF(renderer, texture, &src, &to);
+    };
+    copy(0, band.first, SDL_BLENDMODE_BLEND);
+    copy(band.first, band.end, SDL_BLENDMODE_NONE);
+    copy(band.end, picture.height, SDL_BLENDMODE_BLEND);
+}
+
+uint64_t SceneRenderer::HashRange(int first, int end) const {
+    Hasher h;
+    h.Add(unit);
+    const auto& items = view.Items();
+    for (int i = first; i < end; ++i) {
+        const ViewItem& item = items[static_cast<size_t>(i)];
+        if (item.kind == ViewItem::Kind::Hit) continue;
+        h.Add(reinterpret_cast<uintptr_t>(item.component));
+        h.Add(item.rect.x);
+        h.Add(item.rect.y);
+        h.Add(item.rect.w);
+        h.Add(item.rect.h);
+        h.Add(uint64_t(static_cast<uint32_t>(item.clip)));
+        switch (item.kind) {
+            case ViewItem::Kind::Sprite: {
+                const auto& s = *static_cast<const engine::SpriteRenderer*>(item.component);
+                h.Add(s.sprite.name);
+                h.Add(s.color);
+                break;
+            }
+            case ViewItem::Kind::Image: {
+                const auto& image = *static_cast<const engine::Image*>(item.component);
+                h.Add(image.sprite.name);
+                h.Add(image.color);
+                break;
+            }
+            case ViewItem::Kind::Text: {
+                const auto& t = *static_cast<const engine::Text*>(item.component);
+                h.Add(uint64_t{t.Revision()});
+                h.Add(t.color);
+                h.Add(uint64_t(static_cast<uint32_t>(t.fontSize)) << 1 | (t.bold ? 1u : 0u));
+                h.Add(uint64_t(static_cast<uint32_t>(t.align)));
+                break;
+            }
+            case ViewItem::Kind::Hit:
+                break;
+        }
+    }
+    for (const Rect& c : view.Clips()) {
+        h.Add(c.x);
+        h.Add(c.y);
+        h.Add(c.w);
+        h.Add(c.h);
+    }
+    return h.value;
+}
+
+bool SceneRenderer::DrawLayer(int end, uint64_t hash) {
+    const float lw = view.Width();
+    const float lh = view.Height();
+    if (!layerValid || layerHash != hash) {
+        const int w = std::max(1, static_cast<int>(std::lround(lw * unit)));
+        const int h = std::max(1, static_cast<int>(std::lround(lh * unit)));
+        if (!layer || layerWidth != w || layerHeight != h) {
+            layer.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, w, h));
+            layerWidth = w;
+            layerHeight = h;
+        }
+        if (!layer || SDL_SetRenderTarget(renderer, layer.get()) != 0) {
+            layer.reset();
+            return false;
+        }
+        SDL_RenderSetScale(renderer, unit, unit);
+        const int clip = currentClip;
+        currentClip = -2;
+        SetClip(-1);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        DrawRange(0, end);
+        SetClip(-1);
+        SDL_SetRenderTarget(renderer, nullptr);
+        currentClip = -2;
+        SetClip(clip);
+        layerValid = true;
+        layerHash = hash;
+        ++layerBuilds;
+    } else {
+        ++layerReuses;
+    }
+    SDL_SetTextureBlendMode(layer.get(), SDL_BLENDMODE_NONE);
+    const SDL_FRect dst{0, 0, lw, lh};
+    SDL_RenderCopyF(renderer, layer.get(), nullptr, &dst);
+    return true;
+}
+
+}  // namespace platform::sdl

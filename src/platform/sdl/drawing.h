@@ -1,0 +1,79 @@
+#pragma once
+// Draws the scene with an SDL renderer: the window's, or a software one on a surface.
+//
+// Implements: the portrait canvas letterboxed into whatever the output is (black bars, nothing
+// drawn outside); world sprites through the camera, then canvas widgets, each tinted by its
+// colour; pictures painted at the output's pixel density so full HD stays sharp; on the
+// software renderer, opaque rows copied rather than blended, and the scene beneath an open menu
+// kept as one texture while it stands still (a paused game under its dim).
+// Leaves out: presenting (the window does that) and any effect the scene does not ask for.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/runtime.h"
+#include "platform/sdl/art.h"
+#include "platform/sdl/handles.h"
+#include "engine/scene_view.h"
+#include "platform/sdl/text.h"
+
+namespace platform::sdl {
+
+// What is drawn and what a pointer hits are the engine's, shared with the headless backend.
+using engine::Rect;
+using engine::SceneView;
+using engine::ViewItem;
+
+class SceneRenderer {
+public:
+    SceneRenderer(SDL_Renderer* renderer, const std::string& fontFamily);
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws the scene as it is now into the renderer's output; does not present.
+    void Draw(engine::Runtime& runtime);
+
+    const SceneView& View() const { return view; }
+    ArtLibrary& Art() { return art; }
+    TextCache& Texts() { return texts; }
+    Fonts& GetFonts() { return fonts; }
+    // Output pixels per logical pixel.
+    float Unit() const { return unit; }
+    bool Software() const { return software; }
+    // Frames whose menu background came from the kept texture, and times it was redrawn.
+    int64_t LayerReuses() const { return layerReuses; }
+    int64_t LayerBuilds() const { return layerBuilds; }
+
+private:
+    void Prepare(engine::Runtime& runtime);
+    void DrawRange(int first, int end);
+    void DrawItem(const ViewItem& item);
+    void DrawPicture(const Picture& picture, const SDL_FRect& dst, engine::Color tint);
+    void SetClip(int clip);
+    uint64_t HashRange(int first, int end) const;
+    bool DrawLayer(int end, uint64_t hash);
+
+    SDL_Renderer* renderer;
+    bool software = false;
+    Fonts fonts;
+    ArtLibrary art;
+    TextCache texts;
+    SceneView view;
+    float unit = 0;
+    bool prepared = false;
+    int currentClip = -1;
+    uint64_t frame = 0;
+
+    TexturePtr layer;
+    int layerWidth = 0;
+    int layerHeight = 0;
+    bool layerValid = false;
+    uint64_t layerHash = 0;
+    uint64_t lastHash = 0;
+    int64_t layerReuses = 0;
+    int64_t layerBuilds = 0;
+};
+
+}  // namespace platform::sdl

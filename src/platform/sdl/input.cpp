@@ -1,0 +1,335 @@
+#include "platform/sdl/input.h"
+
+#include <cmath>
+
+namespace platform::sdl {
+
+namespace {
+
+// The scene's control names, as its buttons' objects are called.
+constexpr const char* kLeft = "left";
+constexpr const char* kRight = "right";
+constexpr const char* kDown = "down";
+constexpr const char* kRotate = "rotate";
+constexpr const char* kHold = "hold";
+constexpr const char* kPause = "pause";
+constexpr const char* kContinue = "continue";
+
+// A finger that moves this far on a list scrolls it instead of pressing what it started on.
+constexpr float kDragStart = 10;
+constexpr float kWheelStep = 56;
+
+}  // namespace
+
+Input::Input(TouchMapper mapper) : touchToLogical(std::move(mapper)) {
+    controllers.reserve(4);
+}
+
+Input::~Input() = default;
+
+SceneView& Input::View(engine::Runtime& runtime) {
+    if (!viewFresh) {
+        view.Build(runtime);
+        viewFresh = true;
+    }
+    return view;
+}
+
+bool Input::Alive(engine::Runtime& runtime, engine::Button* button,
+                  engine::SceneObject* object) const {
+    return button && object && runtime.Contains(object) &&
+           object->GetComponent<engine::Button>() == button;
+}
+
+Input::Pointer* Input::PointerFor(bool mouse, SDL_FingerID finger, bool create) {
+    if (mouse) return &pointers[0];
+    for (size_t i = 1; i < pointers.size(); ++i) {
+        if (pointers[i].down && pointers[i].finger == finger) return &pointers[i];
+    }
+    if (!create) return nullptr;
+    for (size_t i = 1; i < pointers.size(); ++i) {
+        if (!pointers[i].down) {
+            pointers[i] = Pointer{};
+            pointers[i].finger = finger;
+            return &pointers[i];
+        }
+    }
+    return nullptr;  // more fingers than anyone plays with
+}
+
+void Input::PointerDown(Pointer& p, engine::Runtime& runtime, float x, float y) {
+    SceneView& v = View(runtime);
+    p.down = true;
+    p.startY = p.lastY = y;
+    p.dragging = false;
+    p.list = v.ScrollListAt(x, y);
+    p.listObject = p.list ? &p.list->Object() : nullptr;
+    p.pressed = v.ButtonAt(x, y);
+    p.pressedObject = p.pressed ? &p.pressed->Object() : nullptr;
+    if (p.pressed) {
+        p.pressed->Press();
+        Changed();
+    }
+}
+
+void Input::PointerMove(Pointer& p, engine::Runtime& runtime, float y) {
+    if (!p.down || !p.list) return;
+    if (!p.dragging) {
+        if (std::abs(y - p.startY) < kDragStart) return;
+        p.dragging = true;
+        // The finger is scrolling, not choosing: let go of the cell without choosing it.
+        if (Alive(runtime, p.pressed, p.pressedObject)) p.pressed->Release();
+        p.pressed = nullptr;
+        p.pressedObject = nullptr;
+    }
+    if (!runtime.Contains(p.listObject)) {
+        p.list = nullptr;
+        return;
+    }
+    p.list->ScrollBy(p.lastY - y);
+    p.lastY = y;
+    Changed();
+}
+
+void Input::PointerUp(Pointer& p, engine::Runtime& runtime, float x, float y) {
+    if (!p.down) return;
+    p.down = false;
+    if (Alive(runtime, p.pressed, p.pressedObject)) {
+        engine::Button* under = View(runtime).ButtonAt(x, y);
+        engine::Button* pressed = p.pressed;
+        pressed->Release();
+        if (under == pressed) pressed->Click();
+        Changed();
+    }
+    p.pressed = nullptr;
+    p.pressedObject = nullptr;
+    p.list = nullptr;
+    p.listObject = nullptr;
+}
+
+void Input::Wheel(engine::Runtime& runtime, float amount) {
+    SceneView& v = View(runtime);
+    engine::ScrollList* list = v.ScrollListAt(mouseX, mouseY);
+    if (!list) list = v.OnlyScrollList();
+    if (!list || amount == 0) return;
+    list->ScrollBy(-amount * kWheelStep);
+    Changed();
+}
+
+void Input::ClickNamed(engine::Runtime& runtime, const char* name) {
+    if (engine::Button* b = View(runtime).Reachable(name)) {
+        b->Click();
+        Changed();
+    }
+}
+
+void Input::PauseOrContinue(engine::Runtime& runtime) {
+    SceneView& v = View(runtime);
+    engine::Button* b = v.Reachable(kPause);
+    if (!b) b = v.Reachable(kContinue);
+    if (b) {
+        b->Click();
+        Changed();
+    }
+}
+
+void Input::MenuChoice(engine::Runtime& runtime, bool orRotate) {
+    SceneView& v = View(runtime);
+    engine::Button* b = orRotate ? v.Reachable(kRotate) : nullptr;
+    if (!b) b = v.FirstMenuChoice();
+    if (b) {
+        b->Click();
+        Changed();
+    }
+}
+
+void Input::HoldDown(engine::Runtime& runtime, Held which, const char* name) {
+    HeldControl& h = held[static_cast<size_t>(which)];
+    if (h.button && Alive(runtime, h.button, h.object) && h.button->IsHeld()) return;
+    engine::Button* b = View(runtime).Reachable(name);
+    if (!b) return;
+    b->Press();
+    h = {b, &b->Object()};
+    Changed();
+}
+
+void Input::HoldUp(engine::Runtime& runtime, Held which) {
+    HeldControl& h = held[static_cast<size_t>(which)];
+    // The control the key pressed is the one it lets go of, wherever it is now.
+    if (Alive(runtime, h.button, h.object)) {
+        h.button->Release();
+        Changed();
+    }
+    h = {};
+}
+
+void Input::ReleaseAll(engine::Runtime& runtime) {
+    for (Pointer& p : pointers) {
+        if (p.down && Alive(runtime, p.pressed, p.pressedObject)) p.pressed->Release();
+        p = Pointer{};
+    }
+    for (int i = 0; i < HeldCount; ++i) HoldUp(runtime, static_cast<Held>(i));
+    Changed();
+}
+
+bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches arrive as fingers too; their copies as mouse clicks would press twice.
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+            if (e.button.button != SDL_BUTTON_LEFT) return true;
+            mouseX = static_cast<float>(e.button.x);
+            mouseY = static_cast<float>(e.button.y);
+            Pointer& p = *PointerFor(true, 0, true);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                PointerDown(p, runtime, mouseX, mouseY);
+            } else {
+                PointerUp(p, runtime, mouseX, mouseY);
+            }
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+            mouseX = static_cast<float>(e.motion.x);
+            mouseY = static_cast<float>(e.motion.y);
+            PointerMove(pointers[0], runtime, mouseY);
+            return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+            float amount = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
+            Wheel(runtime, amount);
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Point at = touchToLogical(e.tfinger.x, e.tfinger.y);
+            Pointer* p = PointerFor(false, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (!p) return true;
+            if (e.type == SDL_FINGERDOWN) {
+                PointerDown(*p, runtime, at.x, at.y);
+            } else if (e.type == SDL_FINGERMOTION) {
+                PointerMove(*p, runtime, at.y);
+            } else {
+                PointerUp(*p, runtime, at.x, at.y);
+            }
+            return true;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return true;
+            switch (e.key.keysym.sym) {
+                case SDLK_LEFT:
+                    HoldDown(runtime, KeyLeft, kLeft);
+                    break;
+                case SDLK_RIGHT:
+                    HoldDown(runtime, KeyRight, kRight);
+                    break;
+                case SDLK_DOWN:
+                    HoldDown(runtime, KeyDown, kDown);
+                    break;
+                case SDLK_UP:
+                case SDLK_x:
+                    ClickNamed(runtime, kRotate);
+                    break;
+                case SDLK_c:
+                case SDLK_LSHIFT:
+                case SDLK_RSHIFT:
+                    ClickNamed(runtime, kHold);
+                    break;
+                case SDLK_ESCAPE:
+                case SDLK_p:
+                    PauseOrContinue(runtime);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    MenuChoice(runtime, false);
+                    break;
+                case SDLK_F11:
+                    if (onToggleFullscreen) onToggleFullscreen();
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        case SDL_KEYUP:
+            switch (e.key.keysym.sym) {
+                case SDLK_LEFT:
+                    HoldUp(runtime, KeyLeft);
+                    break;
+                case SDLK_RIGHT:
+                    HoldUp(runtime, KeyRight);
+                    break;
+                case SDLK_DOWN:
+                    HoldUp(runtime, KeyDown);
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                controllers.emplace_back(c);
+            }
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            std::erase_if(controllers, [&](const ControllerPtr& c) {
+                return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) ==
+                       e.cdevice.which;
+            });
+            HoldUp(runtime, PadLeft);
+            HoldUp(runtime, PadRight);
+            HoldUp(runtime, PadDown);
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    HoldDown(runtime, PadLeft, kLeft);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    HoldDown(runtime, PadRight, kRight);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    HoldDown(runtime, PadDown, kDown);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    ClickNamed(runtime, kRotate);
+                    break;
+                // A rotates in play; with a menu open it takes the menu's first choice.
+                case SDL_CONTROLLER_BUTTON_A:
+                    MenuChoice(runtime, true);
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+                    ClickNamed(runtime, kHold);
+                    break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    PauseOrContinue(runtime);
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONUP:
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    HoldUp(runtime, PadLeft);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    HoldUp(runtime, PadRight);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    HoldUp(runtime, PadDown);
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,94 @@
+#pragma once
+// The player's hands: mouse, touch, keyboard and game controller, turned into the scene's
+// button presses.
+//
+// Implements: pointer hit tests on the buttons as drawn (press on down; release inside
+// releases and clicks, release outside only releases); one pointer per finger, so a thumb can
+// hold a move while another rotates; the level list scrolled by the wheel or by dragging
+// (a drag cancels the press it started on); keys and controller buttons pressing the scene's
+// buttons by name, only when the player could reach that button now, held controls pressed
+// on the first key down and released on key up.
+// Leaves out: text entry and key repeat (nothing in the game types or repeats).
+
+#include <SDL.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "engine/runtime.h"
+#include "platform/sdl/handles.h"
+#include "platform/sdl/paint.h"
+#include "engine/scene_view.h"
+
+namespace platform::sdl {
+
+// What is drawn and what a pointer hits are the engine's, shared with the headless backend.
+using engine::Rect;
+using engine::SceneView;
+using engine::ViewItem;
+
+class Input {
+public:
+    // `touchToLogical` turns a finger's window-relative position (0..1) into logical pixels.
+    using TouchMapper = std::function<Point(float x, float y)>;
+    explicit Input(TouchMapper touchToLogical);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Acts on one event; returns true when it was the player's input.
+    bool Handle(const SDL_Event& event, engine::Runtime& runtime);
+    // The scene may have changed since the last events (a frame ran): look again.
+    void NewFrame() { viewFresh = false; }
+    // Called when F11 is pressed.
+    std::function<void()> onToggleFullscreen;
+
+    // Lets go of every held control and pointer without clicking (the window lost focus).
+    void ReleaseAll(engine::Runtime& runtime);
+    int OpenControllers() const { return static_cast<int>(controllers.size()); }
+
+private:
+    struct Pointer {
+        bool down = false;
+        SDL_FingerID finger = 0;  // the mouse is its own pointer, finger 0 in slot 0
+        engine::Button* pressed = nullptr;
+        engine::SceneObject* pressedObject = nullptr;
+        engine::ScrollList* list = nullptr;
+        engine::SceneObject* listObject = nullptr;
+        float startY = 0;
+        float lastY = 0;
+        bool dragging = false;
+    };
+    // Held controls by what holds them: the arrow keys and the d-pad.
+    enum Held { KeyLeft, KeyRight, KeyDown, PadLeft, PadRight, PadDown, HeldCount };
+    struct HeldControl {
+        engine::Button* button = nullptr;
+        engine::SceneObject* object = nullptr;
+    };
+
+    SceneView& View(engine::Runtime& runtime);
+    bool Alive(engine::Runtime& runtime, engine::Button* button, engine::SceneObject* object) const;
+    Pointer* PointerFor(bool mouse, SDL_FingerID finger, bool create);
+    void PointerDown(Pointer& p, engine::Runtime& runtime, float x, float y);
+    void PointerMove(Pointer& p, engine::Runtime& runtime, float y);
+    void PointerUp(Pointer& p, engine::Runtime& runtime, float x, float y);
+    void Wheel(engine::Runtime& runtime, float amount);
+    void ClickNamed(engine::Runtime& runtime, const char* name);
+    void PauseOrContinue(engine::Runtime& runtime);
+    void MenuChoice(engine::Runtime& runtime, bool orRotate);
+    void HoldDown(engine::Runtime& runtime, Held which, const char* name);
+    void HoldUp(engine::Runtime& runtime, Held which);
+    void Changed() { viewFresh = false; }
+
+    TouchMapper touchToLogical;
+    SceneView view;
+    bool viewFresh = false;
+    std::array<Pointer, 11> pointers{};  // slot 0: the mouse
+    std::array<HeldControl, HeldCount> held{};
+    std::vector<ControllerPtr> controllers;
+    float mouseX = 0;
+    float mouseY = 0;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,207 @@
+#include "platform/sdl/text.h"
+
+#include <fmt/format.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "engine/log.h"
+#include "platform/sdl/paint.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr uint64_t kUnusedTextFrames = 3600;
+
+struct FcPatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+// Where Debian puts the default face, for a machine whose fontconfig finds nothing.
+std::string FallbackFontFile(bool bold) {
+    const char* path = bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+                            : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : "";
+}
+
+SurfacePtr AsArgb(SurfacePtr s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+SurfacePtr RenderLine(TTF_Font* font, const std::string& text, engine::Color color,
+                      engine::TextAlign align) {
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    if (text.find('\n') == std::string::npos) {
+        return AsArgb(SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), c)));
+    }
+    TTF_SetFontWrappedAlign(font, align == engine::TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                      : TTF_WRAPPED_ALIGN_CENTER);
+    return AsArgb(SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, 0)));
+}
+
+}  // namespace
+
+std::string FindFontFile(const std::string& family, bool bold) {
+    std::string path;
+    if (FcInit()) {
+        PatternPtr pattern(FcPatternCreate());
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultNoMatch;
+        PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+        FcChar8* file = nullptr;
+        if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file) {
+            path = reinterpret_cast<const char*>(file);
+        }
+    }
+    if (path.empty()) path = FallbackFontFile(bold);
+    return path;
+}
+
+Fonts::Fonts(std::string family)
+    : regularPath(FindFontFile(family, false)), boldPath(FindFontFile(family, true)) {
+    if (boldPath.empty()) boldPath = regularPath;
+}
+
+TTF_Font* Fonts::Get(int pixelSize, bool bold) {
+    if (!Available()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 4, 512);
+    const int key = pixelSize * 2 + (bold ? 1 : 0);
+    if (auto it = open.find(key); it != open.end()) return it->second.get();
+    FontPtr font(TTF_OpenFont((bold ? boldPath : regularPath).c_str(), pixelSize));
+    if (font) TTF_SetFontHinting(font.get(), TTF_HINTING_LIGHT);
+    TTF_Font* raw = font.get();
+    open.emplace(key, std::move(font));
+    return raw;
+}
+
+GlyphImage Fonts::Render(std::string_view text, int pixelSize, bool bold, engine::Color color) {
+    GlyphImage image;
+    TTF_Font* font = Get(pixelSize, bold);
+    if (!font || text.empty()) return image;
+    SurfacePtr s = RenderLine(font, std::string(text), color, engine::TextAlign::Center);
+    if (!s || SDL_LockSurface(s.get()) != 0) return image;
+    image.width = s->w;
+    image.height = s->h;
+    image.pixels.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * s->pitch);
+        std::copy(row, row + s->w, image.pixels.begin() + static_cast<ptrdiff_t>(y) * s->w);
+    }
+    SDL_UnlockSurface(s.get());
+    return image;
+}
+
+TextCache::TextCache(SDL_Renderer* r, Fonts& f) : renderer(r), fonts(f) {
+    entries.reserve(256);
+}
+
+bool TextCache::Matches(const Entry& e, const engine::Text& t, float unit) const {
+    return e.revision == t.Revision() && e.fontSize == t.fontSize && e.bold == t.bold &&
+           e.color == t.color && e.boxWidth == t.size.x && e.unit == unit && e.text == t.GetText();
+}
+
+TextPicture TextCache::Get(const engine::Text& text, float unit, uint64_t frame) {
+    auto it = entries.find(&text);
+    if (it == entries.end()) {
+        it = entries.emplace(&text, Entry{}).first;
+        Render(it->second, text, unit);
+    } else if (!Matches(it->second, text, unit)) {
+        Render(it->second, text, unit);
+    }
+    Entry& e = it->second;
+    e.lastUsed = frame;
+    return {e.texture.get(), e.width, e.height};
+}
+
+void TextCache::Sweep(uint64_t frame) {
+    std::erase_if(entries, [frame](const auto& item) {
+        return item.second.lastUsed + kUnusedTextFrames < frame;
+    });
+}
+
+void TextCache::Clear() {
+    entries.clear();
+}
+
+void TextCache::Render(Entry& e, const engine::Text& t, float unit) {
+    ++renders;
+    e.revision = t.Revision();
+    e.text = t.GetText();
+    e.fontSize = t.fontSize;
+    e.bold = t.bold;
+    e.color = t.color;
+    e.boxWidth = t.size.x;
+    e.unit = unit;
+    e.texture.reset();
+    e.width = e.height = 0;
+    if (e.text.empty()) return;
+
+    int pixels = std::max(4, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * unit)));
+    TTF_Font* font = fonts.Get(pixels, t.bold);
+    if (!font) {
+        if (!reportedNoFont) {
+            engine::Log::Warning("text: no font found; texts are not drawn");
+            reportedNoFont = true;
+        }
+        return;
+    }
+    // A text wider than its box is set smaller rather than spilling over its neighbours.
+    const float box = t.size.x * unit;
+    int w = 0;
+    int h = 0;
+    if (box > 0 && e.text.find('\n') == std::string::npos &&
+        TTF_SizeUTF8(font, e.text.c_str(), &w, &h) == 0 && static_cast<float>(w) > box) {
+        pixels =
+            std::max(4, static_cast<int>(static_cast<float>(pixels) * box / static_cast<float>(w)));
+        font = fonts.Get(pixels, t.bold);
+        if (!font) return;
+    }
+    SurfacePtr surface = RenderLine(font, e.text, t.color, t.align);
+    if (!surface) return;
+
+    if (t.bold && t.fontSize >= 40 && SDL_LockSurface(surface.get()) == 0) {
+        // Titles sit on busy backgrounds; a soft drop shadow keeps them crisp.
+        const int offset = std::max(1, static_cast<int>(std::lround(3 * unit)));
+        Paint paint(surface->w + offset, surface->h + offset);
+        const auto* src = static_cast<const uint32_t*>(surface->pixels);
+        const int pitch = surface->pitch / 4;
+        std::vector<uint32_t> shadow(static_cast<size_t>(surface->w) *
+                                     static_cast<size_t>(surface->h));
+        for (int y = 0; y < surface->h; ++y) {
+            for (int x = 0; x < surface->w; ++x) {
+                const uint32_t a = src[static_cast<size_t>(y) * static_cast<size_t>(pitch) +
+                                       static_cast<size_t>(x)] >>
+                                   24;
+                shadow[static_cast<size_t>(y) * static_cast<size_t>(surface->w) +
+                       static_cast<size_t>(x)] = ((a * 110 / 255) << 24) | 0x050814u;
+            }
+        }
+        paint.Composite(shadow.data(), surface->w, surface->h, surface->w, offset, offset);
+        paint.Composite(src, surface->w, surface->h, pitch, 0, 0);
+        SDL_UnlockSurface(surface.get());
+        e.texture = MakeTexture(renderer, paint);
+        e.width = paint.Width();
+        e.height = paint.Height();
+    } else {
+        e.texture.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
+        e.width = surface->w;
+        e.height = surface->h;
+    }
+    if (e.texture) SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,89 @@
+#pragma once
+// Text through SDL_ttf, with the font fontconfig finds.
+//
+// Implements: the font file of a family (DejaVu Sans unless another is asked for) and its bold
+// face, looked up through fontconfig; fonts opened per pixel size; each Text component's
+// picture kept as a texture and painted again only when its text (its revision) or its look
+// changes; text wider than its box shrinks to fit; a soft shadow under large bold titles.
+// Leaves out: rich text and word wrapping (a newline breaks a line, nothing else does).
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/widgets.h"
+#include "platform/sdl/art.h"
+#include "platform/sdl/handles.h"
+
+namespace platform::sdl {
+
+// The font file of `family` (bold face when asked), or empty when fontconfig finds none.
+std::string FindFontFile(const std::string& family, bool bold);
+
+class Fonts {
+public:
+    explicit Fonts(std::string family = "DejaVu Sans");
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    bool Available() const { return !regularPath.empty(); }
+    const std::string& RegularPath() const { return regularPath; }
+    // The font at that pixel size, opened on first use; null without a font file.
+    TTF_Font* Get(int pixelSize, bool bold);
+    // A picture of a short text, for art that carries a label.
+    GlyphImage Render(std::string_view text, int pixelSize, bool bold, engine::Color color);
+
+private:
+    std::string regularPath;
+    std::string boldPath;
+    std::unordered_map<int, FontPtr> open;  // key: size * 2 + bold
+};
+
+struct TextPicture {
+    SDL_Texture* texture = nullptr;  // null: nothing to draw
+    int width = 0;                   // pixels
+    int height = 0;
+};
+
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, Fonts& fonts);
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The picture of `text` at `unit` output pixels per canvas pixel.
+    TextPicture Get(const engine::Text& text, float unit, uint64_t frame);
+    // Forgets the pictures of texts not drawn for a while (pooled objects come and go).
+    void Sweep(uint64_t frame);
+    void Clear();
+    int64_t RenderCount() const { return renders; }
+    int Size() const { return static_cast<int>(entries.size()); }
+
+private:
+    struct Entry {
+        uint32_t revision = 0;
+        std::string text;
+        int fontSize = 0;
+        bool bold = false;
+        engine::Color color{};
+        float boxWidth = 0;
+        float unit = 0;
+        TexturePtr texture;
+        int width = 0;
+        int height = 0;
+        uint64_t lastUsed = 0;
+    };
+    bool Matches(const Entry& e, const engine::Text& t, float unit) const;
+    void Render(Entry& e, const engine::Text& t, float unit);
+
+    SDL_Renderer* renderer;
+    Fonts& fonts;
+    std::unordered_map<const engine::Text*, Entry> entries;
+    int64_t renders = 0;
+    bool reportedNoFont = false;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,156 @@
+#include "platform/sdl/window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/sdl/art.h"
+
+namespace platform::sdl {
+
+SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
+    : runtime(rt), input([this](float x, float y) { return TouchToLogical(x, y); }) {
+    int width = std::max(1, options.width);
+    int height = std::max(1, options.height);
+    // A laptop screen may be shorter than the game: keep the shape, fit the height.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height > usable.h * 9 / 10) {
+        const int fitted = usable.h * 9 / 10;
+        width = std::max(1, width * fitted / height);
+        height = fitted;
+    }
+    // Smooth scaling for the letterboxed canvas on accelerated renderers.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    const Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+        (options.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, flags));
+    if (!window) throw std::runtime_error("cannot open the window: " + SdlErrorText());
+    windowId = SDL_GetWindowID(window.get());
+    SDL_SetWindowMinimumSize(window.get(), 180, 320);
+    renderer.reset(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer) throw std::runtime_error("cannot draw in the window: " + SdlErrorText());
+    const engine::Screen& screen = runtime.GetApp().screen;
+    SDL_RenderSetLogicalSize(renderer.get(), screen.width, screen.height);
+
+    if (SurfacePtr icon = MakeSurface(PaintAppIcon(128)))
+        SDL_SetWindowIcon(window.get(), icon.get());
+
+    scene = std::make_unique<SceneRenderer>(renderer.get(), options.fontFamily);
+    input.onToggleFullscreen = [this] { ToggleFullscreen(); };
+    if (options.audio) {
+        audio = std::make_unique<MixerOutput>();
+        if (!audio->IsOpen()) audio.reset();
+    }
+
+    engine::App& app = runtime.GetApp();
+    app.openUrl = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+    app.setClipboard = [](const std::string& text) {
+        return SDL_SetClipboardText(text.c_str()) == 0;
+    };
+    runtime.SetPlatform(this);
+    runtime.SetAudioOutput(audio.get());
+}
+
+SdlWindow::~SdlWindow() {
+    runtime.SetPlatform(nullptr);
+    runtime.SetAudioOutput(nullptr);
+    engine::App& app = runtime.GetApp();
+    app.openUrl = nullptr;
+    app.setClipboard = nullptr;
+}
+
+Point SdlWindow::TouchToLogical(float x, float y) const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window.get(), &w, &h);
+    float lx = 0;
+    float ly = 0;
+    SDL_RenderWindowToLogical(renderer.get(), static_cast<int>(x * static_cast<float>(w)),
+                              static_cast<int>(y * static_cast<float>(h)), &lx, &ly);
+    return {lx, ly};
+}
+
+void SdlWindow::SetFocused(bool value, engine::Runtime& rt) {
+    if (focused == value) return;
+    focused = value;
+    // A key or finger held when the game went to the background would never be let go.
+    if (!focused) input.ReleaseAll(rt);
+}
+
+void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& e, engine::Runtime& rt) {
+    if (e.windowID != windowId && e.windowID != 0) return;
+    switch (e.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetFocused(false, rt);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            SetFocused(true, rt);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            rt.RequestQuit();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlWindow::PollEvents(engine::Runtime& rt) {
+    input.NewFrame();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            rt.RequestQuit();
+        } else if (e.type == SDL_WINDOWEVENT) {
+            HandleWindowEvent(e.window, rt);
+        } else if (focused) {
+            input.Handle(e, rt);
+        }
+    }
+}
+
+void SdlWindow::PumpWhileStill(engine::Runtime& rt) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            rt.RequestQuit();
+        } else if (e.type == SDL_WINDOWEVENT) {
+            HandleWindowEvent(e.window, rt);
+        } else if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            input.Handle(e, rt);
+        }
+        // Everything else is the player touching a game that is not in front: dropped.
+    }
+    if (redraw) DrawNow(rt);
+}
+
+void SdlWindow::Draw(engine::Runtime& rt) {
+    if (!drawEnabled) return;
+    DrawNow(rt);
+}
+
+void SdlWindow::DrawNow(engine::Runtime& rt) {
+    redraw = false;
+    scene->Draw(rt);
+    SDL_RenderPresent(renderer.get());
+}
+
+bool SdlWindow::Fullscreen() const {
+    return (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlWindow::ToggleFullscreen() {
+    SDL_SetWindowFullscreen(window.get(), Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw = true;
+}
+
+}  // namespace platform::sdl

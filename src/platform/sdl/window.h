@@ -1,0 +1,80 @@
+#pragma once
+// The backend with a real window: what `stackfall` opens without --headless.
+//
+// Implements: a resizable, high-DPI aware portrait window (540 x 960 logical pixels, made
+// smaller to fit a small screen), letterboxed at any size, F11 for fullscreen; the events of
+// each frame handed to the input; drawing and presenting at the frame's draw step (only when the
+// loop asks, so a catch-up draws once); focus loss or minimising stands the loop still and lets
+// go of every held control; closing the window quits the game; links and the clipboard through
+// SDL; sound through the mixer.
+// Leaves out: the frame loop itself (src/app/window_runner) and any window chrome of our own.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/runtime.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/drawing.h"
+#include "platform/sdl/handles.h"
+#include "platform/sdl/input.h"
+
+namespace platform::sdl {
+
+struct WindowOptions {
+    std::string title = "stackfall";
+    int width = 540;  // window size in screen coordinates; shrunk to fit the display
+    int height = 960;
+    bool fullscreen = false;
+    bool audio = true;
+    std::string fontFamily = "DejaVu Sans";
+};
+
+class SdlWindow final : public engine::Platform {
+public:
+    // Throws std::runtime_error when no window can be opened.
+    SdlWindow(engine::Runtime& runtime, const WindowOptions& options);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void PollEvents(engine::Runtime& runtime) override;
+    void Draw(engine::Runtime& runtime) override;
+
+    // While the loop stands still (no focus): only focus, quit and redraws are acted on.
+    void PumpWhileStill(engine::Runtime& runtime);
+    // Draws and presents now, outside any frame (a redraw while the loop stands still).
+    void DrawNow(engine::Runtime& runtime);
+    bool Focused() const { return focused; }
+    // The loop draws only the last of the frames it runs in one turn.
+    void SetDrawEnabled(bool on) { drawEnabled = on; }
+    void ToggleFullscreen();
+    bool Fullscreen() const;
+
+    SDL_Window* Window() const { return window.get(); }
+    SDL_Renderer* Renderer() const { return renderer.get(); }
+    SceneRenderer& Scene() { return *scene; }
+    Input& GetInput() { return input; }
+    MixerOutput* Audio() const { return audio.get(); }
+    uint32_t WindowId() const { return windowId; }
+
+private:
+    void HandleWindowEvent(const SDL_WindowEvent& e, engine::Runtime& runtime);
+    void SetFocused(bool value, engine::Runtime& runtime);
+    Point TouchToLogical(float x, float y) const;
+
+    SdlLibraries libraries{true};
+    engine::Runtime& runtime;
+    WindowPtr window;
+    RendererPtr renderer;
+    std::unique_ptr<SceneRenderer> scene;
+    Input input;
+    std::unique_ptr<MixerOutput> audio;
+    uint32_t windowId = 0;
+    bool focused = true;
+    bool drawEnabled = true;
+    bool redraw = false;
+};
+
+}  // namespace platform::sdl

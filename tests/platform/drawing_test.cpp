@@ -1,0 +1,293 @@
+// Known states of the game drawn offscreen, checked where a drawing fault would show.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/control_game.h"
+#include "platform/sdl/art.h"
+#include "screen_fixture.h"
+
+namespace platform_tests {
+namespace {
+
+using engine::Color;
+
+int Brightness(Color c) {
+    return c.r + c.g + c.b;
+}
+
+class DrawingTest : public ScreenTest {
+protected:
+    // A Classic game a few seconds in, with some cells landed at the bottom.
+    void ClassicUnderWay() {
+        LaunchOnScreen();
+        Fast();
+        SessionTest::Click("mode-classic");
+        Press("down");
+        Seconds(4);
+        Release("down");
+        Shot();
+    }
+};
+
+TEST_F(DrawingTest, BoardCellsShowTheirOwnColourAndEmptyCellsShowTheWell) {
+    ClassicUnderWay();
+    const ControlGame& game = *ControlGame::instance;
+    const int size = static_cast<int>(std::lround(CellSize()));
+    int filled = 0;
+    int empty = 0;
+    for (int x = 0; x < kBoardWidth; ++x) {
+        for (int y = 0; y < kBoardHeight; ++y) {
+            const engine::Vec2 c = CellCentre(x, y);
+            // Off the centre, clear of the pattern and the bevel: the cell's face.
+            const Color seen = Pixel(c.x - size * 0.3f, c.y + size * 0.3f);
+            if (const ControlBox* cell = game.Matrix[x][y]) {
+                const int colour = static_cast<int>(cell->color);
+                const Color face =
+                    ArtPixel(fmt::format("cell-{}", colour), size, size,
+                             static_cast<int>(size * 0.2f), static_cast<int>(size * 0.8f));
+                EXPECT_TRUE(Near(seen, face, 10))
+                    << "cell " << x << "," << y << " colour " << colour;
+                ++filled;
+            } else {
+                EXPECT_LT(Brightness(seen), 3 * 60) << "empty cell " << x << "," << y;
+                ++empty;
+            }
+        }
+    }
+    EXPECT_GT(filled, 4);
+    EXPECT_GT(empty, 100);
+}
+
+TEST_F(DrawingTest, ScoreTextIsDrawnOverTheBackdrop) {
+    ClassicUnderWay();
+    const engine::Vec3 p = Rt().Find("score")->GetTransform().Position();
+    // The score's box, around its place: its digits are ink on navy.
+    int bright = 0;
+    for (int y = -22; y < 22; ++y) {
+        for (int x = -100; x < 100; ++x) {
+            if (Brightness(Pixel(270 + p.x + static_cast<float>(x),
+                                 480 - p.y + static_cast<float>(y))) > 3 * 180)
+                ++bright;
+        }
+    }
+    EXPECT_GT(bright, 40);
+}
+
+TEST_F(DrawingTest, PreviewShowsTheNextPieceInItsColour) {
+    ClassicUnderWay();
+    const int next = ControlGame::instance->nextColor;
+    const auto face = ArtPixel(fmt::format("cell-{}", next), 21, 21, 4, 16);
+    int matches = 0;
+    // Around the next-piece preview, right of the board.
+    for (int y = 150; y < 260; ++y) {
+        for (int x = 410; x < 540; ++x)
+            matches += Near(Pixel(static_cast<float>(x), static_cast<float>(y)), face, 8) ? 1 : 0;
+    }
+    EXPECT_GT(matches, 3);
+}
+
+struct MenuCase {
+    const char* name;
+    const char* choice;  // the menu's first button
+    const char* face;
+};
+
+class MenuDrawingTest : public DrawingTest, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    void Open(const std::string& menu) {
+        SessionOptions o;
+        o.levels = {testing_support::MakeLevel("quick", {}, {MissonType::Score, 8}),
+                    testing_support::MakeLevel("second", {}, {MissonType::Score, 8})};
+        LaunchOnScreen(o);
+        Fast();
+        if (menu == "pause") {
+            SessionTest::Click("mode-classic");
+            SessionTest::Click("pause");
+        } else if (menu == "win") {
+            Act("mode level");
+            Act("level 1");
+            Press("down");
+            for (int i = 0; i < 3600 && !Visible("winMenu"); ++i) Frames(1);
+        } else {
+            SessionTest::Click("mode-classic");
+            Press("down");
+            for (int i = 0; i < 20000 && !Visible("lostMenu"); ++i) Frames(1);
+            Release("down");
+            if (menu == "game-over") SessionTest::Click("give-up");
+        }
+        Frames(2);
+    }
+};
+
+TEST_P(MenuDrawingTest, OpenMenuDimsTheGameAndShowsItsFirstChoice) {
+    const MenuCase& c = GetParam();
+    Open(c.name);
+    Shot();
+    const engine::Vec2 at = ControlCentre(c.choice);
+    // Well inside the face, clear of its caption and its rounded corners.
+    const Color face = Pixel(at.x - 140, at.y);
+    EXPECT_TRUE(Near(face, ArtPixel(c.face, 320, 90, 20, 45), 8)) << c.name;
+    // The backdrop's corner shows through the dim at a third of its brightness.
+    const Color corner = Pixel(3, 950);
+    const Color backdrop = ArtPixel("backdrop", 540, 960, 3, 950);
+    EXPECT_TRUE(Near(
+        corner,
+        {static_cast<uint8_t>(backdrop.r * 85 / 255), static_cast<uint8_t>(backdrop.g * 85 / 255),
+         static_cast<uint8_t>(backdrop.b * 85 / 255), 255},
+        4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuDrawingTest,
+                         ::testing::Values(MenuCase{"pause", "continue", "button"},
+                                           MenuCase{"lost", "revival", "button-accent"},
+                                           MenuCase{"game-over", "restart", "button-accent"},
+                                           MenuCase{"win", "next-level", "button-accent"}),
+                         [](const auto& param) {
+                             std::string n = param.param.name;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+TEST_F(DrawingTest, MenuBackgroundKeptAsOneTextureMatchesTheSceneDrawnInFull) {
+    LaunchOnScreen();
+    Fast();
+    SessionTest::Click("mode-classic");
+    Press("down");
+    Seconds(3);
+    Release("down");
+    SessionTest::Click("pause");
+    ASSERT_TRUE(Visible("pauseMenu"));
+    // First frame: drawn in full; second: kept; third: the kept one reused.
+    Shot();
+    std::vector<Color> full;
+    for (int y = 0; y < 960; y += 7) {
+        for (int x = 0; x < 540; x += 5)
+            full.push_back(Pixel(static_cast<float>(x), static_cast<float>(y)));
+    }
+    Shot();
+    Shot();
+    EXPECT_GE(screen->Scene().LayerReuses(), 1);
+    size_t i = 0;
+    int differing = 0;
+    for (int y = 0; y < 960; y += 7) {
+        for (int x = 0; x < 540; x += 5)
+            differing += full[i++] == Pixel(static_cast<float>(x), static_cast<float>(y)) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(DrawingTest, LevelListShowsTheOpenLevelAndLocksTheRest) {
+    LaunchOnScreen();
+    Fast();
+    Act("mode level");
+    Shot();
+    engine::ScrollList* list = nullptr;
+    for (engine::SceneObject* root : Rt().Roots()) {
+        if (!list) list = root->GetComponentInChildren<engine::ScrollList>();
+    }
+    ASSERT_NE(list, nullptr);
+    engine::Transform& cells = list->content->GetTransform();
+    const engine::Vec3 first = cells.GetChild(0)->Position();
+    const engine::Vec3 second = cells.GetChild(1)->Position();
+    // Near the top left of each cell, inside its rounded corner.
+    EXPECT_TRUE(Near(Pixel(270 + first.x - 35, 480 - first.y - 35),
+                     ArtPixel("level-cell", 100, 100, 15, 15)));
+    EXPECT_TRUE(
+        Near(Pixel(270 + second.x - 35, 480 - second.y - 35), ArtPixel("lock", 100, 100, 15, 15)));
+}
+
+struct Letterbox {
+    int width;
+    int height;
+};
+
+class LetterboxTest : public ScreenTest, public ::testing::WithParamInterface<Letterbox> {};
+
+TEST_P(LetterboxTest, NothingIsDrawnOutsideThePortraitCanvas) {
+    const Letterbox& size = GetParam();
+    LaunchOnScreen({}, size.width, size.height);
+    Shot();
+    const float scale = std::min(size.width / 540.0f, size.height / 960.0f);
+    const float left = (size.width - 540 * scale) / 2;
+    const float top = (size.height - 960 * scale) / 2;
+    int lit = 0;
+    int outside = 0;
+    for (int y = 0; y < size.height; y += 3) {
+        for (int x = 0; x < size.width; x += 3) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const bool inside = fx >= left + 1 && fx < size.width - left - 1 && fy >= top + 1 &&
+                                fy < size.height - top - 1;
+            const bool onCanvas = fx >= left - 1 && fx < size.width - left + 1 && fy >= top - 1 &&
+                                  fy < size.height - top + 1;
+            const Color c = Pixel(fx, fy);
+            if (!onCanvas) {
+                ++outside;
+                EXPECT_EQ(Brightness(c), 0) << x << "," << y;
+            } else if (inside && Brightness(c) > 0) {
+                ++lit;
+            }
+        }
+    }
+    EXPECT_GT(outside, 100);
+    EXPECT_GT(lit, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
+                         ::testing::Values(Letterbox{1000, 700}, Letterbox{540, 1300},
+                                           Letterbox{1920, 1080}));
+
+TEST_F(DrawingTest, FullHdPaintsThePicturesAtDoubleDensity) {
+    LaunchOnScreen({}, 1080, 1920);
+    Shot();
+    EXPECT_FLOAT_EQ(screen->Scene().Unit(), 2.0f);
+    // The title's letters have sharp edges: a row through them has many full-contrast steps.
+    int steps = 0;
+    for (int x = 1; x < 1080; ++x) {
+        const int a = Brightness(Pixel(static_cast<float>(x - 1), 300));
+        const int b = Brightness(Pixel(static_cast<float>(x), 300));
+        if (std::abs(a - b) > 200) ++steps;
+    }
+    EXPECT_GT(steps, 6);
+}
+
+TEST_F(DrawingTest, TextIsPaintedAgainOnlyWhenItChanges) {
+    LaunchOnScreen();
+    Shot();
+    const int64_t first = screen->Scene().Texts().RenderCount();
+    Shot();
+    Shot();
+    EXPECT_EQ(screen->Scene().Texts().RenderCount(), first);
+    auto* tagline = Rt().Find("tagline")->GetComponent<engine::Text>();
+    tagline->SetText("a new line");
+    Shot();
+    EXPECT_EQ(screen->Scene().Texts().RenderCount(), first + 1);
+    tagline->SetText("a new line");
+    Shot();
+    EXPECT_EQ(screen->Scene().Texts().RenderCount(), first + 1);
+}
+
+TEST_F(DrawingTest, FadedCellIsBlendedWithTheWellBehindIt) {
+    ClassicUnderWay();
+    const ControlGame& game = *ControlGame::instance;
+    for (int x = 0; x < kBoardWidth; ++x) {
+        for (int y = 0; y < kBoardHeight; ++y) {
+            ControlBox* cell = game.Matrix[x][y];
+            if (!cell) continue;
+            const engine::Vec2 c = CellCentre(x, y);
+            const float s = CellSize();
+            const Color solid = Pixel(c.x - s * 0.3f, c.y + s * 0.3f);
+            cell->Object().GetComponent<engine::SpriteRenderer>()->color = {255, 255, 255, 127};
+            Shot();
+            const Color faded = Pixel(c.x - s * 0.3f, c.y + s * 0.3f);
+            EXPECT_LT(Brightness(faded), Brightness(solid) * 3 / 4);
+            EXPECT_GT(Brightness(faded), Brightness(solid) / 4);
+            return;
+        }
+    }
+    FAIL() << "no cell on the board";
+}
+
+}  // namespace
+}  // namespace platform_tests

@@ -1,0 +1,279 @@
+// The real window on SDL's offscreen video driver: the frame loop's real-time stepping, focus
+// suspension and closing; the mixer with and without a sound device; the art; PNG files.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/headless_runner.h"
+#include "app/window_runner.h"
+#include "platform/sdl/art.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/screenshot.h"
+#include "screen_fixture.h"
+
+namespace platform_tests {
+namespace {
+
+class WindowTest : public testing_support::SessionTest {
+protected:
+    void SetUp() override {
+        // As CTest runs it; by hand, too.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SessionOptions o;
+        o.ads = "none";
+        Launch(o);
+        platform::sdl::WindowOptions w;
+        w.audio = false;
+        window = std::make_unique<platform::sdl::SdlWindow>(Rt(), w);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        loop = std::make_unique<FrameLoop>(Rt(), *window);
+    }
+    void TearDown() override {
+        loop.reset();
+        window.reset();
+    }
+    void WindowEvent(SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(id);
+        e.window.windowID = window->WindowId();
+        SDL_PushEvent(&e);
+    }
+    uint64_t FramesRun() const { return session->Runtime().FrameIndex(); }
+
+    std::unique_ptr<platform::sdl::SdlWindow> window;
+    std::unique_ptr<FrameLoop> loop;
+};
+
+TEST_F(WindowTest, LoopStepsAtTheFixedRateAndClampsTheCatchUp) {
+    const double dt = loop->Step();
+    EXPECT_EQ(loop->Turn(10.0), 0);
+    EXPECT_EQ(loop->Turn(10.0 + 0.5 * dt), 0);
+    EXPECT_EQ(loop->Turn(10.0 + 1.01 * dt), 1);
+    EXPECT_EQ(loop->Turn(10.0 + 3.02 * dt), 2);
+    // A long stall is not played back frame by frame.
+    EXPECT_EQ(loop->Turn(20.0), FrameLoop::kMaxCatchUp);
+    EXPECT_LE(loop->Turn(20.0 + 1.01 * dt), 2);
+}
+
+TEST_F(WindowTest, FocusLossStopsTheFramesUntilFocusReturnsWithoutCatchingUp) {
+    const double dt = loop->Step();
+    loop->Turn(1.0);
+    loop->Turn(1.0 + 1.01 * dt);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    loop->Turn(1.0 + 2.02 * dt);  // the frame that reads the loss
+    ASSERT_FALSE(window->Focused());
+    const uint64_t frozen = FramesRun();
+    EXPECT_EQ(loop->Turn(3.0), 0);
+    EXPECT_EQ(loop->Turn(9.0), 0);
+    EXPECT_EQ(FramesRun(), frozen);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(loop->Turn(9.5), 0);
+    EXPECT_TRUE(window->Focused());
+    // Back in front: the clock starts again from here; the time away is not made up.
+    EXPECT_EQ(loop->Turn(9.5 + 1.01 * dt), 0);
+    EXPECT_EQ(loop->Turn(9.5 + 2.02 * dt), 1);
+    EXPECT_EQ(FramesRun(), frozen + 1);
+}
+
+TEST_F(WindowTest, MinimisingStandsTheLoopStillAndLetsGoOfHeldControls) {
+    Rt().SetPlatform(&Backend());
+    SessionTest::Click("mode-classic");
+    engine::Button* left = Backend().FindOnScreen("left");
+    Rt().SetPlatform(window.get());
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_LEFT;
+    SDL_PushEvent(&e);
+    loop->Turn(1.0);
+    loop->Turn(1.0 + 1.01 * loop->Step());
+    ASSERT_TRUE(left->IsHeld());
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    loop->Turn(1.0 + 2.02 * loop->Step());
+    EXPECT_FALSE(window->Focused());
+    EXPECT_FALSE(left->IsHeld());
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    loop->Turn(2.0);
+    EXPECT_TRUE(window->Focused());
+}
+
+TEST_F(WindowTest, ClosingTheWindowQuitsTheGame) {
+    loop->Turn(1.0);
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    loop->Turn(1.0 + 1.01 * loop->Step());
+    EXPECT_TRUE(Rt().QuitRequested());
+}
+
+TEST_F(WindowTest, WindowDrawsWithTheSameCodeAsTheOffscreenScreen) {
+    loop->Turn(1.0);
+    loop->Turn(1.0 + 1.01 * loop->Step());
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(window->Renderer(), &w, &h);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(window->Scene().View().Items().size(), 10u);
+    EXPECT_GT(window->Scene().Unit(), 0);
+}
+
+TEST(MixerTest, WithoutASoundDeviceTheGameIsSilentAndSaysSoOnce) {
+    engine::CapturingLog log;
+    engine::Log::SetStderr(false);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    {
+        platform::sdl::MixerOutput out;
+        EXPECT_FALSE(out.IsOpen());
+        engine::Runtime rt;
+        rt.SetAudioOutput(&out);
+        engine::AudioClip clip{"beep", 0.1f, 8000, std::vector<int16_t>(800, 1000)};
+        auto* source = rt.CreateObject("sound")->AddComponent<engine::AudioSource>();
+        source->clip = &clip;
+        source->Play();
+        source->Stop();
+        rt.SetAudioOutput(nullptr);
+    }
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    int lines = 0;
+    for (const auto& l : log.lines) lines += l.text.starts_with("audio: no sound device") ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(MixerTest, ClipsAreConvertedOnceAndMusicLoopsOnItsOwnChannel) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    platform::sdl::MixerOutput out;
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    ASSERT_TRUE(out.IsOpen());
+    engine::Runtime rt;
+    rt.SetAudioOutput(&out);
+    engine::AudioClip beep{"beep", 1.0f, 22050, std::vector<int16_t>(22050, 2000)};
+    engine::AudioClip song{"song", 1.0f, 44100, std::vector<int16_t>(44100, 1000)};
+    auto* a = rt.CreateObject("a")->AddComponent<engine::AudioSource>();
+    auto* b = rt.CreateObject("b")->AddComponent<engine::AudioSource>();
+    auto* music = rt.CreateObject("music")->AddComponent<engine::AudioSource>();
+    a->clip = b->clip = &beep;
+    music->clip = &song;
+    music->loop = true;
+    a->Play();
+    b->Play();
+    music->Play();
+    EXPECT_EQ(out.ConvertedClips(), 2);
+    EXPECT_GE(out.ChannelOf(*a), 2);
+    EXPECT_GE(out.ChannelOf(*b), 2);
+    EXPECT_NE(out.ChannelOf(*a), out.ChannelOf(*b));
+    EXPECT_GE(out.ChannelOf(*music), 0);
+    EXPECT_LT(out.ChannelOf(*music), 2);
+    // Stopping one sound leaves the others playing.
+    a->Stop();
+    EXPECT_EQ(out.ChannelOf(*a), -1);
+    EXPECT_GE(out.ChannelOf(*b), 0);
+    music->Stop();
+    EXPECT_EQ(out.ChannelOf(*music), -1);
+    rt.SetAudioOutput(nullptr);
+}
+
+TEST(ArtTest, EverySceneSpriteHasAPicture) {
+    std::vector<std::string> names = {
+        "backdrop",      "board",          "dim",           "panel",
+        "button",        "button-accent",  "round-button",  "level-cell",
+        "lock",          "newest",         "icon-left",     "icon-right",
+        "icon-down",     "icon-rotate",    "icon-hold",     "icon-pause",
+        "icon-sound-on", "icon-sound-off", "icon-music-on", "icon-music-off",
+        "icon-home",     "icon-restart"};
+    for (int c : {1, 2, 3, 4, 5, 6, 7, 9}) names.push_back(fmt::format("cell-{}", c));
+    for (int k : {0, 1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 19})
+        names.push_back(fmt::format("mission-{}", k));
+    for (const std::string& n : names) {
+        const auto paint = platform::sdl::PaintArt(n, 48, 48, 1);
+        ASSERT_TRUE(paint.has_value()) << n;
+        EXPECT_EQ(paint->IsBlank(), n == "mission-0") << n;
+    }
+    for (const char* n : {"cell-0", "cell-8", "mission-18", "mission-6", "nothing"}) {
+        EXPECT_FALSE(platform::sdl::PaintArt(n, 48, 48, 1).has_value()) << n;
+    }
+}
+
+TEST(ArtTest, EachCellColourCarriesAPatternOfItsOwn) {
+    // Told apart without colour: compare where each cell's pattern is, ignoring hue.
+    const std::vector<int> colours = {1, 2, 3, 4, 5, 6, 7, 9};
+    std::vector<std::vector<bool>> masks;
+    for (int c : colours) {
+        const auto paint = platform::sdl::PaintArt(fmt::format("cell-{}", c), 40, 40, 1);
+        const engine::Color face = paint->At(8, 32);
+        std::vector<bool> mask;
+        for (int y = 10; y < 30; ++y) {
+            for (int x = 10; x < 30; ++x) {
+                const engine::Color p = paint->At(x, y);
+                mask.push_back(
+                    std::abs(p.r - face.r) + std::abs(p.g - face.g) + std::abs(p.b - face.b) > 90);
+            }
+        }
+        masks.push_back(mask);
+    }
+    for (size_t i = 0; i < masks.size(); ++i) {
+        for (size_t j = i + 1; j < masks.size(); ++j) {
+            int differ = 0;
+            for (size_t k = 0; k < masks[i].size(); ++k)
+                differ += masks[i][k] != masks[j][k] ? 1 : 0;
+            EXPECT_GT(differ, 25) << "cell-" << colours[i] << " and cell-" << colours[j];
+        }
+    }
+}
+
+TEST(ArtTest, UnknownPictureIsAMagentaBoxLoggedOnce) {
+    engine::CapturingLog log;
+    engine::Log::SetStderr(false);
+    platform::sdl::OffscreenScreen screen(64, 64);
+    auto& art = screen.Scene().Art();
+    const auto first = art.Get("no-such-picture", 10, 10);
+    art.Get("no-such-picture", 10, 10);
+    art.Get("no-such-picture", 20, 20);
+    EXPECT_EQ(log.Count("art: no picture is named 'no-such-picture'; drawn as a magenta box"), 1);
+    ASSERT_NE(first.texture, nullptr);
+    SDL_Rect dst{0, 0, 10, 10};
+    SDL_RenderCopy(screen.Renderer(), first.texture, nullptr, &dst);
+    const engine::Color c = screen.PixelAt(5, 5);
+    EXPECT_TRUE(Near(c, {255, 0, 255, 255}, 0));
+}
+
+TEST(ScreenshotTest, ScreenshotOfAHeadlessRunIsAPngOfTheLastFrame) {
+    engine::CapturingLog log;
+    engine::Log::SetStderr(false);
+    testing_support::TempDir out;
+    HeadlessRunOptions run;
+    run.session.dataDir = out.Path() / "data";
+    run.session.ads = "none";
+    run.script = ParseScript("0.2 mode classic\n");
+    run.seconds = 1;
+    const std::string path = out.File("last.png");
+    run.beforeQuit = [&](engine::Runtime& rt) { return platform::sdl::WriteScreenshot(rt, path); };
+    EXPECT_EQ(RunHeadless(run), 0);
+    platform::sdl::SurfacePtr png(IMG_Load(path.c_str()));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 540);
+    EXPECT_EQ(png->h, 960);
+
+    // A picture that cannot be written fails the run, and says why.
+    run.beforeQuit = [&](engine::Runtime& rt) {
+        return platform::sdl::WriteScreenshot(rt, out.File("no-such-dir/x.png"));
+    };
+    EXPECT_EQ(RunHeadless(run), 1);
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const engine::LogLine& l) {
+        return l.level == engine::LogLevel::Error && l.text.starts_with("cannot write the picture");
+    }));
+}
+
+TEST(IconTest, ProgramPaintsItsIconAsAPng) {
+    testing_support::TempDir out;
+    ASSERT_TRUE(platform::sdl::WriteIcon(out.File("icon.png"), 256));
+    platform::sdl::SurfacePtr png(IMG_Load(out.File("icon.png").c_str()));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 256);
+    EXPECT_EQ(png->h, 256);
+}
+
+}  // namespace
+}  // namespace platform_tests
