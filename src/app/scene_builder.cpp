@@ -289,9 +289,9 @@ void Builder::BuildHome(SceneObject* canvas) {
     };
     if (ManagerAds::Ins && !ManagerAds::Ins->CanShowAds()) removeAds->Object().SetActive(false);
 
-    SceneObject* levelList = Panel("LevelList", homeMenu, {0, -20}, {500, 720}, "panel");
-    Label("levels-title", levelList, "Choose a level", {0, 310}, {460, 60}, 40, kAccent, true);
-    SceneObject* viewport = Object("LevelViewport", levelList, {0, -10});
+    SceneObject* levelList = Panel("LevelList", homeMenu, {0, -84}, {500, 640}, "panel");
+    Label("levels-title", levelList, "Choose a level", {0, 266}, {460, 60}, 40, kAccent, true);
+    SceneObject* viewport = Object("LevelViewport", levelList, {0, 10});
     SceneObject* content = Object("Content", viewport);
     content->AddComponent<AddLevelView>();
     const engine::Template* cell = rt.AddTemplate(controls::kLevelCell, [](SceneObject& o) {
@@ -318,10 +318,10 @@ void Builder::BuildHome(SceneObject* canvas) {
         button->onClick = [change] { change->ChangeLevel(); };
     });
     auto* list = viewport->AddComponent<engine::ScrollList>();
-    list->size = {460, 560};
+    list->size = {460, 448};
     list->totalCount = static_cast<int>(services.levels.size());
     list->columns = kCellLevels;
-    list->visibleRows = 5;
+    list->visibleRows = 4;
     list->cellWidth = 112;
     list->cellHeight = 112;
     list->cellTemplate = cell;
@@ -329,7 +329,7 @@ void Builder::BuildHome(SceneObject* canvas) {
     list->onCellShown = [](SceneObject& c, int index) {
         if (auto* change = c.GetComponent<LevelChange>()) change->ScrollCellIndex(index);
     };
-    MakeButton(controls::kBack, levelList, {0, -310}, {220, 76}, "button", "Back",
+    MakeButton(controls::kBack, levelList, {0, -262}, {220, 76}, "button", "Back",
                [] { UIHome::instance->BackToChangeMode(); });
 
     auto* home = canvas->AddComponent<UIHome>();
