@@ -10,6 +10,7 @@
 #include "app/session.h"
 #ifdef STACKFALL_HAS_WINDOW
 #include "app/window_runner.h"
+#include "platform/sdl/pref_path.h"
 #include "platform/sdl/screenshot.h"
 #endif
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     }
     run.session.dataDir = dataDir;
     run.session.seed = seed;
+#ifdef STACKFALL_HAS_WINDOW
+    if (dataDir.empty()) run.session.dataDir = platform::sdl::PrefPath();
+#endif
 
 #ifdef STACKFALL_HAS_WINDOW
     if (!iconOut.empty()) return platform::sdl::WriteIcon(iconOut) ? 0 : 1;
