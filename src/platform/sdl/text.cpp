@@ -65,6 +65,10 @@ std::string FindFontFile(const std::string& family, bool bold) {
         if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file) {
             path = reinterpret_cast<const char*>(file);
         }
+        match.reset();
+        pattern.reset();
+        // Only the file's path is kept: let fontconfig free its configuration too.
+        FcFini();
     }
     if (path.empty()) path = FallbackFontFile(bold);
     return path;
