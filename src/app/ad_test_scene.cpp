@@ -5,6 +5,7 @@
 
 #include "ads/ads_test.h"
 #include "ads/manager_ads.h"
+#include "app/widget_kit.h"
 
 namespace {
 
@@ -12,43 +13,17 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vec2;
 
-constexpr Color kInk{240, 244, 255, 255};
-constexpr Color kMuted{150, 162, 196, 255};
-constexpr Color kAccent{255, 196, 64, 255};
+using widget_kit::kAccent;
+using widget_kit::kInk;
+using widget_kit::kMuted;
 
-class AdTestBuilder {
+class AdTestBuilder : public widget_kit::WidgetKit {
 public:
-    explicit AdTestBuilder(engine::Runtime& r) : rt(r) {}
-
-    SceneObject* Object(const std::string& name, SceneObject* parent, Vec2 at = {}) {
-        SceneObject* o = rt.CreateObject(name, parent ? &parent->GetTransform() : nullptr);
-        o->GetTransform().SetLocalPosition({at.x, at.y, 0});
-        return o;
-    }
-
-    engine::Text* Label(const std::string& name, SceneObject* parent, const std::string& text,
-                        Vec2 at, Vec2 size, int fontSize, Color color, bool bold = false) {
-        auto* t = Object(name, parent, at)->AddComponent<engine::Text>();
-        t->SetText(text);
-        t->size = size;
-        t->fontSize = fontSize;
-        t->color = color;
-        t->bold = bold;
-        return t;
-    }
+    using WidgetKit::WidgetKit;
 
     engine::Button* Button(const std::string& name, SceneObject* parent, Vec2 at,
                            const std::string& caption, std::function<void()> onClick = nullptr) {
-        constexpr Vec2 kSize{230, 70};
-        SceneObject* o = Object(name, parent, at);
-        auto* face = o->AddComponent<engine::Image>();
-        face->size = kSize;
-        face->sprite = {"button", kSize};
-        auto* b = o->AddComponent<engine::Button>();
-        b->size = kSize;
-        b->onClick = std::move(onClick);
-        Label(name + "-caption", o, caption, {0, 0}, kSize, 24, kInk, true);
-        return b;
+        return MakeButton(name, parent, at, {230, 70}, "button", caption, std::move(onClick));
     }
 
     // A marker starts hidden; TestAds shows it when its show has ended.
@@ -59,8 +34,6 @@ public:
         return &t->Object();
     }
 
-private:
-    engine::Runtime& rt;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/manager_ads.h"
+#include "app/widget_kit.h"
 #include "engine/runtime.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
@@ -24,75 +25,22 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vec2;
 
-// The palette every screen shares.
-constexpr Color kInk{240, 244, 255, 255};
-constexpr Color kMuted{150, 162, 196, 255};
-constexpr Color kAccent{255, 196, 64, 255};
+using widget_kit::kAccent;
+using widget_kit::kInk;
+using widget_kit::kMuted;
 constexpr int kCellLevels = 4;  // columns of the level list
 
 // The board colours: index = BoxColor value.
 constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
 
-class Builder {
+class Builder : widget_kit::WidgetKit {
 public:
-    Builder(engine::Runtime& rt, const SceneSettings& s, const SceneServices& sv)
-        : rt(rt), settings(s), services(sv) {}
+    Builder(engine::Runtime& runtime, const SceneSettings& s, const SceneServices& sv)
+        : WidgetKit(runtime), settings(s), services(sv) {}
 
     void Build();
 
 private:
-    SceneObject* Object(const std::string& name, SceneObject* parent, Vec2 position = {}) {
-        SceneObject* o = rt.CreateObject(name, parent ? &parent->GetTransform() : nullptr);
-        o->GetTransform().SetLocalPosition({position.x, position.y, 0});
-        return o;
-    }
-
-    SceneObject* Panel(const std::string& name, SceneObject* parent, Vec2 position, Vec2 size,
-                       const std::string& sprite = "", Color color = engine::kOpaqueWhite) {
-        SceneObject* o = Object(name, parent, position);
-        auto* image = o->AddComponent<engine::Image>();
-        image->size = size;
-        if (!sprite.empty()) image->sprite = {sprite, size};
-        image->color = color;
-        return o;
-    }
-
-    engine::Text* Label(const std::string& name, SceneObject* parent, const std::string& text,
-                        Vec2 position, Vec2 size, int fontSize, Color color = kInk,
-                        bool bold = false) {
-        SceneObject* o = Object(name, parent, position);
-        auto* t = o->AddComponent<engine::Text>();
-        t->SetText(text);
-        t->size = size;
-        t->fontSize = fontSize;
-        t->color = color;
-        t->bold = bold;
-        return t;
-    }
-
-    // A button: an image (its face) with an icon or a caption, named for the control it is.
-    engine::Button* MakeButton(const std::string& name, SceneObject* parent, Vec2 position,
-                               Vec2 size, const std::string& face, const std::string& caption,
-                               std::function<void()> onClick) {
-        SceneObject* o = Panel(name, parent, position, size, face);
-        auto* b = o->AddComponent<engine::Button>();
-        b->size = size;
-        b->onClick = std::move(onClick);
-        if (!caption.empty()) {
-            Label(name + "-caption", o, caption, {0, 0}, size, size.y > 70 ? 30 : 24, kInk, true);
-        }
-        return b;
-    }
-
-    engine::Button* HeldButton(const std::string& name, SceneObject* parent, Vec2 position,
-                               Vec2 size, const std::string& face, std::function<void()> onPress,
-                               std::function<void()> onRelease) {
-        engine::Button* b = MakeButton(name, parent, position, size, face, "", nullptr);
-        b->onPress = std::move(onPress);
-        b->onRelease = std::move(onRelease);
-        return b;
-    }
-
     void BuildWorld();
     void BuildStores();
     void BuildAds();
@@ -104,7 +52,6 @@ private:
     ControlAudio* SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
                               bool music);
 
-    engine::Runtime& rt;
     const SceneSettings& settings;
     const SceneServices& services;
 

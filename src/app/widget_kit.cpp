@@ -1,0 +1,59 @@
+#include "app/widget_kit.h"
+
+namespace widget_kit {
+
+engine::SceneObject* WidgetKit::Object(const std::string& name, engine::SceneObject* parent,
+                                       engine::Vec2 position) {
+    engine::SceneObject* o = rt.CreateObject(name, parent ? &parent->GetTransform() : nullptr);
+    o->GetTransform().SetLocalPosition({position.x, position.y, 0});
+    return o;
+}
+
+engine::SceneObject* WidgetKit::Panel(const std::string& name, engine::SceneObject* parent,
+                                      engine::Vec2 position, engine::Vec2 size,
+                                      const std::string& sprite, engine::Color color) {
+    engine::SceneObject* o = Object(name, parent, position);
+    auto* image = o->AddComponent<engine::Image>();
+    image->size = size;
+    if (!sprite.empty()) image->sprite = {sprite, size};
+    image->color = color;
+    return o;
+}
+
+engine::Text* WidgetKit::Label(const std::string& name, engine::SceneObject* parent,
+                               const std::string& text, engine::Vec2 position, engine::Vec2 size,
+                               int fontSize, engine::Color color, bool bold) {
+    auto* t = Object(name, parent, position)->AddComponent<engine::Text>();
+    t->SetText(text);
+    t->size = size;
+    t->fontSize = fontSize;
+    t->color = color;
+    t->bold = bold;
+    return t;
+}
+
+engine::Button* WidgetKit::MakeButton(const std::string& name, engine::SceneObject* parent,
+                                      engine::Vec2 position, engine::Vec2 size,
+                                      const std::string& face, const std::string& caption,
+                                      std::function<void()> onClick) {
+    engine::SceneObject* o = Panel(name, parent, position, size, face);
+    auto* b = o->AddComponent<engine::Button>();
+    b->size = size;
+    b->onClick = std::move(onClick);
+    if (!caption.empty()) {
+        Label(name + "-caption", o, caption, {0, 0}, size, size.y > 70 ? 30 : 24, kInk, true);
+    }
+    return b;
+}
+
+engine::Button* WidgetKit::HeldButton(const std::string& name, engine::SceneObject* parent,
+                                      engine::Vec2 position, engine::Vec2 size,
+                                      const std::string& face, std::function<void()> onPress,
+                                      std::function<void()> onRelease) {
+    engine::Button* b = MakeButton(name, parent, position, size, face, "", nullptr);
+    b->onPress = std::move(onPress);
+    b->onRelease = std::move(onRelease);
+    return b;
+}
+
+}  // namespace widget_kit

@@ -1,0 +1,42 @@
+#pragma once
+// The few ways the scenes make their objects and widgets, with the palette they share.
+
+#include <functional>
+#include <string>
+
+#include "engine/runtime.h"
+
+namespace widget_kit {
+
+inline constexpr engine::Color kInk{240, 244, 255, 255};
+inline constexpr engine::Color kMuted{150, 162, 196, 255};
+inline constexpr engine::Color kAccent{255, 196, 64, 255};
+
+class WidgetKit {
+public:
+    explicit WidgetKit(engine::Runtime& runtime) : rt(runtime) {}
+
+    engine::SceneObject* Object(const std::string& name, engine::SceneObject* parent,
+                                engine::Vec2 position = {});
+    // An image widget; with a sprite name, that picture fills it.
+    engine::SceneObject* Panel(const std::string& name, engine::SceneObject* parent,
+                               engine::Vec2 position, engine::Vec2 size,
+                               const std::string& sprite = "",
+                               engine::Color color = engine::kOpaqueWhite);
+    engine::Text* Label(const std::string& name, engine::SceneObject* parent,
+                        const std::string& text, engine::Vec2 position, engine::Vec2 size,
+                        int fontSize, engine::Color color = kInk, bool bold = false);
+    // A button: its face, with a caption when one is given, named for the control it is.
+    engine::Button* MakeButton(const std::string& name, engine::SceneObject* parent,
+                               engine::Vec2 position, engine::Vec2 size, const std::string& face,
+                               const std::string& caption, std::function<void()> onClick);
+    // A held control: acts on press and on release.
+    engine::Button* HeldButton(const std::string& name, engine::SceneObject* parent,
+                               engine::Vec2 position, engine::Vec2 size, const std::string& face,
+                               std::function<void()> onPress, std::function<void()> onRelease);
+
+protected:
+    engine::Runtime& rt;
+};
+
+}  // namespace widget_kit
