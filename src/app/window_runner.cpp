@@ -19,6 +19,8 @@ int FrameLoop::Turn(double now) {
         lag = 0;
         return 0;
     }
+    // What lives above the game (an ad's own timers) goes on, frozen game or not.
+    runtime.OverlayTick(elapsed);
     // A full-screen ad covers the game: only its own controls work.
     if (runtime.Suspended()) {
         window.PollEvents(runtime);

@@ -36,10 +36,10 @@ bool ControlGame::CheckDown() const {
 }
 
 bool ControlGame::BoxMustCheckDown(Location loc) const {
-    for (const ControlBox* cell : currentBox) {
-        if (cell->location.x == loc.x && cell->location.y < loc.y) return false;
-    }
-    return true;
+    // Every cell whose square below is not the piece's own looks at it. For pieces without a
+    // gap in a column that is just the lowest cell of each column; a turned U has such a gap,
+    // and a board cell in it must block the fall rather than be overwritten.
+    return !CheckPieceItseft(Location(loc.x, loc.y - 1));
 }
 
 bool ControlGame::CheckHorizontal(bool isLeft) const {
@@ -56,11 +56,9 @@ bool ControlGame::CheckHorizontal(bool isLeft) const {
 }
 
 bool ControlGame::BoxMustCheckHorizontal(Location loc, bool isLeft) const {
-    for (const ControlBox* cell : currentBox) {
-        if (cell->location.y != loc.y) continue;
-        if (isLeft ? cell->location.x < loc.x : cell->location.x > loc.x) return false;
-    }
-    return true;
+    // As for the fall: every cell whose neighbour on that side is not the piece's own, so a
+    // board cell between a U's arms blocks the step.
+    return !CheckPieceItseft(Location(isLeft ? loc.x - 1 : loc.x + 1, loc.y));
 }
 
 bool ControlGame::CheckPieceItseft(Location loc) const {

@@ -94,3 +94,29 @@ TEST_F(Occupancy, PreviousPositionsSurviveTheMove) {
 
 }  // namespace
 }  // namespace rules_testing
+
+namespace rules_testing {
+namespace {
+
+// A U has squares between its arms that are not its own: a board cell there must stop the piece,
+// not be written over (it would leave the board but stay drawn).
+TEST_F(Occupancy, BoardCellBetweenTheArmsOfAUBlocksItsMoves) {
+    Build();
+    Start(GameMode::HardMode);
+    Lay(TopRows({"...........", "...........", "...........", "...........", "...........",
+                 "...........", "...........", ".....9....."}));  // row 11, column 5
+    Place(PieceType::U, {5, 10});  // arms at (4, 11) and (6, 11) around that cell
+    game->sign = 1;
+    EXPECT_FALSE(game->CheckHorizontal(true));
+    game->sign = -1;
+    EXPECT_FALSE(game->CheckHorizontal(false));
+
+    Place(PieceType::U, {2, 5});
+    game->Rotate();  // arms now at (3, 6) and (3, 4), open towards (3, 5)
+    game->SpawnBox({3, 5}, BoxColor::Grey);
+    EXPECT_FALSE(game->CheckDown());
+    ExpectBoardConsistent();
+}
+
+}  // namespace
+}  // namespace rules_testing

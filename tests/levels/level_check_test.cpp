@@ -92,6 +92,13 @@ TEST_F(LevelCheckTest, EachProblemIsReportedOnItsLine) {
         {"no such kind", WithMissions("18_1", "0_0"), 2, "mission 1 kind 18 names no mission"},
         {"Grey goal above the Grey cells", WithMissions("19_1", "19_1"), 2,
          "asks for 2 cells but the board holds 1 Grey cells"},
+        {"Grey goal counting a Grey cell the first piece replaces", WithLines([](auto& l) {
+             l[1] = R"(  "misson1":"19_2", "misson2":"0_0",)";
+             l[2 + 2] = "[0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0],";
+         }),
+         2, "only 1 of the board's 2 Grey cells can ever be cleared"},
+        {"Score goal met by the first landing", WithMissions("1_8", "2_3"), 2,
+         "mission 1 asks for a Score of 8: the first piece that lands scores 8"},
         {"mission field misaligned",  // reads as Line 1, not Blue2 1
          WithLines([](auto& l) { l[1] = R"( "misson1":"12_1", "misson2":"0_0",)"; }), 2,
          "the reader skips 13 characters"},

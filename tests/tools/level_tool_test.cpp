@@ -165,7 +165,7 @@ TEST_F(LevelToolTest, ImportRefusesAndWritesNothing) {
 
 TEST_F(LevelToolTest, ShippedLevelsPassCheckAndUseEveryMissionKind) {
     const std::vector<std::string> shipped = ShippedLevels();
-    EXPECT_EQ(shipped.size(), 12u);
+    EXPECT_GE(shipped.size(), 40u);
     std::vector<std::string> args = {"check"};
     args.insert(args.end(), shipped.begin(), shipped.end());
     const ToolRun run = Tool(args);
@@ -182,6 +182,81 @@ TEST_F(LevelToolTest, ShippedLevelsPassCheckAndUseEveryMissionKind) {
         if (!IsMissonType(kind)) continue;
         EXPECT_TRUE(kinds.count(kind)) << "no level has mission kind " << kind;
     }
+}
+
+// A clean level: a few cells on the floor, one Grey; Grey 1 and Line 3.
+std::string CleanLevel(const std::string& missions = R"(  "misson1":"19_1", "misson2":"2_3",)") {
+    std::string text = "{\r\n" + missions + "\r\n";
+    for (int j = 0; j < 17; ++j) text += "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],\r\n";
+    text += "[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4],\r\n";
+    text += "[9, 1, 2, 3, 0, 0, 5, 6, 7, 0, 4],\r\n";
+    return text;
+}
+
+TEST_F(LevelToolTest, ShowPrintsTheBoardTopRowFirstWithItsMissions) {
+    const ToolRun run = Tool({"show", Write("04-grey-floor.txt", CleanLevel())});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 24u) << run.out;
+    EXPECT_EQ(lines[0], "Grey Floor");
+    EXPECT_EQ(lines[1], "missions: Grey 1 + Line 3");
+    EXPECT_EQ(lines[3], "18 |...........|");
+    EXPECT_EQ(lines[20], " 1 |..........4|");
+    EXPECT_EQ(lines[21], " 0 |9123..567.4|");
+}
+
+TEST_F(LevelToolTest, ShowStillShowsWhatCheckRefusesAndSolveDoesNotPlayIt) {
+    const std::string small = Write("01-small.txt", kSample);
+    ToolRun run = Tool({"show", small});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.rfind("Small\nmissions: Score 500 + Green 20\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("18 |...|\n17 |.73|\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(small + ":3: the board line gives 3 cells"), std::string::npos)
+        << run.err;
+
+    run = Tool({"solve", small});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.find("01-small"), std::string::npos) << "a refused level was played";
+    EXPECT_NE(run.err.find(small + ":3: the board line gives 3 cells"), std::string::npos)
+        << run.err;
+
+    EXPECT_EQ(
+        Tool({"show", Write("02-bad.txt", "{\r\n  \"misson1\":\"1_5x\", \"misson2\":\"0_0\",\r\n")})
+            .exitCode,
+        1);
+    EXPECT_EQ(Tool({"solve", small, "--games", "0"}).exitCode, 2);
+}
+
+TEST_F(LevelToolTest, SolvePrintsALineOfResultsPerLevelAndNoProgressBarOffATerminal) {
+    const std::string first = Write("01-grey-floor.txt", CleanLevel());
+    const std::string second =
+        Write("02-one-row.txt", CleanLevel(R"(  "misson1":"2_1", "misson2":"0_0",)"));
+    const ToolRun run = Tool({"solve", first, second, "--games", "2", "--seed", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_NE(lines[0].find("win rate"), std::string::npos);
+    EXPECT_EQ(lines[1].rfind("01-grey-floor.txt", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("Grey 1 + Line 3"), std::string::npos);
+    EXPECT_NE(lines[1].find("100%"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("02-one-row.txt", 0), 0u) << lines[2];
+    EXPECT_EQ(run.out.find('\r'), std::string::npos) << "a progress bar was drawn into a file";
+}
+
+TEST_F(LevelToolTest, SolveMarkdownIsTheReadmeTable) {
+    const ToolRun run = Tool(
+        {"solve", Write("02-one-row.txt", CleanLevel(R"(  "misson1":"2_1", "misson2":"0_0",)")),
+         "--games", "1", "--markdown"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string header =
+        "| # | level | missions | bot win rate | median pieces |\n|---|---|---|---|---|\n"
+        "| 2 | One Row | Line 1 | 100% | ";
+    EXPECT_EQ(run.out.substr(0, header.size()), header);
+    EXPECT_TRUE(run.out.ends_with(" |\n")) << run.out;
 }
 
 TEST_F(LevelToolTest, BuiltLevelDataHoldsTheShippedLevelsInOrder) {

@@ -1,24 +1,32 @@
-// stackfall-levels: reads, checks and imports the authored level texts.
+// stackfall-levels: reads, checks, shows, solves and imports the authored level texts.
 //
 //   read FILE                     what the reader makes of one level, as JSON
 //   check FILE...                 every problem as FILE:LINE: message
+//   show FILE                     the board as text, with its missions, then its problems
+//   solve FILE... [--games N] [--seed S] [--markdown]
+//                                 the bot plays each level N times (seeds S, S+1, ...) and
+//                                 prints its win rate, median pieces and median time to win
 //   import --out DATA LEVEL...    the level data the game loads (refuses what check refuses)
 //
 // Exit codes: 0 clean, 1 a level is refused, 2 bad usage or a file that cannot be read or
 // written.
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bot/solve.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "levels/create_map.h"
@@ -81,6 +89,136 @@ int Check(const std::vector<std::string>& paths) {
         const std::vector<LevelTextProblem> problems = CheckLevelText(*text);
         PrintProblems(stdout, path, problems);
         if (!problems.empty() && code == kClean) code = kRefused;
+    }
+    return code;
+}
+
+// ---- show -----------------------------------------------------------------------------------
+
+std::string LevelName(const std::string& path) {
+    if (const std::optional<LevelFileName> name = ParseLevelFileName(path)) return name->levelName;
+    return std::filesystem::path(path).stem().string();
+}
+
+std::string DescribeMission(const Mission& m) {
+    return fmt::format("{} {}", MissonTypeName(m.type), m.number);
+}
+
+std::string DescribeMissions(const LevelInfo& level) {
+    std::string text = DescribeMission(level.misson1);
+    if (level.misson2.type != MissonType::None) text += " + " + DescribeMission(level.misson2);
+    return text;
+}
+
+// A level the tool can play: clean under check, or nothing (its problems are printed).
+std::optional<LevelInfo> PlayableLevel(const std::string& path, int& code) {
+    const std::optional<std::string> text = ReadText(path);
+    if (!text) {
+        code = std::max(code, kUsage);
+        return std::nullopt;
+    }
+    const std::vector<LevelTextProblem> problems = CheckLevelText(*text);
+    if (!problems.empty()) {
+        PrintProblems(stderr, path, problems);
+        code = std::max(code, kRefused);
+        return std::nullopt;
+    }
+    return LevelFromText(LevelName(path), *text);
+}
+
+// What the reader makes of the level, even one that check refuses: seeing the board is how an
+// author finds what is wrong with it. The problems follow on stderr.
+int Show(const std::string& path) {
+    engine::Log::SetStderr(false);
+    const std::optional<std::string> text = ReadText(path);
+    if (!text) return kUsage;
+    LevelInfo level;
+    try {
+        level = LevelFromText(LevelName(path), *text);
+    } catch (const LevelFormatError& e) {
+        fmt::print(stderr, "{}:{}: {}\n", path, e.Line(), e.Problem());
+        return kRefused;
+    }
+    fmt::print("{}\nmissions: {}\n", level.levelName, DescribeMissions(level));
+    fmt::print("   +{}+\n", std::string(kBoardWidth, '-'));
+    for (std::size_t j = 0; j < level.rows.size(); ++j) {
+        std::string cells;
+        for (const BoxColor c : level.rows[j].cells) {
+            cells += c == BoxColor::Space ? '.' : static_cast<char>('0' + static_cast<int>(c));
+        }
+        fmt::print("{:>2} |{}|\n", kBoardHeight - 1 - static_cast<int>(j), cells);
+    }
+    fmt::print("   +{}+\n    ", std::string(kBoardWidth, '-'));
+    for (int x = 0; x < kBoardWidth; ++x) fmt::print("{}", x % 10);
+    fmt::print(
+        "\ncolours: 1 Blue1, 2 Blue2, 3 Green, 4 Orange, 5 Pupple, 6 Red, 7 Yellow, 9 Grey\n");
+    const std::vector<LevelTextProblem> problems = CheckLevelText(*text);
+    PrintProblems(stderr, path, problems);
+    return problems.empty() ? kClean : kRefused;
+}
+
+// ---- solve ----------------------------------------------------------------------------------
+
+class ProgressBar {
+public:
+    explicit ProgressBar(int total) : total(total), shown(::isatty(::fileno(stdout)) != 0) {}
+
+    void Update(const std::string& label, int done) {
+        if (!shown) return;
+        constexpr int kWidth = 30;
+        const int filled = total > 0 ? done * kWidth / total : kWidth;
+        fmt::print("\r{:<28.28} [{}{}] {}/{}", label, std::string(filled, '#'),
+                   std::string(kWidth - filled, '.'), done, total);
+        std::fflush(stdout);
+    }
+    void Clear() {
+        if (!shown) return;
+        fmt::print("\r\x1b[2K");
+        std::fflush(stdout);
+    }
+
+private:
+    int total;
+    bool shown;
+};
+
+std::string Number(const std::optional<double>& value, const char* unit = "") {
+    return value ? fmt::format("{:.0f}{}", *value, unit) : std::string("-");
+}
+
+int Solve(const std::vector<std::string>& paths, int games, uint64_t seed, double frameDt,
+          bool markdown) {
+    engine::Log::SetStderr(false);
+    bot::GameOptions options;
+    options.frameDt = frameDt;
+    int code = kClean;
+    if (markdown) {
+        fmt::print("| # | level | missions | bot win rate | median pieces |\n");
+        fmt::print("|---|---|---|---|---|\n");
+    } else {
+        fmt::print("{:<28} {:<26} {:>8} {:>7} {:>7}\n", "level", "missions", "win rate", "pieces",
+                   "time");
+    }
+    for (const std::string& path : paths) {
+        const std::optional<LevelInfo> level = PlayableLevel(path, code);
+        if (!level) continue;
+        const std::string label = std::filesystem::path(path).filename().string();
+        ProgressBar bar(games);
+        bar.Update(label, 0);
+        const bot::LevelReport report = bot::SolveLevel(*level, games, seed, options,
+                                                        [&](int done) { bar.Update(label, done); });
+        bar.Clear();
+        const std::string rate = fmt::format("{:.0f}%", 100 * report.WinRate());
+        if (markdown) {
+            const std::optional<LevelFileName> name = ParseLevelFileName(path);
+            fmt::print("| {} | {} | {} | {} | {} |\n", name ? fmt::format("{}", name->number) : "",
+                       level->levelName, DescribeMissions(*level), rate,
+                       Number(report.MedianPieces()));
+        } else {
+            fmt::print("{:<28} {:<26} {:>8} {:>7} {:>7}\n", label, DescribeMissions(*level), rate,
+                       Number(report.MedianPieces()), Number(report.MedianSeconds(), " s"));
+        }
+        std::fflush(stdout);
     }
     return code;
 }
@@ -148,6 +286,26 @@ int main(int argc, char** argv) {
     CLI::App* check = app.add_subcommand("check", "Print every problem of the levels");
     check->add_option("FILE", checkPaths, "Level texts")->required();
 
+    std::string showPath;
+    CLI::App* show = app.add_subcommand("show", "Print the board as text, with its missions");
+    show->add_option("FILE", showPath, "Level text")->required();
+
+    std::vector<std::string> solvePaths;
+    int games = 10;
+    uint64_t seed = 1;
+    double frameDt = 1.0 / 60.0;
+    bool markdown = false;
+    CLI::App* solve = app.add_subcommand("solve", "Let the bot play the levels and say how it did");
+    solve->add_option("FILE", solvePaths, "Level texts")->required();
+    solve->add_option("--games", games, "Games per level (seeds S, S+1, ...)")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    solve->add_option("--seed", seed, "Seed of the first game")->capture_default_str();
+    solve->add_option("--frame-dt", frameDt, "Time step of the simulated frames, in seconds")
+        ->check(CLI::Range(0.001, 0.1));
+    solve->add_flag("--markdown", markdown,
+                    "Print a Markdown table: number, level, missions, win rate, pieces");
+
     std::string out;
     std::vector<std::string> importPaths;
     CLI::App* import = app.add_subcommand("import", "Write the level data the game loads");
@@ -162,5 +320,7 @@ int main(int argc, char** argv) {
 
     if (*read) return Read(readPath);
     if (*check) return Check(checkPaths);
+    if (*show) return Show(showPath);
+    if (*solve) return Solve(solvePaths, games, seed, frameDt, markdown);
     return Import(out, importPaths);
 }
