@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "bot/solve.h"
 #include "engine/log.h"
 #include "support/session_fixture.h"
@@ -25,11 +27,13 @@ LevelInfo OpenRows(Mission first, Mission second = {}) {
     return MakeLevel("open rows", rows, first, second);
 }
 
+// This process's own: other test programs run bots beside it.
 int ScratchDirs() {
+    const std::string mine = "stackfall-bot-" + std::to_string(::getpid()) + "-";
     int count = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
-        if (entry.path().filename().string().starts_with("stackfall-bot-")) ++count;
+        if (entry.path().filename().string().starts_with(mine)) ++count;
     }
     return count;
 }
