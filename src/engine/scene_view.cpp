@@ -17,7 +17,8 @@ SceneView::SceneView() {
     canvases.reserve(4);
 }
 
-void SceneView::Build(engine::Runtime& runtime) {
+void SceneView::Build(engine::Runtime& runtime, bool withWorld) {
+    buildWorld = withWorld;
     items.clear();
     clips.clear();
     lists.clear();
@@ -73,6 +74,7 @@ void SceneView::WalkWorld(engine::Transform& t, engine::Vec3 parentPosition,
                                 parentPosition.z + local.z * parentScale.z};
     const engine::Vec3 scale{parentScale.x * ls.x, parentScale.y * ls.y, parentScale.z * ls.z};
     for (const auto& c : o.Components()) {
+        if (!buildWorld) break;
         auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get());
         if (!sprite || !sprite->sprite.IsSet()) continue;
         const float w = sprite->sprite.size.x * std::abs(scale.x) * pixelsPerUnit;

@@ -44,7 +44,8 @@ class SceneView {
 public:
     SceneView();
 
-    void Build(engine::Runtime& runtime);
+    // `withWorld` false lays out the canvas alone: enough to tell what a pointer reaches.
+    void Build(engine::Runtime& runtime, bool withWorld = true);
 
     float Width() const { return width; }
     float Height() const { return height; }
@@ -88,6 +89,7 @@ private:
     std::vector<engine::Transform*> canvases;
     int worldCount = 0;
     int topModal = -1;
+    bool buildWorld = true;
     int sequence = 0;
     float width = 540;
     float height = 960;

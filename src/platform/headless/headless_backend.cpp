@@ -72,10 +72,13 @@ bool OnCanvas(const engine::SceneObject& o) {
 }  // namespace
 
 engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
+    // Most asks are for controls not shown at all: answer those without laying out the screen.
+    engine::Button* named = FirstActiveNamed(runtime, control);
+    if (!named) return nullptr;
     // As the player sees it: a control under an open menu or a full-screen ad is not there.
     // (One that is there but not yet interactable is found; pressing it does nothing.)
     engine::SceneView view;
-    view.Build(runtime);
+    view.Build(runtime, false);
     const auto& items = view.Items();
     for (size_t i = static_cast<size_t>(std::max(view.WorldCount(), view.TopModal() + 1));
          i < items.size(); ++i) {
@@ -85,8 +88,7 @@ engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
         }
     }
     // A button off the canvas (a bare test scene) counts while nothing covers the screen.
-    engine::Button* named = FirstActiveNamed(runtime, control);
-    return named && view.TopModal() < 0 && !OnCanvas(named->Object()) ? named : nullptr;
+    return view.TopModal() < 0 && !OnCanvas(named->Object()) ? named : nullptr;
 }
 
 void HeadlessBackend::Queue(Kind kind, std::string_view control) {
