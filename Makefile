@@ -1,7 +1,7 @@
 # Entry points; everything real lives in CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test asan bench play clean
+.PHONY: setup build test asan bench play stress fuzz clean
 
 setup:
 	./scripts/setup
@@ -27,6 +27,27 @@ play: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	./build/release/src/app/stackfall
+
+# The long runs: 1,000 kills and 10,000 soak games, under ASan and UBSan.
+stress: setup
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target tests_stress
+	STACKFALL_STRESS=full ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ./build/asan/tests/tests_stress
+
+# Each fuzzer for FUZZ_SECONDS on the seeds in fuzz/corpus; what it finds goes to build/fuzz.
+FUZZ_SECONDS ?= 60
+FUZZERS := create_map json_helper saved_store script level_import
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+	@for f in $(FUZZERS); do \
+	  mkdir -p build/fuzz/corpus/$$f build/fuzz/findings; \
+	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
+	  ./build/fuzz/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
+	    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- \
+	    build/fuzz/corpus/$$f fuzz/corpus/$$f || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -33,4 +33,14 @@ std::string DumpJson(const JsonValue& value, bool prettyPrint) {
     return value.dump(prettyPrint ? 4 : -1, ' ', false, JsonValue::error_handler_t::replace);
 }
 
+void RequireWholeNumbers(const JsonValue& value) {
+    // ParseJson caps the depth, so the recursion is bounded.
+    if (value.is_number_float()) {
+        throw JsonError(fmt::format("{} is not a whole number", DumpJson(value)));
+    }
+    if (value.is_structured()) {
+        for (const JsonValue& item : value) RequireWholeNumbers(item);
+    }
+}
+
 }  // namespace engine

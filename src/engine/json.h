@@ -26,6 +26,11 @@ JsonValue ParseJson(std::string_view text);
 
 std::string DumpJson(const JsonValue& value, bool prettyPrint = false);
 
+// Throws JsonError when `value` holds a number with a fraction or an exponent anywhere. Reading
+// one into an integer field is undefined when it is out of range, so records made of integers
+// and texts check their document first.
+void RequireWholeNumbers(const JsonValue& value);
+
 template <class T>
 std::string ToJson(const T& record, bool prettyPrint = false) {
     return DumpJson(JsonValue(record), prettyPrint);

@@ -143,7 +143,8 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
 
 struct Settings::Impl {
     struct Entry {
-        std::variant<int64_t, std::string> value;
+        // monostate: a value of a kind the store never writes (a real, a blob).
+        std::variant<std::monostate, int64_t, std::string> value;
         bool pending = false;
     };
     using Values = std::map<std::string, Entry, std::less<>>;
@@ -262,7 +263,9 @@ void Settings::Impl::Load(sqlite3* conn) {
                 loaded[std::move(key)].value = std::string(ColumnText(rows.get(), 1));
                 break;
             default:
-                // Neither kind the store writes: it reads as absent, and a write replaces it.
+                // Neither kind the store writes: the key is there (a first-play marker stays a
+                // marker), it reads as the fallback, and a write replaces it.
+                loaded[std::move(key)].value = std::monostate{};
                 break;
         }
     }

@@ -25,7 +25,8 @@ public:
     Settings& operator=(const Settings&) = delete;
 
     bool HasKey(std::string_view key) const;
-    // A key holding the other kind reads as the fallback.
+    // A key holding the other kind, or a kind the store never writes, reads as the fallback;
+    // HasKey is true for it all the same.
     int32_t GetInt(std::string_view key, int32_t fallback = 0) const;
     std::string GetString(std::string_view key, std::string_view fallback = "") const;
     void SetInt(std::string_view key, int32_t value);

@@ -45,16 +45,22 @@ void ControlGame::UpdateMatrixManager() {
     GameManager* s = SavedGame();
     if (!s) return;
     // Same shape as the board, whatever was loaded.
+    bool changed = s->matrix.size() != static_cast<size_t>(kBoardWidth);
     s->matrix.resize(kBoardWidth);
     for (int x = 0; x < kBoardWidth; ++x) {
         auto& column = s->matrix[static_cast<size_t>(x)];
+        changed |= column.size() != static_cast<size_t>(kBoardHeight);
         column.resize(kBoardHeight);
         for (int y = 0; y < kBoardHeight; ++y) {
             const ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
-            column[static_cast<size_t>(y)] = cell ? cell->color : BoxColor::Space;
+            const BoxColor c = cell ? cell->color : BoxColor::Space;
+            changed |= column[static_cast<size_t>(y)] != c;
+            column[static_cast<size_t>(y)] = c;
         }
     }
-    s->SetMatrix();
+    // The field mirrors the saved text, so an unchanged board needs no new text: a fall step
+    // saves the board with the piece more than once.
+    if (changed) s->SetMatrix();
 }
 
 void ControlGame::UpdateNextCurrentManager() {

@@ -45,6 +45,13 @@ std::string SavedGameProblem(const GameManager& s) {
                                at.y);
         }
     }
+    // Sideways steps between two pieces move the pivot too, so it may stray off the board; only
+    // a value no play reaches, where a turn's or a step's arithmetic would overflow, is refused.
+    constexpr int32_t kFarPivot = 1 << 20;
+    const Location p = s.rotatePivot;
+    if (p.x < -kFarPivot || p.x > kFarPivot || p.y < -kFarPivot || p.y > kFarPivot) {
+        return fmt::format("its falling piece turns about ({}, {}), far off the board", p.x, p.y);
+    }
     auto shapeOk = [](int32_t v) { return v == -1 || IsPieceType(v); };
     auto colorOk = [](int32_t v) { return IsBoxColor(v) && v != 0; };
     if (!shapeOk(s.nextPiece)) return fmt::format("its next piece is {}", s.nextPiece);
@@ -214,6 +221,9 @@ void ControlGame::StartSavedGame(GameManager& s) {
             fresh = true;
             s.nextPiece = -1;
             s.SetNextPiece();
+            // A fresh game keeps the old pivot until its first piece; not one from a broken save.
+            s.rotatePivot = Location(0, 0);
+            s.SetRotatePivot();
         }
     }
     if (fresh) {

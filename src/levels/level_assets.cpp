@@ -67,6 +67,7 @@ std::vector<LevelInfo> LoadLevelAssets(const std::filesystem::path& path) {
             throw LevelAssetError(
                 fmt::format("{}: level data must be a JSON array of levels", path.string()));
         }
+        engine::RequireWholeNumbers(value);  // a level holds integers and texts only
         levels.reserve(value.size());
         for (const engine::JsonValue& item : value) levels.push_back(item.get<LevelInfo>());
     } catch (const engine::JsonError& e) {

@@ -1,6 +1,7 @@
 #include "save/classic_manager.h"
 
 #include "engine/runtime.h"
+#include "save/saved_list.h"
 
 ClassicManager* ClassicManager::instance = nullptr;
 
@@ -16,6 +17,7 @@ void ClassicManager::OnDestroyed() {
 
 void ClassicManager::FirstTimePlay(std::string key) {
     if (Store().HasKey(key)) {
+        save::WarnUnlessInteger(Store(), std::string(countLineKey));
         countLine = GetLine();
         LoadSavedGame();
         return;

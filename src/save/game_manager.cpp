@@ -33,6 +33,13 @@ void GameManager::FirstTimePlay(std::string key) {
 }
 
 void GameManager::LoadSavedGame() {
+    const std::string pivot(rotatePivotKey);
+    for (const std::string& name :
+         {pivot + "X", pivot + "Y", std::string(scoreKey), std::string(bestKey),
+          std::string(holdPieceKey), std::string(holdColorKey), std::string(nextPieceKey),
+          std::string(nextColorKey)}) {
+        save::WarnUnlessInteger(Store(), Key(name));
+    }
     rotatePivot = GetRotatePivot();
     score = GetScore();
     best = GetBest();
@@ -81,11 +88,28 @@ void GameManager::WriteFreshGame() {
 }
 
 void GameManager::SetMatrix() {
-    std::vector<std::string> columns;
-    columns.reserve(matrix.size());
-    for (const std::vector<BoxColor>& column : matrix)
-        columns.push_back(JsonHelper::ToJson(column));
-    Store().SetString(Key(matrixKey), JsonHelper::ToJson(columns));
+    // The list of column texts, each column's own list text inside it with its quotes escaped:
+    // what JsonHelper makes of it in two passes, written in one (every fall step saves it).
+    std::string& out = matrixText;
+    out.clear();
+    out += "{\"Items\":[";
+    for (size_t x = 0; x < matrix.size(); ++x) {
+        if (x) out += ',';
+        out += "\"{\\\"Items\\\":[";
+        const std::vector<BoxColor>& column = matrix[x];
+        for (size_t y = 0; y < column.size(); ++y) {
+            if (y) out += ',';
+            const auto value = static_cast<int32_t>(column[y]);
+            if (value >= 0 && value <= 9) {
+                out += static_cast<char>('0' + value);
+            } else {
+                out += std::to_string(value);
+            }
+        }
+        out += "]}\"";
+    }
+    out += "]}";
+    Store().SetString(Key(matrixKey), out);
 }
 
 std::vector<std::vector<BoxColor>> GameManager::GetMatrix() const {

@@ -65,6 +65,8 @@ public:
 
 protected:
     engine::Settings& Store() const;
+    // Kept between saves so a step's board text reuses its buffer.
+    std::string matrixText;
     std::string Key(std::string_view name) const { return mk + std::string(name); }
 
     // The loads and the first-play writes, in the order both stores share.

@@ -1,5 +1,6 @@
 #include "save/level_manager.h"
 
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "save/json_helper.h"
 #include "save/saved_list.h"
@@ -31,7 +32,11 @@ void LevelManager::FirstTimePlay(std::string key) {
             levels = {Level{0, State::UnLock}};
         }
         // An emptied list would lock the whole of Level mode; the first level stays open.
-        if (levels.empty()) levels = {Level{0, State::UnLock}};
+        if (levels.empty()) {
+            engine::Log::Warning(
+                "save: list \"Levels\" holds no level; only the first level is unlocked");
+            levels = {Level{0, State::UnLock}};
+        }
         return;
     }
     Store().SetInt(key, 0);

@@ -16,6 +16,9 @@ namespace save {
 // One warning for a list that could not be loaded; `fallback` says what the store uses instead.
 void WarnUnreadableList(const engine::JsonError& error, std::string_view fallback);
 
+// One warning for a saved number that is there but holds no 32-bit integer: it reads as 0.
+void WarnUnlessInteger(const engine::Settings& settings, const std::string& key);
+
 // A missing key reads as the empty text, so it fails like any other unreadable text.
 template <class T>
 std::vector<T> ReadList(const engine::Settings& settings, const std::string& key) {

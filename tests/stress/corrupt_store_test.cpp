@@ -1,0 +1,450 @@
+// Whatever has become of the settings file or of the values in it, the game starts, says what
+// it did, begins a fresh game where the saved one cannot be used, keeps the best scores and
+// unlocked levels that can still be read, and keeps an unreadable file aside.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+#include "save/json_helper.h"
+#include "stress/stress_support.h"
+#include "support/session_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHard = "TestHardMode222222";
+constexpr int kClassicBest = 1234;
+constexpr int kHardBest = 777;
+constexpr int kUnlocked = 4;
+
+// Rows top first, '.' for an empty square: the saved Classic board holds its falling square
+// (colour 3) at (4, 10)-(5, 11); the HardMode one an upright I (colour 1) at (8, 12)-(8, 15).
+std::vector<std::string> ClassicBoard() {
+    std::vector<std::string> rows(kBoardHeight, "...........");
+    rows[18 - 11] = "....33.....";
+    rows[18 - 10] = "....33.....";
+    rows[18 - 1] = "12.4567.12.";
+    rows[18 - 0] = "1234567912.";
+    return rows;
+}
+
+std::vector<std::string> HardBoard() {
+    std::vector<std::string> rows(kBoardHeight, "...........");
+    for (int y = 12; y <= 15; ++y) rows[static_cast<size_t>(18 - y)] = "........1..";
+    rows[18 - 0] = "..33..44..5";
+    return rows;
+}
+
+std::string MatrixText(const std::vector<std::string>& rows, int columns = kBoardWidth,
+                       int cells = kBoardHeight) {
+    std::vector<std::string> texts;
+    for (int x = 0; x < columns; ++x) {
+        std::vector<int32_t> column;
+        for (int y = 0; y < cells; ++y) {
+            const char c = x < kBoardWidth && y < kBoardHeight
+                               ? rows[static_cast<size_t>(18 - y)][static_cast<size_t>(x)]
+                               : '.';
+            column.push_back(c == '.' ? 0 : c - '0');
+        }
+        texts.push_back(JsonHelper::ToJson(column));
+    }
+    return JsonHelper::ToJson(texts);
+}
+
+// Two games in progress, both best scores and four unlocked levels, as the game writes them.
+void WriteGoodStore(const fs::path& db) {
+    engine::Settings s(db);
+    for (const char* marker : {"TestClassic111111", kHard, "TestLevel4"}) s.SetInt(marker, 0);
+    s.SetString("Levels", R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},)"
+                          R"({"id":2,"state":1},{"id":3,"state":1}]})");
+    s.SetString("Matrix", MatrixText(ClassicBoard()));
+    s.SetString("CurrentPieceX", R"({"Items":[4,5,4,5]})");
+    s.SetString("CurrentPieceY", R"({"Items":[11,11,10,10]})");
+    s.SetInt("RotatePivotX", 4);
+    s.SetInt("RotatePivotY", 10);
+    s.SetInt("Score", 340);
+    s.SetInt("Best", kClassicBest);
+    s.SetInt("countLine", 12);
+    s.SetInt("NextPiece", 7);
+    s.SetInt("NextColor", 2);
+    s.SetInt("HoldPiece", 1);
+    s.SetInt("HoldColor", 6);
+    const std::string h = kHard;
+    s.SetString(h + "Matrix", MatrixText(HardBoard()));
+    s.SetString(h + "CurrentPieceX", R"({"Items":[8,8,8,8]})");
+    s.SetString(h + "CurrentPieceY", R"({"Items":[15,14,13,12]})");
+    s.SetInt(h + "RotatePivotX", 8);
+    s.SetInt(h + "RotatePivotY", 13);
+    s.SetInt(h + "Score", 50);
+    s.SetInt(h + "Best", kHardBest);
+    s.SetInt(h + "NextPiece", 3);
+    s.SetInt(h + "NextColor", 5);
+    s.SetInt(h + "HoldPiece", -1);
+    s.SetInt(h + "HoldColor", 0);
+    s.Commit();
+}  // closing folds the log into the file: the damage below works on the whole store
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string NoiseBytes(size_t size, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    return bytes;
+}
+
+void Sql(const fs::path& db, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK) << message << " in " << sql;
+}
+
+// `value` is an SQL expression, so that it can be of any kind: 12, '12', 1.5, x'0c'.
+std::function<void(const fs::path&)> Put(std::string key, std::string value) {
+    return [key, value](const fs::path& db) {
+        Sql(db, "INSERT OR REPLACE INTO settings(key, value) VALUES('" + key + "', " + value + ")");
+    };
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::function<void(const fs::path&)> PutText(std::string key, const std::string& text) {
+    return Put(std::move(key), Quoted(text));
+}
+
+// How a mode comes back: exactly as saved; with the saved board and piece but a number read as
+// 0; with the saved board and no falling piece (its cells stay as landed ones); or fresh.
+enum class Game { Exactly, Board, PieceLost, Fresh };
+
+struct Damage {
+    Damage(std::string what, std::function<void(const fs::path&)> how)
+        : name(std::move(what)), apply(std::move(how)) {}
+
+    std::string name;
+    std::function<void(const fs::path&)> apply;
+    Game classic = Game::Exactly;
+    Game hard = Game::Exactly;
+    int classicBest = kClassicBest;
+    int hardBest = kHardBest;
+    int unlocked = kUnlocked;
+    bool movedAside = false;
+    std::string logged;  // part of a warning or an error; empty: nothing above info
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
+// Nothing of it can be read: fresh games, the first level, the file kept aside.
+Damage Unusable(std::string name, std::function<void(const fs::path&)> apply) {
+    Damage d(std::move(name), std::move(apply));
+    d.classic = d.hard = Game::Fresh;
+    d.classicBest = d.hardBest = 0;
+    d.unlocked = 1;
+    d.movedAside = true;
+    d.logged = "is not a usable settings store";
+    return d;
+}
+
+// A Classic value the game must not resume from.
+Damage ClassicRefused(std::string name, std::function<void(const fs::path&)> apply,
+                      std::string logged = "the saved Classic game cannot be resumed") {
+    Damage d(std::move(name), std::move(apply));
+    d.classic = Game::Fresh;
+    d.logged = std::move(logged);
+    return d;
+}
+
+std::vector<Damage> FileDamage() {
+    std::vector<Damage> cases;
+    cases.emplace_back("Intact", [](const fs::path&) {});
+    // An empty file is a store not made yet, as at the first start: nothing to keep or report.
+    Damage empty = Unusable("EmptyFile", [](const fs::path& db) { WriteBytes(db, ""); });
+    empty.movedAside = false;
+    empty.logged.clear();
+    cases.push_back(empty);
+    cases.push_back(Unusable("TruncatedFile", [](const fs::path& db) {
+        const std::string bytes = ReadBytes(db);
+        WriteBytes(db, bytes.substr(0, bytes.size() / 2));
+    }));
+    cases.push_back(Unusable("TruncatedInsideTheHeader", [](const fs::path& db) {
+        WriteBytes(db, ReadBytes(db).substr(0, 60));
+    }));
+    cases.push_back(
+        Unusable("RandomBytes", [](const fs::path& db) { WriteBytes(db, NoiseBytes(16384, 1)); }));
+    cases.push_back(Unusable("AnotherSchema", [](const fs::path& db) {
+        fs::remove(db);
+        Sql(db,
+            "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores "
+            "VALUES('ann', 12)");
+    }));
+    cases.push_back(Unusable("SettingsTableOfAnotherShape", [](const fs::path& db) {
+        fs::remove(db);
+        Sql(db, "CREATE TABLE settings(id INTEGER PRIMARY KEY, name TEXT, data BLOB)");
+    }));
+    // SQLite ignores a log whose header does not check out; the file itself is intact.
+    cases.emplace_back("GarbageLogBesideIt", [](const fs::path& db) {
+        WriteBytes(fs::path(db) += "-wal", NoiseBytes(8192, 2));
+    });
+    return cases;
+}
+
+// The other kind under each key the game keeps: a text where it keeps an integer, and the
+// other way round.
+std::vector<Damage> WrongKindDamage() {
+    std::vector<Damage> cases;
+    for (const std::string& key : stress::SavedKeys()) {
+        if (key == "RemoveAds") continue;  // not in the store: absent reads as ads shown
+        const bool hard = key.starts_with(kHard) && key != kHard;
+        const std::string name = hard ? key.substr(std::string(kHard).size()) : key;
+        const bool text = name == "Matrix" || name.starts_with("CurrentPiece") || name == "Levels";
+        Damage d("WrongKind_" + key, text ? Put(key, "12") : Put(key, "'12'"));
+        Game& game = hard ? d.hard : d.classic;
+        if (name == "Matrix") {
+            game = Game::Fresh;
+            d.logged = "cannot be read";
+        } else if (name.starts_with("CurrentPiece")) {
+            game = Game::PieceLost;
+            d.logged = "the falling piece is left empty";
+        } else if (name == "Levels") {
+            d.unlocked = 1;
+            d.logged = "only the first level is unlocked";
+        } else if (name == "NextColor" || (name == "HoldColor" && !hard) ||
+                   (name == "HoldPiece" && hard)) {
+            game = Game::Fresh;  // a next or held piece whose colour reads as 0
+            d.logged = "does not hold a 32-bit integer";
+        } else if (name.starts_with("Test")) {
+            // A marker is only ever asked whether it is there.
+        } else {
+            if (name != "HoldColor") game = Game::Board;
+            if (name == "Best") (hard ? d.hardBest : d.classicBest) = 0;
+            d.logged = "does not hold a 32-bit integer";
+        }
+        cases.push_back(std::move(d));
+    }
+    // Kinds the store never writes: a marker that holds one still marks the store as set up.
+    cases.emplace_back("MarkersHoldReals", [](const fs::path& db) {
+        for (const char* marker : {"TestClassic111111", kHard, "TestLevel4"})
+            Put(marker, "0.5")(db);
+    });
+    Damage blobs = Unusable("EveryValueABlob", [](const fs::path& db) {
+        Sql(db, "UPDATE settings SET value = x'0c22'");
+    });
+    blobs.movedAside = false;
+    blobs.logged = "cannot be read";
+    cases.push_back(blobs);
+    return cases;
+}
+
+std::vector<Damage> ValueDamage() {
+    const std::string h = kHard;
+    std::vector<Damage> cases;
+    // Out-of-range shapes and colours.
+    cases.push_back(ClassicRefused("NextPieceNoShape", Put("NextPiece", "16")));
+    cases.push_back(ClassicRefused("NextPieceNegative", Put("NextPiece", "-2")));
+    cases.push_back(ClassicRefused("HeldPieceNoShape", Put("HoldPiece", "99")));
+    cases.push_back(ClassicRefused("NextColourEight", Put("NextColor", "8")));
+    cases.push_back(ClassicRefused("HeldColourNegative", Put("HoldColor", "-5")));
+    cases.push_back(ClassicRefused("BoardCellEight", [](const fs::path& db) {
+        auto rows = ClassicBoard();
+        rows[18] = "1234567812.";
+        PutText("Matrix", MatrixText(rows))(db);
+    }));
+    cases.push_back(ClassicRefused("BoardCellHuge", PutText("Matrix", [] {
+                                       std::string m = MatrixText(ClassicBoard());
+                                       m.replace(m.find("[1,1"), 4, "[2147483647,1");
+                                       return m;
+                                   }())));
+    cases.push_back(
+        ClassicRefused("PieceOffTheRight", PutText("CurrentPieceX", R"({"Items":[4,5,11,5]})")));
+    cases.push_back(ClassicRefused("PieceBelowTheFloor",
+                                   PutText("CurrentPieceY", R"({"Items":[11,11,10,-1]})")));
+    cases.push_back(
+        ClassicRefused("PieceOnEmptySquares", PutText("CurrentPieceX", R"({"Items":[6,7,6,7]})")));
+    cases.push_back(ClassicRefused("PivotFarOffTheBoard", [](const fs::path& db) {
+        Put("RotatePivotX", "2147483647")(db);
+        Put("RotatePivotY", "-2147483648")(db);
+    }));
+    // Malformed texts.
+    cases.push_back(
+        ClassicRefused("MatrixNotJson", PutText("Matrix", "{\"Items\":["), "cannot be read"));
+    cases.push_back(ClassicRefused("MatrixItemsNotAList", PutText("Matrix", R"({"Items":5})"),
+                                   "cannot be read"));
+    cases.push_back(ClassicRefused("MatrixColumnsNotLists",
+                                   PutText("Matrix", R"({"Items":["x","{\"Items\":1}"]})"),
+                                   "cannot be read"));
+    cases.push_back(ClassicRefused("MatrixNestedBeyondTheCap",
+                                   PutText("Matrix", std::string(100000, '[')),
+                                   "nested deeper than"));
+    cases.push_back(ClassicRefused("MatrixOverTheSizeCap",
+                                   PutText("Matrix", "{\"Items\":[" + std::string(2 << 20, ' ')),
+                                   "over the limit"));
+    Damage pieceTexts("PieceListOfTexts", PutText("CurrentPieceX", R"({"Items":["a","b"]})"));
+    pieceTexts.classic = Game::PieceLost;
+    pieceTexts.logged = "the falling piece is left empty";
+    cases.push_back(pieceTexts);
+    Damage shortRows("PieceRowsFewerThanColumns",
+                     PutText(h + "CurrentPieceY", R"({"Items":[15,14]})"));
+    shortRows.hard = Game::PieceLost;
+    shortRows.logged = "holds 2 rows for 4 columns";
+    cases.push_back(shortRows);
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"LevelsNotJson", "{\"Items\":[{"},
+             {"LevelsEntriesOfAnotherShape", R"({"Items":[{"id":"first","state":[]}]})"},
+             {"LevelsNestedBeyondTheCap", std::string(5000, '[')},
+             {"LevelsEmpty", R"({"Items":[]})"}}) {
+        Damage d(name, PutText("Levels", text));
+        d.unlocked = 1;
+        d.logged = "only the first level is unlocked";
+        cases.push_back(d);
+    }
+    // Boards of the wrong shape.
+    for (const auto& [name, columns, cells] :
+         std::vector<std::tuple<std::string, int, int>>{{"MatrixTenColumns", 10, 19},
+                                                        {"MatrixTwelveColumns", 12, 19},
+                                                        {"MatrixColumnsOf18", 11, 18},
+                                                        {"MatrixColumnsOf20", 11, 20},
+                                                        {"MatrixEmpty", 0, 19}}) {
+        cases.push_back(
+            ClassicRefused(name, PutText("Matrix", MatrixText(ClassicBoard(), columns, cells))));
+    }
+    return cases;
+}
+
+std::vector<Damage> AllDamage() {
+    std::vector<Damage> all = FileDamage();
+    for (auto more : {WrongKindDamage(), ValueDamage()}) {
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    return all;
+}
+
+class CorruptStore : public testing_support::SessionTest,
+                     public testing::WithParamInterface<Damage> {
+protected:
+    std::vector<fs::path> MovedAside() const {
+        std::vector<fs::path> moved;
+        for (const auto& entry : fs::directory_iterator(dataDir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("settings.db.corrupt-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm")) {
+                moved.push_back(entry.path());
+            }
+        }
+        return moved;
+    }
+
+    std::vector<std::string> Complaints() const {
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines) {
+            if (line.level != engine::LogLevel::Info) lines.push_back(line.text);
+        }
+        return lines;
+    }
+
+    void ExpectGame(Game expected, stress::Mode mode, const engine::JsonValue& good) {
+        const auto state = State();
+        const std::string prefix = mode == stress::Mode::Classic ? "" : kHard;
+        switch (expected) {
+            case Game::Exactly:
+                EXPECT_TRUE(stress::ResumesExactly(state, good, mode));
+                break;
+            case Game::Board:
+                EXPECT_EQ(state["board"], stress::BoardOf(good, prefix));
+                EXPECT_FALSE(state["current"].empty());
+                break;
+            case Game::PieceLost:
+                EXPECT_EQ(state["board"], stress::BoardOf(good, prefix));
+                EXPECT_TRUE(state["current"].empty());
+                break;
+            case Game::Fresh:
+                EXPECT_TRUE(stress::IsFreshGame(state));
+                break;
+        }
+    }
+};
+
+TEST_P(CorruptStore, TheGameStartsAndKeepsWhatCanBeRead) {
+    const Damage& damage = GetParam();
+    const fs::path db = dataDir.Path() / "settings.db";
+    WriteGoodStore(db);
+    const engine::JsonValue good = stress::ReadStoreFile(db).keys;
+    damage.apply(db);
+    const std::string damaged = ReadBytes(db);
+
+    SessionOptions options;
+    options.levels = stress::QuickLevels(kUnlocked + 2);
+    options.ads = "none";
+    Launch(options);
+    EXPECT_EQ(State()["unlockedLevels"], damage.unlocked);
+
+    const std::vector<fs::path> moved = MovedAside();
+    if (damage.movedAside) {
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(ReadBytes(moved.front()), damaged) << "the file kept aside is not the one found";
+    } else {
+        EXPECT_TRUE(moved.empty());
+    }
+
+    for (const stress::Mode mode : {stress::Mode::Classic, stress::Mode::HardMode}) {
+        SCOPED_TRACE(stress::ModeButton(mode));
+        Relaunch();
+        Click(stress::ModeButton(mode));
+        const int best = mode == stress::Mode::Classic ? damage.classicBest : damage.hardBest;
+        EXPECT_EQ(State()["best"], best);
+        ExpectGame(mode == stress::Mode::Classic ? damage.classic : damage.hard, mode, good);
+        // And it plays on: turns, holds and drops on whatever it resumed.
+        for (const char* control : {"rotate", "hold", "rotate", "right", "rotate"}) {
+            if (std::string(control) == "right") {
+                Press(control);
+                Seconds(0.3);
+                Release(control);
+            } else {
+                Click(control);
+            }
+        }
+        Press("down");
+        Seconds(2);
+        Release("down");
+        EXPECT_EQ(State()["mode"], mode == stress::Mode::Classic ? "Classic" : "HardMode");
+    }
+    std::string complaints;
+    for (const std::string& line : Complaints()) complaints += "\n  " + line;
+    if (damage.logged.empty()) {
+        EXPECT_EQ(complaints, "");
+    } else {
+        EXPECT_NE(complaints.find(damage.logged), std::string::npos)
+            << "no line says \"" << damage.logged << "\"; the log holds:" << complaints;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, CorruptStore, testing::ValuesIn(AllDamage()),
+                         [](const testing::TestParamInfo<Damage>& each) {
+                             return each.param.name;
+                         });
+
+}  // namespace
