@@ -118,7 +118,11 @@ void HeadlessBackend::PollEvents(engine::Runtime&) {
 }
 
 void HeadlessBackend::Play(engine::AudioSource& source) {
-    if (source.clip) played.push_back({source.clip->name, runtime.GetClock().RealTime()});
+    if (!source.clip) return;
+    // A record for tests, not a log: a long run keeps only the latest clips.
+    constexpr size_t kKept = 1 << 14;
+    if (played.size() >= 2 * kKept) played.erase(played.begin(), played.end() - kKept);
+    played.push_back({source.clip->name, runtime.GetClock().RealTime()});
 }
 
 int HeadlessBackend::CountPlayed(std::string_view clip) const {
