@@ -11,30 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "scratch_dir.h"
 #include "engine/log.h"
 #include "levels/create_map.h"
 #include "levels/level_assets.h"
 
 namespace {
 
-// A folder of this process's own, gone when it exits.
-struct ScratchDir {
-    ScratchDir() {
-        std::string name = std::filesystem::temp_directory_path() / "stackfall-fuzz-XXXXXX";
-        if (!mkdtemp(name.data())) __builtin_trap();
-        path = name;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
-const std::filesystem::path& Scratch() {
-    static const ScratchDir dir;
-    return dir.path;
-}
+using fuzzing::Scratch;
 
 std::string Dump(const std::vector<LevelInfo>& levels) {
     std::string all;

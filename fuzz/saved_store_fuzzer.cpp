@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "app/headless_runner.h"
 #include "app/session.h"
 #include "engine/log.h"
@@ -28,24 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own, gone when it exits.
-struct ScratchDir {
-    ScratchDir() {
-        std::string name = std::filesystem::temp_directory_path() / "stackfall-fuzz-XXXXXX";
-        if (!mkdtemp(name.data())) __builtin_trap();
-        path = name;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
-const std::filesystem::path& Scratch() {
-    static const ScratchDir dir;
-    return dir.path;
-}
+using fuzzing::Scratch;
 
 struct Db {
     sqlite3* db = nullptr;
