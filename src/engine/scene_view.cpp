@@ -1,6 +1,7 @@
 #include "engine/scene_view.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -16,6 +17,19 @@ SceneView::SceneView() {
     lists.reserve(4);
     canvases.reserve(4);
 }
+
+namespace {
+// Where a child lands in its parent's space: both walks carry position and scale down the tree.
+std::pair<engine::Vec3, engine::Vec3> Placement(const engine::Transform& t,
+                                                engine::Vec3 parentPosition,
+                                                engine::Vec3 parentScale) {
+    const engine::Vec3 local = t.LocalPosition();
+    const engine::Vec3 ls = t.LocalScale();
+    return {{parentPosition.x + local.x * parentScale.x, parentPosition.y + local.y * parentScale.y,
+             parentPosition.z + local.z * parentScale.z},
+            {parentScale.x * ls.x, parentScale.y * ls.y, parentScale.z * ls.z}};
+}
+}  // namespace
 
 void SceneView::Build(engine::Runtime& runtime, bool withWorld) {
     buildWorld = withWorld;
@@ -67,12 +81,7 @@ void SceneView::WalkWorld(engine::Transform& t, engine::Vec3 parentPosition,
         canvases.push_back(&t);
         return;
     }
-    const engine::Vec3 local = t.LocalPosition();
-    const engine::Vec3 ls = t.LocalScale();
-    const engine::Vec3 position{parentPosition.x + local.x * parentScale.x,
-                                parentPosition.y + local.y * parentScale.y,
-                                parentPosition.z + local.z * parentScale.z};
-    const engine::Vec3 scale{parentScale.x * ls.x, parentScale.y * ls.y, parentScale.z * ls.z};
+    const auto [position, scale] = Placement(t, parentPosition, parentScale);
     for (const auto& c : o.Components()) {
         if (!buildWorld) break;
         auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get());
@@ -103,12 +112,7 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
                            engine::Vec3 parentScale, int clip, engine::Button* owner) {
     engine::SceneObject& o = t.Object();
     if (!o.ActiveSelf()) return;
-    const engine::Vec3 local = t.LocalPosition();
-    const engine::Vec3 ls = t.LocalScale();
-    const engine::Vec3 position{parentPosition.x + local.x * parentScale.x,
-                                parentPosition.y + local.y * parentScale.y,
-                                parentPosition.z + local.z * parentScale.z};
-    const engine::Vec3 scale{parentScale.x * ls.x, parentScale.y * ls.y, parentScale.z * ls.z};
+    const auto [position, scale] = Placement(t, parentPosition, parentScale);
     engine::ScrollList* list = nullptr;
     engine::Button* button = nullptr;
     for (const auto& c : o.Components()) {

@@ -8,7 +8,18 @@
 namespace rules_testing {
 namespace {
 
-using Fall = RulesTest;
+class Fall : public RulesTest {
+protected:
+    // A square dropped into the floor's gap: the landing after 49 frames finds a full row.
+    void LandSquareCompletingTheFloor() {
+        Build();
+        Start(GameMode::Level);
+        Lay(Rows({"111111111.."}));
+        game->nextType = PieceType::L;
+        Place(PieceType::Square, {9, 0}, 2);
+        Frames(49);
+    }
+};
 
 const std::vector<Location> kSquareOnFloorAt9{{9, 1}, {10, 1}, {9, 0}, {10, 0}};
 const std::vector<Location> kNewL{{5, 18}, {3, 17}, {4, 17}, {5, 17}};
@@ -44,12 +55,7 @@ TEST_F(Fall, LandingWithoutFullRowPlacesTheNextPieceInTheSameStep) {
 }
 
 TEST_F(Fall, FullRowHoldsTheNextPieceBackForTheClearingTime) {
-    Build();
-    Start(GameMode::Level);
-    Lay(Rows({"111111111.."}));
-    game->nextType = PieceType::L;
-    Place(PieceType::Square, {9, 0}, 2);
-    Frames(49);
+    LandSquareCompletingTheFloor();
     EXPECT_TRUE(game->IsDestroyRow());
     EXPECT_EQ(Played("destroyRow"), 1);
     // The step began at frame 48; 1.1 x 0.7 s later is frame 94.2, and the wait ends on 95.
@@ -91,12 +97,7 @@ TEST_F(Fall, FastFallStepsAtTheFastIntervalWithItsSoundUntilReleased) {
 }
 
 TEST_F(Fall, FastFallPressedDuringClearingWaitsForTheLandingToFinish) {
-    Build();
-    Start(GameMode::Level);
-    Lay(Rows({"111111111.."}));
-    game->nextType = PieceType::L;
-    Place(PieceType::Square, {9, 0}, 2);
-    Frames(49);
+    LandSquareCompletingTheFloor();
     ASSERT_TRUE(game->IsDestroyRow());
     const engine::RoutineHandle landing = game->DownRoutine();
     Frames(11);
