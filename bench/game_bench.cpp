@@ -67,9 +67,13 @@ void BM_ClassicFallStep(benchmark::State& state) {
         allocations += count.Count();
         ++steps;
     }
-    state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
+    state.counters["allocs/step"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
 }
-BENCHMARK(BM_ClassicFallStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClassicFallStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Ten simulated minutes of Classic with a player pressing a control every half second.
 void BM_HeadlessClassicTenMinutes(benchmark::State& state) {
@@ -115,6 +119,9 @@ void BM_HeadlessClassicTenMinutes(benchmark::State& state) {
         session.Quit();
     }
 }
-BENCHMARK(BM_HeadlessClassicTenMinutes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessClassicTenMinutes)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "scratch_dir.h"
 #include "engine/log.h"
 #include "levels/create_map.h"
 #include "levels/level_assets.h"
+#include "scratch_dir.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "scratch_dir.h"
 #include "app/headless_runner.h"
 #include "app/session.h"
 #include "engine/log.h"
 #include "save/classic_manager.h"
 #include "save/hard_mode_manager.h"
 #include "save/level_manager.h"
+#include "scratch_dir.h"
 
 namespace {
 

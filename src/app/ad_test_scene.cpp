@@ -33,7 +33,6 @@ public:
         t->Object().SetActive(false);
         return &t->Object();
     }
-
 };
 
 }  // namespace

@@ -12,7 +12,8 @@
 namespace {
 
 // `level N` presses the cell showing level N, scrolling the list to it first as a player would.
-void PressLevelCell(platform::headless::HeadlessBackend& backend, engine::Runtime& runtime, int level) {
+void PressLevelCell(platform::headless::HeadlessBackend& backend, engine::Runtime& runtime,
+                    int level) {
     backend.Post([&runtime, level] {
         for (engine::SceneObject* root : runtime.Roots()) {
             auto* list = root->GetComponentInChildren<engine::ScrollList>();
@@ -33,7 +34,8 @@ void PressLevelCell(platform::headless::HeadlessBackend& backend, engine::Runtim
                 }
             }
         }
-        engine::Log::Info(fmt::format("control 'level {}' is not on screen; nothing happens", level));
+        engine::Log::Info(
+            fmt::format("control 'level {}' is not on screen; nothing happens", level));
     });
 }
 

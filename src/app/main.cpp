@@ -1,8 +1,8 @@
 // stackfall: build the scene, run the loop, quit.
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 
 #include "app/headless_runner.h"

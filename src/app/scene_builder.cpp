@@ -86,7 +86,8 @@ void Builder::BuildWorld() {
     frame->sprite = {"board", boardSize};
     frame->order = -5;
     // The frame's sprite is centred on the board's middle cell.
-    const Vec2 centre = settings.firstPos + Vec2{board * (kBoardWidth - 1) / 2, board * (kBoardHeight - 1) / 2};
+    const Vec2 centre =
+        settings.firstPos + Vec2{board * (kBoardWidth - 1) / 2, board * (kBoardHeight - 1) / 2};
     playField->GetTransform().SetLocalPosition({centre.x, centre.y, 0});
 
     SceneObject* cells = Object("BoxPool", playField);
@@ -94,8 +95,8 @@ void Builder::BuildWorld() {
     cells->AddComponent<BoxPool>();
 
     for (int c : kColours) {
-        cellTemplates[static_cast<size_t>(c)] = rt.AddTemplate(
-            fmt::format("Box{}", c), [c, board](SceneObject& o) {
+        cellTemplates[static_cast<size_t>(c)] =
+            rt.AddTemplate(fmt::format("Box{}", c), [c, board](SceneObject& o) {
                 auto* sprite = o.AddComponent<engine::SpriteRenderer>();
                 sprite->sprite = {fmt::format("cell-{}", c), {board, board}};
                 o.AddComponent<ControlBox>();
@@ -107,8 +108,8 @@ void Builder::BuildWorld() {
     const float spacing = 47 * board;
     const float previewScale = settings.previewCellSize / spacing;
     for (int c : kColours) {
-        previewTemplates[static_cast<size_t>(c)] = rt.AddTemplate(
-            fmt::format("PreviewBox{}", c), [c, spacing](SceneObject& o) {
+        previewTemplates[static_cast<size_t>(c)] =
+            rt.AddTemplate(fmt::format("PreviewBox{}", c), [c, spacing](SceneObject& o) {
                 auto* sprite = o.AddComponent<engine::SpriteRenderer>();
                 sprite->sprite = {fmt::format("cell-{}", c), {spacing, spacing}};
                 sprite->order = 1;
@@ -309,8 +310,10 @@ void Builder::BuildIngame(SceneObject* canvas) {
     for (int kind = 0; kind < 20; ++kind) {
         if (!IsMissonType(kind)) continue;
         const std::string sprite = fmt::format("mission-{}", kind);
-        icons1[static_cast<size_t>(kind)] = Panel(fmt::format("mission1-{}", kind), levelPanel, {-90, 420}, {48, 48}, sprite);
-        icons2[static_cast<size_t>(kind)] = Panel(fmt::format("mission2-{}", kind), levelPanel, {70, 420}, {48, 48}, sprite);
+        icons1[static_cast<size_t>(kind)] =
+            Panel(fmt::format("mission1-{}", kind), levelPanel, {-90, 420}, {48, 48}, sprite);
+        icons2[static_cast<size_t>(kind)] =
+            Panel(fmt::format("mission2-{}", kind), levelPanel, {70, 420}, {48, 48}, sprite);
     }
     engine::Text* m1 = Label("mission1", levelPanel, "0", {-30, 420}, {80, 44}, 34, kInk, true);
     engine::Text* m2 = Label("mission2", levelPanel, "0", {130, 420}, {80, 44}, 34, kInk, true);
@@ -322,15 +325,18 @@ void Builder::BuildIngame(SceneObject* canvas) {
                [] { ControlGame::instance->Pause(); });
 
     // The controls along the bottom, above the banner.
-    HeldButton(controls::kLeft, ingame, {-205, -370}, {104, 104}, "icon-left",
-               [] { ControlGame::instance->MoveHorizontal(true); },
-               [] { ControlGame::instance->StopHorizontal(); });
-    HeldButton(controls::kRight, ingame, {-90, -370}, {104, 104}, "icon-right",
-               [] { ControlGame::instance->MoveHorizontal(false); },
-               [] { ControlGame::instance->StopHorizontal(); });
-    HeldButton(controls::kDown, ingame, {25, -370}, {104, 104}, "icon-down",
-               [] { ControlGame::instance->IncreaseSpeed(); },
-               [] { ControlGame::instance->DecreaseSpeed(); });
+    HeldButton(
+        controls::kLeft, ingame, {-205, -370}, {104, 104}, "icon-left",
+        [] { ControlGame::instance->MoveHorizontal(true); },
+        [] { ControlGame::instance->StopHorizontal(); });
+    HeldButton(
+        controls::kRight, ingame, {-90, -370}, {104, 104}, "icon-right",
+        [] { ControlGame::instance->MoveHorizontal(false); },
+        [] { ControlGame::instance->StopHorizontal(); });
+    HeldButton(
+        controls::kDown, ingame, {25, -370}, {104, 104}, "icon-down",
+        [] { ControlGame::instance->IncreaseSpeed(); },
+        [] { ControlGame::instance->DecreaseSpeed(); });
     MakeButton(controls::kHold, ingame, {140, -370}, {104, 104}, "icon-hold", "",
                [] { ControlGame::instance->Hold(); });
     MakeButton(controls::kRotate, ingame, {214, -255}, {104, 104}, "icon-rotate", "",
@@ -353,7 +359,8 @@ void Builder::BuildIngame(SceneObject* canvas) {
     mirror(controls::kMusic, {60, -220}, musicSwitch);
 
     SceneObject* lostCard = BuildMenu("LostMenu", ingame, "Out of room!");
-    Label("lost-hint", lostCard, "Watch a video to clear the top rows", {0, 150}, {380, 40}, 22, kMuted);
+    Label("lost-hint", lostCard, "Watch a video to clear the top rows", {0, 150}, {380, 40}, 22,
+          kMuted);
     engine::Text* count = Label("countdown", lostCard, "5", {0, 60}, {200, 110}, 96, kAccent, true);
     MakeButton(controls::kRevival, lostCard, {0, -70}, {320, 90}, "button-accent", "Revive",
                [] { ControlGame::instance->Revival(); });

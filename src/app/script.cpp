@@ -68,7 +68,8 @@ std::vector<ScriptAction> ParseScript(std::string_view text) {
         const std::string seconds(words[0]);
         char* stop = nullptr;
         a.seconds = std::strtod(seconds.c_str(), &stop);
-        if (stop != seconds.c_str() + seconds.size() || !std::isfinite(a.seconds) || a.seconds < 0) {
+        if (stop != seconds.c_str() + seconds.size() || !std::isfinite(a.seconds) ||
+            a.seconds < 0) {
             throw fail("the time is not a number of seconds");
         }
         if (a.seconds < last) throw fail("the time goes backwards");
@@ -82,12 +83,14 @@ std::vector<ScriptAction> ParseScript(std::string_view text) {
             }
             a.arg = std::string(words[2]);
         } else if (a.action == "mode") {
-            if (argCount != 1 || !OneOf(kModes, words[2])) throw fail("mode takes classic, hard or level");
+            if (argCount != 1 || !OneOf(kModes, words[2]))
+                throw fail("mode takes classic, hard or level");
             a.arg = std::string(words[2]);
         } else if (a.action == "level") {
             int n = 0;
             if (argCount != 1) throw fail("level takes a level number");
-            const auto [p, ec] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), n);
+            const auto [p, ec] =
+                std::from_chars(words[2].data(), words[2].data() + words[2].size(), n);
             if (ec != std::errc{} || p != words[2].data() + words[2].size() || n < 1) {
                 throw fail("level takes a level number counting from 1");
             }

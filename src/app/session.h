@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,4 +72,5 @@ private:
 };
 
 // Where the scene settings and the imported levels are, for the tools and the tests too.
-std::filesystem::path FindAsset(const std::string& name, const std::filesystem::path& assetDir = {});
+std::filesystem::path FindAsset(const std::string& name,
+                                const std::filesystem::path& assetDir = {});

@@ -25,8 +25,10 @@ float Envelope(float t, float length, float attack) {
 
 float Oscillator(Wave wave, float phase, uint32_t& noise) {
     switch (wave) {
-        case Wave::Sine: return std::sin(2 * std::numbers::pi_v<float> * phase);
-        case Wave::Square: return phase - std::floor(phase) < 0.5f ? 0.6f : -0.6f;
+        case Wave::Sine:
+            return std::sin(2 * std::numbers::pi_v<float> * phase);
+        case Wave::Square:
+            return phase - std::floor(phase) < 0.5f ? 0.6f : -0.6f;
         case Wave::Triangle: {
             const float f = phase - std::floor(phase);
             return 4 * std::abs(f - 0.5f) - 1;
@@ -54,9 +56,11 @@ void Render(engine::AudioClip& clip, const std::vector<Note>& notes, Wave wave, 
             const float t = static_cast<float>(i) / kRate;
             const float f = n.frequency * (1 + slide * t / n.seconds);
             phase += f / kRate;
-            const float v = n.frequency > 0 ? Oscillator(wave, phase, noise) * Envelope(t, n.seconds, attack)
-                                            : 0.0f;
-            clip.samples.push_back(static_cast<int16_t>(std::clamp(v * volume, -1.0f, 1.0f) * 32767));
+            const float v = n.frequency > 0
+                                ? Oscillator(wave, phase, noise) * Envelope(t, n.seconds, attack)
+                                : 0.0f;
+            clip.samples.push_back(
+                static_cast<int16_t>(std::clamp(v * volume, -1.0f, 1.0f) * 32767));
         }
     }
 }
@@ -65,8 +69,8 @@ void Render(engine::AudioClip& clip, const std::vector<Note>& notes, Wave wave, 
 void RenderMusic(engine::AudioClip& clip, bool withSamples) {
     constexpr float beat = 0.25f;
     const float bass[] = {110.0f, 87.31f, 130.81f, 98.0f};
-    const float lead[] = {440, 523.25f, 659.25f, 587.33f, 523.25f, 493.88f, 440, 392,
-                          349.23f, 440, 523.25f, 440, 392, 493.88f, 587.33f, 493.88f};
+    const float lead[] = {440,     523.25f, 659.25f, 587.33f, 523.25f, 493.88f, 440,     392,
+                          349.23f, 440,     523.25f, 440,     392,     493.88f, 587.33f, 493.88f};
     const int bars = 16;
     clip.length = bars * 8 * beat;
     clip.sampleRate = kRate;
@@ -80,9 +84,11 @@ void RenderMusic(engine::AudioClip& clip, bool withSamples) {
         const float inStep = t - static_cast<float>(step) * beat;
         const float b = bass[(step / 8) % 4];
         const float l = lead[step % 16] * ((step / 16) % 2 ? 1.0f : 0.5f);
-        float v = 0.22f * Oscillator(Wave::Triangle, b * t, noise) * Envelope(inStep, beat * 2, 0.01f);
+        float v =
+            0.22f * Oscillator(Wave::Triangle, b * t, noise) * Envelope(inStep, beat * 2, 0.01f);
         v += 0.10f * Oscillator(Wave::Square, l * t, noise) * Envelope(inStep, beat, 0.005f);
-        clip.samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767);
+        clip.samples[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767);
     }
 }
 
@@ -99,8 +105,8 @@ SoundBank SoundBank::Make(bool withSamples) {
     bank.music.name = "music";
     Render(bank.win, {{523.25f, 0.12f}, {659.25f, 0.12f}, {783.99f, 0.12f}, {1046.5f, 0.4f}},
            Wave::Square, 0.35f, 0.005f, withSamples);
-    Render(bank.lost, {{392, 0.18f}, {311.13f, 0.18f}, {261.63f, 0.3f}}, Wave::Triangle, 0.5f, 0.01f,
-           withSamples);
+    Render(bank.lost, {{392, 0.18f}, {311.13f, 0.18f}, {261.63f, 0.3f}}, Wave::Triangle, 0.5f,
+           0.01f, withSamples);
     Render(bank.gameOver, {{329.63f, 0.25f}, {261.63f, 0.25f}, {196, 0.25f}, {130.81f, 0.6f}},
            Wave::Square, 0.3f, 0.01f, withSamples);
     Render(bank.destroyRow, {{880, 0.3f}}, Wave::Sine, 0.45f, 0.004f, withSamples, 0.8f);

@@ -8,9 +8,13 @@
 
 namespace {
 
-bool Shown(const engine::SceneObject* o) { return o && o->ActiveInHierarchy(); }
+bool Shown(const engine::SceneObject* o) {
+    return o && o->ActiveInHierarchy();
+}
 
-std::string TextOf(const engine::Text* t) { return t ? t->GetText() : std::string(); }
+std::string TextOf(const engine::Text* t) {
+    return t ? t->GetText() : std::string();
+}
 
 }  // namespace
 

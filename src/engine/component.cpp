@@ -5,9 +5,13 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return object->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return object->GetTransform();
+}
 
-Runtime& Component::GetRuntime() const { return object->GetRuntime(); }
+Runtime& Component::GetRuntime() const {
+    return object->GetRuntime();
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled && !destroyed && object->ActiveInHierarchy();
@@ -22,8 +26,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return GetRuntime().GetScheduler().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { GetRuntime().GetScheduler().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    GetRuntime().GetScheduler().Stop(handle);
+}
 
-void Component::StopAllRoutines() { GetRuntime().GetScheduler().StopAllOf(this); }
+void Component::StopAllRoutines() {
+    GetRuntime().GetScheduler().StopAllOf(this);
+}
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 // Member order follows the declared field order (ordered_json).
 
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,10 +48,10 @@ T FromJson(std::string_view text) {
 }  // namespace engine
 
 // Declares a plain record serializable: ENGINE_JSON_RECORD(Mission, type, number).
-#define ENGINE_JSON_RECORD(Type, ...)                                                           \
-    inline void to_json(::engine::JsonValue& nlohmann_json_j, const Type& nlohmann_json_t) {    \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                \
-    }                                                                                           \
-    inline void from_json(const ::engine::JsonValue& nlohmann_json_j, Type& nlohmann_json_t) {  \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))              \
+#define ENGINE_JSON_RECORD(Type, ...)                                                          \
+    inline void to_json(::engine::JsonValue& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))               \
+    }                                                                                          \
+    inline void from_json(const ::engine::JsonValue& nlohmann_json_j, Type& nlohmann_json_t) { \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))             \
     }

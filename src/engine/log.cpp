@@ -21,9 +21,12 @@ LogState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -41,11 +44,17 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (LogSink* sink : std::vector<LogSink*>(s.sinks)) sink->Write(level, text);
 }
 
-void Log::AddSink(LogSink* sink) { State().sinks.push_back(sink); }
+void Log::AddSink(LogSink* sink) {
+    State().sinks.push_back(sink);
+}
 
-void Log::RemoveSink(LogSink* sink) { std::erase(State().sinks, sink); }
+void Log::RemoveSink(LogSink* sink) {
+    std::erase(State().sinks, sink);
+}
 
-void Log::SetStderr(bool on) { State().toStderr = on; }
+void Log::SetStderr(bool on) {
+    State().toStderr = on;
+}
 
 void Log::OpenFile(const std::string& path) {
     CloseFile();
@@ -58,11 +67,13 @@ void Log::CloseFile() {
     s.file = nullptr;
 }
 
-bool CapturingLog::Contains(std::string_view text) const { return Count(text) > 0; }
+bool CapturingLog::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int CapturingLog::Count(std::string_view text) const {
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const LogLine& l) { return l.text == text; }));
 }
 
 }  // namespace engine

@@ -69,7 +69,9 @@ void SuspendRoutine(Routine::Handle h, WakeKind kind, double seconds);
 struct WaitGameSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendRoutine(h, WakeKind::GameTime, seconds); }
+    void await_suspend(Routine::Handle h) const {
+        detail::SuspendRoutine(h, WakeKind::GameTime, seconds);
+    }
     void await_resume() const noexcept {}
 };
 
@@ -77,14 +79,18 @@ struct WaitGameSeconds {
 struct WaitRealSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendRoutine(h, WakeKind::RealTime, seconds); }
+    void await_suspend(Routine::Handle h) const {
+        detail::SuspendRoutine(h, WakeKind::RealTime, seconds);
+    }
     void await_resume() const noexcept {}
 };
 
 // Waits until the routines of the next frame.
 struct WaitFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SuspendRoutine(h, WakeKind::NextFrame, 0); }
+    void await_suspend(Routine::Handle h) const {
+        detail::SuspendRoutine(h, WakeKind::NextFrame, 0);
+    }
     void await_resume() const noexcept {}
 };
 

@@ -34,7 +34,9 @@ Runtime& Runtime::Current() {
     return *g_current;
 }
 
-bool Runtime::HasCurrent() { return g_current != nullptr; }
+bool Runtime::HasCurrent() {
+    return g_current != nullptr;
+}
 
 SceneObject* Runtime::CreateObject(std::string name, Transform* parent) {
     objects.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
@@ -97,10 +99,12 @@ void Runtime::DestroyNow(SceneObject* object) {
         c->OnDestroyed();
     }
     for (auto& c : object->components) {
-        std::replace(components.begin(), components.end(), c.get(), static_cast<Component*>(nullptr));
+        std::replace(components.begin(), components.end(), c.get(),
+                     static_cast<Component*>(nullptr));
         std::replace(frameComponents.begin(), frameComponents.end(), c.get(),
                      static_cast<Component*>(nullptr));
-        std::replace(pendingStart.begin(), pendingStart.end(), c.get(), static_cast<Component*>(nullptr));
+        std::replace(pendingStart.begin(), pendingStart.end(), c.get(),
+                     static_cast<Component*>(nullptr));
         // Mid-pass, those still waiting to start are being gathered here.
         std::replace(startScratch.begin(), startScratch.end(), c.get(),
                      static_cast<Component*>(nullptr));
@@ -112,7 +116,8 @@ void Runtime::DestroyNow(SceneObject* object) {
     } else {
         std::erase(roots, object);
     }
-    std::replace(destroyQueue.begin(), destroyQueue.end(), object, static_cast<SceneObject*>(nullptr));
+    std::replace(destroyQueue.begin(), destroyQueue.end(), object,
+                 static_cast<SceneObject*>(nullptr));
     auto it = std::find_if(objects.begin(), objects.end(),
                            [&](const auto& o) { return o.get() == object; });
     if (it != objects.end()) objects.erase(it);
@@ -174,9 +179,9 @@ void Runtime::Frame(double dt) {
         Component* c = frameComponents[i];
         if (c && c->started && c->IsActiveAndEnabled()) c->OnFrame();
     }
-    scheduler.ResumeDue();                 // (4)
+    scheduler.ResumeDue();                // (4)
     if (platform) platform->Draw(*this);  // (5)
-    ProcessDestroys();                     // (6)
+    ProcessDestroys();                    // (6)
     if (pendingScene) {
         auto build = std::move(pendingScene);
         pendingScene = nullptr;
@@ -211,9 +216,13 @@ void Runtime::Quit() {
     }
 }
 
-void Runtime::OpenSettings(const std::string& path) { settings = std::make_unique<Settings>(path); }
+void Runtime::OpenSettings(const std::string& path) {
+    settings = std::make_unique<Settings>(path);
+}
 
-void Runtime::CloseSettings() { settings.reset(); }
+void Runtime::CloseSettings() {
+    settings.reset();
+}
 
 Settings& Runtime::GetSettings() {
     if (!settings) throw std::logic_error("the settings store is not open");

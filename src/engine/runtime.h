@@ -112,7 +112,7 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects;
     std::vector<SceneObject*> roots;
-    std::vector<Component*> components;  // creation order; null where one was destroyed
+    std::vector<Component*> components;       // creation order; null where one was destroyed
     std::vector<Component*> frameComponents;  // those with an OnFrame, in creation order
     std::vector<Component*> pendingStart;
     std::vector<Component*> startScratch;
@@ -132,9 +132,15 @@ private:
 };
 
 // The shortcuts the game code uses, as an engine would offer them.
-inline void Destroy(SceneObject* object) { object->GetRuntime().Destroy(object); }
-inline void DestroyImmediate(SceneObject* object) { object->GetRuntime().DestroyImmediate(object); }
-inline void KeepAcrossScenes(SceneObject* object) { object->GetRuntime().KeepAcrossScenes(object); }
+inline void Destroy(SceneObject* object) {
+    object->GetRuntime().Destroy(object);
+}
+inline void DestroyImmediate(SceneObject* object) {
+    object->GetRuntime().DestroyImmediate(object);
+}
+inline void KeepAcrossScenes(SceneObject* object) {
+    object->GetRuntime().KeepAcrossScenes(object);
+}
 
 // Single-instance components: claim the static field in OnCreated, release it in OnDestroyed.
 // A second instance while a live one exists destroys its own scene object.

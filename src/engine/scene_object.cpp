@@ -78,8 +78,7 @@ void SceneObject::SetActive(bool value) {
     if (wasActive && !value) StopRoutinesBelow(transform, runtime->GetScheduler());
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> component, bool hasStart,
-                               bool hasFrame) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component, bool hasStart, bool hasFrame) {
     Component* raw = component.get();
     raw->object = this;
     components.push_back(std::move(component));

@@ -129,18 +129,27 @@ void Scheduler::Suspend(uint32_t index, WakeKind kind, double seconds) {
     s.kind = kind;
     s.frame = frameNow;
     switch (kind) {
-        case WakeKind::GameTime: s.deadline = clock.GameTime() + seconds; break;
-        case WakeKind::RealTime: s.deadline = clock.RealTime() + seconds; break;
-        case WakeKind::NextFrame: s.deadline = 0; break;
+        case WakeKind::GameTime:
+            s.deadline = clock.GameTime() + seconds;
+            break;
+        case WakeKind::RealTime:
+            s.deadline = clock.RealTime() + seconds;
+            break;
+        case WakeKind::NextFrame:
+            s.deadline = 0;
+            break;
     }
     waiting.push_back({index, s.generation});
 }
 
 bool Scheduler::Due(const Slot& s) const {
     switch (s.kind) {
-        case WakeKind::GameTime: return clock.GameTime() + kDeadlineSlack >= s.deadline;
-        case WakeKind::RealTime: return clock.RealTime() + kDeadlineSlack >= s.deadline;
-        case WakeKind::NextFrame: return frameNow > s.frame;
+        case WakeKind::GameTime:
+            return clock.GameTime() + kDeadlineSlack >= s.deadline;
+        case WakeKind::RealTime:
+            return clock.RealTime() + kDeadlineSlack >= s.deadline;
+        case WakeKind::NextFrame:
+            return frameNow > s.frame;
     }
     return false;
 }

@@ -54,7 +54,8 @@ void ScrollList::Build() {
     built = true;
     if (!content || !cellTemplate) return;
     const int cells = std::min(totalCount, columns * (visibleRows + 1));
-    for (int i = 0; i < cells; ++i) cellTemplate->Instantiate(GetRuntime(), &content->GetTransform());
+    for (int i = 0; i < cells; ++i)
+        cellTemplate->Instantiate(GetRuntime(), &content->GetTransform());
     Refresh();
 }
 

@@ -109,7 +109,9 @@ public:
         if (onRelease) onRelease();
     }
     bool IsHeld() const { return held; }
-    bool HasHeldAction() const { return static_cast<bool>(onPress) || static_cast<bool>(onRelease); }
+    bool HasHeldAction() const {
+        return static_cast<bool>(onPress) || static_cast<bool>(onRelease);
+    }
 
 private:
     bool held = false;

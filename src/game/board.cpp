@@ -6,7 +6,8 @@
 
 void ControlGame::UpdateOldLocation() {
     oldLocation.clear();
-    for (const ControlBox* cell : currentBox) oldLocation.emplace_back(cell->location.x, cell->location.y);
+    for (const ControlBox* cell : currentBox)
+        oldLocation.emplace_back(cell->location.x, cell->location.y);
 }
 
 void ControlGame::UpdateMatrix() {

@@ -1,9 +1,9 @@
 // The fall routine (the heartbeat of a game), the fast fall, and the sideways steps.
 
 #include "engine/runtime.h"
+#include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
 #include "ui/ui_ingame.h"
-#include "events/event_dispatcher_extension.h"
 
 namespace {
 constexpr float kSpeedChangePoll = 0.012f;
@@ -54,11 +54,17 @@ engine::Routine ControlGame::ChangeSpeed(bool fast) {
     Down = StartRoutine(MoveDown(target));
 }
 
-void ControlGame::IncreaseSpeed() { StartRoutine(ChangeSpeed(true)); }
+void ControlGame::IncreaseSpeed() {
+    StartRoutine(ChangeSpeed(true));
+}
 
-void ControlGame::DecreaseSpeed() { StartRoutine(ChangeSpeed(false)); }
+void ControlGame::DecreaseSpeed() {
+    StartRoutine(ChangeSpeed(false));
+}
 
-void ControlGame::MoveHorizontal(bool isLeft) { horizontal = StartRoutine(MoveHorizontalOneTime(isLeft)); }
+void ControlGame::MoveHorizontal(bool isLeft) {
+    horizontal = StartRoutine(MoveHorizontalOneTime(isLeft));
+}
 
 engine::Routine ControlGame::MoveHorizontalOneTime(bool isLeft) {
     for (;;) {
@@ -74,4 +80,6 @@ engine::Routine ControlGame::MoveHorizontalOneTime(bool isLeft) {
     }
 }
 
-void ControlGame::StopHorizontal() { StopRoutine(horizontal); }
+void ControlGame::StopHorizontal() {
+    StopRoutine(horizontal);
+}

@@ -16,17 +16,33 @@ constexpr float kCountdownStep = 0.1f;
 // The upper ten rows are what a revival clears.
 constexpr int kRevivalFirstRow = 9;
 
-void Post(ControlGame* sender, EventID id) { Observer::EventDispatcherExtension::PostEvent(sender, id); }
+void Post(ControlGame* sender, EventID id) {
+    Observer::EventDispatcherExtension::PostEvent(sender, id);
+}
 
-void SetTimeScale(float scale) { engine::Runtime::Current().GetClock().SetTimeScale(scale); }
+void SetTimeScale(float scale) {
+    engine::Runtime::Current().GetClock().SetTimeScale(scale);
+}
 }  // namespace
 
-void ControlGame::Pause() { Post(this, EventID::Pause); }
-void ControlGame::Continue() { Post(this, EventID::Continue); }
-void ControlGame::Restart() { Post(this, EventID::Restart); }
-void ControlGame::ReturnHome() { Post(this, EventID::ReturnHome); }
-void ControlGame::NextLevel() { Post(this, EventID::NextLevel); }
-void ControlGame::Revival() { Post(this, EventID::Revival); }
+void ControlGame::Pause() {
+    Post(this, EventID::Pause);
+}
+void ControlGame::Continue() {
+    Post(this, EventID::Continue);
+}
+void ControlGame::Restart() {
+    Post(this, EventID::Restart);
+}
+void ControlGame::ReturnHome() {
+    Post(this, EventID::ReturnHome);
+}
+void ControlGame::NextLevel() {
+    Post(this, EventID::NextLevel);
+}
+void ControlGame::Revival() {
+    Post(this, EventID::Revival);
+}
 
 void ControlGame::GameOver() {
     StopRoutine(cooldown);
@@ -103,7 +119,9 @@ void ControlGame::OnPause() {
     ManagerAds::Ins->ShowInterstitial([] { SetTimeScale(0); });
 }
 
-void ControlGame::OnContinue() { SetTimeScale(1); }
+void ControlGame::OnContinue() {
+    SetTimeScale(1);
+}
 
 void ControlGame::OnRestart() {
     if (GameManager* store = SavedGame()) {

@@ -20,7 +20,8 @@ void ControlGame::SpawnPiece(PieceType type, Location pivot) {
         for (const CellOffset& c : shape->Cells()) {
             SpawnNewBox(Location(pivot.x + c.dx, pivot.y + c.dy));
         }
-        rotatePivot = Location(pivot.x + shape->rotationPivot.dx, pivot.y + shape->rotationPivot.dy);
+        rotatePivot =
+            Location(pivot.x + shape->rotationPivot.dx, pivot.y + shape->rotationPivot.dy);
     }
     for (ControlBox* cell : currentBox) cell->color = static_cast<BoxColor>(currentColor);
     UpdatePivotManager();

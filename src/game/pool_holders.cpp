@@ -15,13 +15,33 @@ void Withdraw(engine::Component& holder, engine::Pool*& field) {
 }
 }  // namespace
 
-void BoxPool::OnCreated() { Publish(*this, Pool); }
-void BoxPool::OnDestroyed() { Withdraw(*this, Pool); }
-void HoldPool::OnCreated() { Publish(*this, pool); }
-void HoldPool::OnDestroyed() { Withdraw(*this, pool); }
-void NextPool::OnCreated() { Publish(*this, pool); }
-void NextPool::OnDestroyed() { Withdraw(*this, pool); }
-void SoundPool::OnCreated() { Publish(*this, Pool); }
-void SoundPool::OnDestroyed() { Withdraw(*this, Pool); }
-void EffectPool::OnCreated() { Publish(*this, pool); }
-void EffectPool::OnDestroyed() { Withdraw(*this, pool); }
+void BoxPool::OnCreated() {
+    Publish(*this, Pool);
+}
+void BoxPool::OnDestroyed() {
+    Withdraw(*this, Pool);
+}
+void HoldPool::OnCreated() {
+    Publish(*this, pool);
+}
+void HoldPool::OnDestroyed() {
+    Withdraw(*this, pool);
+}
+void NextPool::OnCreated() {
+    Publish(*this, pool);
+}
+void NextPool::OnDestroyed() {
+    Withdraw(*this, pool);
+}
+void SoundPool::OnCreated() {
+    Publish(*this, Pool);
+}
+void SoundPool::OnDestroyed() {
+    Withdraw(*this, Pool);
+}
+void EffectPool::OnCreated() {
+    Publish(*this, pool);
+}
+void EffectPool::OnDestroyed() {
+    Withdraw(*this, pool);
+}

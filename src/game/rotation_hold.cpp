@@ -15,10 +15,14 @@ constexpr int kBlockedBottom = 3;
 // The push that answers each blocked side; the bottom has none.
 Location PushFor(int code) {
     switch (code) {
-        case kBlockedLeft: return {1, 0};
-        case kBlockedRight: return {-1, 0};
-        case kBlockedTop: return {0, -1};
-        default: return {0, 0};
+        case kBlockedLeft:
+            return {1, 0};
+        case kBlockedRight:
+            return {-1, 0};
+        case kBlockedTop:
+            return {0, -1};
+        default:
+            return {0, 0};
     }
 }
 }  // namespace

@@ -151,33 +151,78 @@ void ControlGame::DecreaseMission(MissonType kind, int value) {
 
 void ControlGame::DecreaseColorMission(BoxColor color) {
     switch (color) {
-        case BoxColor::Blue1: DecreaseBlue1Mission(1); break;
-        case BoxColor::Blue2: DecreaseBlue2Mission(1); break;
-        case BoxColor::Green: DecreaseGreenMission(1); break;
-        case BoxColor::Orange: DecreaseOrangeMission(1); break;
-        case BoxColor::Pupple: DecreasePuppleMission(1); break;
-        case BoxColor::Red: DecreaseRedMission(1); break;
-        case BoxColor::Yellow: DecreaseYellowMission(1); break;
-        case BoxColor::Grey: DecreaseGreyMission(1); break;
-        case BoxColor::Space: break;
+        case BoxColor::Blue1:
+            DecreaseBlue1Mission(1);
+            break;
+        case BoxColor::Blue2:
+            DecreaseBlue2Mission(1);
+            break;
+        case BoxColor::Green:
+            DecreaseGreenMission(1);
+            break;
+        case BoxColor::Orange:
+            DecreaseOrangeMission(1);
+            break;
+        case BoxColor::Pupple:
+            DecreasePuppleMission(1);
+            break;
+        case BoxColor::Red:
+            DecreaseRedMission(1);
+            break;
+        case BoxColor::Yellow:
+            DecreaseYellowMission(1);
+            break;
+        case BoxColor::Grey:
+            DecreaseGreyMission(1);
+            break;
+        case BoxColor::Space:
+            break;
     }
 }
 
-void ControlGame::DecreaseScoreMission(int value) { DecreaseMission(MissonType::Score, value); }
-void ControlGame::DecreaseLineMission(int value) { DecreaseMission(MissonType::Line, value); }
-void ControlGame::DecreaseX2Mission(int value) { DecreaseMission(MissonType::x2, value); }
-void ControlGame::DecreaseX3Mission(int value) { DecreaseMission(MissonType::x3, value); }
-void ControlGame::DecreaseX4Mission(int value) { DecreaseMission(MissonType::x4, value); }
-void ControlGame::DecreaseBlue1Mission(int value) { DecreaseMission(MissonType::Blue1, value); }
-void ControlGame::DecreaseBlue2Mission(int value) { DecreaseMission(MissonType::Blue2, value); }
-void ControlGame::DecreaseGreenMission(int value) { DecreaseMission(MissonType::Green, value); }
-void ControlGame::DecreaseOrangeMission(int value) { DecreaseMission(MissonType::Orange, value); }
-void ControlGame::DecreasePuppleMission(int value) { DecreaseMission(MissonType::Pupple, value); }
-void ControlGame::DecreaseRedMission(int value) { DecreaseMission(MissonType::Red, value); }
-void ControlGame::DecreaseYellowMission(int value) { DecreaseMission(MissonType::Yellow, value); }
-void ControlGame::DecreaseGreyMission(int value) { DecreaseMission(MissonType::Grey, value); }
+void ControlGame::DecreaseScoreMission(int value) {
+    DecreaseMission(MissonType::Score, value);
+}
+void ControlGame::DecreaseLineMission(int value) {
+    DecreaseMission(MissonType::Line, value);
+}
+void ControlGame::DecreaseX2Mission(int value) {
+    DecreaseMission(MissonType::x2, value);
+}
+void ControlGame::DecreaseX3Mission(int value) {
+    DecreaseMission(MissonType::x3, value);
+}
+void ControlGame::DecreaseX4Mission(int value) {
+    DecreaseMission(MissonType::x4, value);
+}
+void ControlGame::DecreaseBlue1Mission(int value) {
+    DecreaseMission(MissonType::Blue1, value);
+}
+void ControlGame::DecreaseBlue2Mission(int value) {
+    DecreaseMission(MissonType::Blue2, value);
+}
+void ControlGame::DecreaseGreenMission(int value) {
+    DecreaseMission(MissonType::Green, value);
+}
+void ControlGame::DecreaseOrangeMission(int value) {
+    DecreaseMission(MissonType::Orange, value);
+}
+void ControlGame::DecreasePuppleMission(int value) {
+    DecreaseMission(MissonType::Pupple, value);
+}
+void ControlGame::DecreaseRedMission(int value) {
+    DecreaseMission(MissonType::Red, value);
+}
+void ControlGame::DecreaseYellowMission(int value) {
+    DecreaseMission(MissonType::Yellow, value);
+}
+void ControlGame::DecreaseGreyMission(int value) {
+    DecreaseMission(MissonType::Grey, value);
+}
 
-bool ControlGame::CheckWin() const { return mission1Value == 0 && mission2Value == 0; }
+bool ControlGame::CheckWin() const {
+    return mission1Value == 0 && mission2Value == 0;
+}
 
 bool ControlGame::CheckLost() const {
     for (int x = 0; x < kBoardWidth; ++x) {

@@ -6,9 +6,12 @@
 
 GameManager* ControlGame::SavedGame() const {
     switch (gameMode) {
-        case GameMode::Classic: return ClassicManager::instance;
-        case GameMode::HardMode: return HardModeManager::instance;
-        case GameMode::Level: return nullptr;
+        case GameMode::Classic:
+            return ClassicManager::instance;
+        case GameMode::HardMode:
+            return HardModeManager::instance;
+        case GameMode::Level:
+            return nullptr;
     }
     return nullptr;
 }

@@ -43,13 +43,17 @@ const ShapeInfo* Shape(int32_t type) {
     return IsPieceType(type) ? &kShapes[static_cast<size_t>(type)] : nullptr;
 }
 
-const ShapeInfo* Shape(PieceType type) { return Shape(static_cast<int32_t>(type)); }
+const ShapeInfo* Shape(PieceType type) {
+    return Shape(static_cast<int32_t>(type));
+}
 
 CellOffset PreviewOffset(PieceType type, CellOffset boardOffset) {
     switch (type) {
         case PieceType::I:
         case PieceType::Two:
-        case PieceType::Three: return {boardOffset.dx, boardOffset.dy - 1};
-        default: return boardOffset;
+        case PieceType::Three:
+            return {boardOffset.dx, boardOffset.dy - 1};
+        default:
+            return boardOffset;
     }
 }

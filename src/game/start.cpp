@@ -95,7 +95,9 @@ void ControlGame::OnCreated() {
     nextColor = -1;
 }
 
-void ControlGame::OnDestroyed() { engine::ReleaseInstance(instance, this); }
+void ControlGame::OnDestroyed() {
+    engine::ReleaseInstance(instance, this);
+}
 
 void ControlGame::OnStart() {
     using Observer::Callback;
@@ -118,7 +120,8 @@ void ControlGame::OnStart() {
     // Fit the backdrop to the screen, stretched if need be, and the board inside it.
     const engine::Screen& screen = GetRuntime().GetApp().screen;
     const float worldH = engine::Camera::main ? 2 * engine::Camera::main->orthographicSize : 10.0f;
-    const float worldW = worldH * static_cast<float>(screen.width) / static_cast<float>(screen.height);
+    const float worldW =
+        worldH * static_cast<float>(screen.width) / static_cast<float>(screen.height);
     float k = 1;
     if (background) {
         const auto* sprite = background->GetComponent<engine::SpriteRenderer>();
@@ -156,14 +159,15 @@ bool ControlGame::RefuseStart(const std::string& why) {
 
 bool ControlGame::StartGame() {
     if (levelIndex < 0 || levelIndex >= static_cast<int32_t>(levels.size())) {
-        return RefuseStart(fmt::format("level {} does not exist; back to the home screen",
-                                       levelIndex + 1));
+        return RefuseStart(
+            fmt::format("level {} does not exist; back to the home screen", levelIndex + 1));
     }
     if (gameMode == GameMode::Level) {
         if (const std::string problem = LevelProblem(levels[static_cast<size_t>(levelIndex)]);
             !problem.empty()) {
-            return RefuseStart(fmt::format("level {} cannot be played ({}); back to the home screen",
-                                           levelIndex + 1, problem));
+            return RefuseStart(
+                fmt::format("level {} cannot be played ({}); back to the home screen",
+                            levelIndex + 1, problem));
         }
     }
 
@@ -173,8 +177,12 @@ bool ControlGame::StartGame() {
 
     switch (gameMode) {
         case GameMode::Classic:
-        case GameMode::HardMode: StartSavedGame(*SavedGame()); break;
-        case GameMode::Level: StartLevelGame(); break;
+        case GameMode::HardMode:
+            StartSavedGame(*SavedGame());
+            break;
+        case GameMode::Level:
+            StartLevelGame();
+            break;
     }
 
     const LevelInfo& level = levels[static_cast<size_t>(levelIndex)];
@@ -215,9 +223,9 @@ void ControlGame::StartSavedGame(GameManager& s) {
     bool fresh = s.GetNextPiece() == -1;
     if (!fresh) {
         if (const std::string problem = SavedGameProblem(s); !problem.empty()) {
-            engine::Log::Warning(fmt::format(
-                "the saved {} game cannot be resumed ({}); starting a fresh one",
-                GameModeName(gameMode), problem));
+            engine::Log::Warning(
+                fmt::format("the saved {} game cannot be resumed ({}); starting a fresh one",
+                            GameModeName(gameMode), problem));
             fresh = true;
             s.nextPiece = -1;
             s.SetNextPiece();

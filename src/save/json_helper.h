@@ -3,8 +3,8 @@
 
 #include <charconv>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/json.h"
@@ -40,8 +40,9 @@ public:
             for (size_t i = 0; i < list.size(); ++i) {
                 if (i) out += ',';
                 char digits[24];
-                const auto end = std::to_chars(digits, digits + sizeof digits,
-                                               static_cast<long long>(list[i])).ptr;
+                const auto end =
+                    std::to_chars(digits, digits + sizeof digits, static_cast<long long>(list[i]))
+                        .ptr;
                 out.append(digits, end);
             }
             out += "]}";

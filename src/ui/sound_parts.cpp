@@ -7,11 +7,14 @@ engine::Routine DespawnAudio::Despawn() {
     co_await engine::WaitGameSeconds{source ? source->Length() : 0.0f};
     // The controller's routine and this object's own both wait; the first to finish returns the
     // object, and deactivation ends the other.
-    if (SoundPool::Pool && SoundPool::Pool->IsSpawned(&Object())) SoundPool::Pool->Despawn(&Object());
+    if (SoundPool::Pool && SoundPool::Pool->IsSpawned(&Object()))
+        SoundPool::Pool->Despawn(&Object());
     isWait = false;
 }
 
-void DespawnAudio::OnStart() { isWait = false; }
+void DespawnAudio::OnStart() {
+    isWait = false;
+}
 
 void DespawnAudio::OnFrame() {
     if (Object().ActiveInHierarchy() && !isWait) {

@@ -56,10 +56,9 @@ TEST_F(ScenarioTest, FirstStartStoresExactlyTheFirstPlayKeys) {
     const auto keys = StoredKeys();
     std::vector<std::string> names;
     for (const auto& [k, v] : keys) names.push_back(k);
-    const std::vector<std::string> common = {"CurrentPieceX", "CurrentPieceY", "HoldColor",
-                                             "HoldPiece",     "Matrix",        "NextColor",
-                                             "NextPiece",     "RotatePivotX",  "RotatePivotY",
-                                             "Score"};
+    const std::vector<std::string> common = {
+        "CurrentPieceX", "CurrentPieceY", "HoldColor",    "HoldPiece",    "Matrix",
+        "NextColor",     "NextPiece",     "RotatePivotX", "RotatePivotY", "Score"};
     std::vector<std::string> expected = {"Levels", "TestClassic111111", "TestHardMode222222",
                                          "TestLevel4", "countLine"};
     for (const auto& k : common) {

@@ -4,11 +4,10 @@
 #include "bot/level_bot.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "bot/solve.h"
 #include "engine/log.h"

@@ -2,4 +2,6 @@
 // the engine layer.
 #include <SDL2/SDL.h>
 
-int main() { return 0; }
+int main() {
+    return 0;
+}

@@ -237,7 +237,7 @@ TEST_F(SettingsTest, LargeLogMakesCheckpointDueUntilCheckpointed) {
         settings.Commit();
     }
     ASSERT_TRUE(settings.CheckpointDue());
-    EXPECT_GT(commits, 100);  // not after a few frames
+    EXPECT_GT(commits, 100);                                            // not after a few frames
     EXPECT_GT(fs::file_size(fs::path(path) += "-wal"), 1000u * 1024u);  // 1 KiB pages
 
     settings.Checkpoint();

@@ -32,7 +32,9 @@ RuntimeTest::~RuntimeTest() {
     runtime.reset();
 }
 
-void RuntimeTest::OpenSettings() { runtime->OpenSettings(dataDir.File("settings.db")); }
+void RuntimeTest::OpenSettings() {
+    runtime->OpenSettings(dataDir.File("settings.db"));
+}
 
 void RuntimeTest::Restart() {
     const bool hadSettings = runtime->HasSettings();

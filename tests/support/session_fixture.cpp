@@ -8,7 +8,9 @@
 
 namespace testing_support {
 
-SessionTest::SessionTest() { engine::Log::SetStderr(false); }
+SessionTest::SessionTest() {
+    engine::Log::SetStderr(false);
+}
 
 SessionTest::~SessionTest() {
     backend.reset();
@@ -57,7 +59,9 @@ void SessionTest::Act(const std::string& action) {
     Frames(1);
 }
 
-engine::JsonValue SessionTest::State() { return GameStateSnapshot(Rt()); }
+engine::JsonValue SessionTest::State() {
+    return GameStateSnapshot(Rt());
+}
 
 std::vector<std::pair<std::string, std::string>> SessionTest::StoredKeys() {
     Rt().GetSettings().Commit();

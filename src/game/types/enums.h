@@ -77,12 +77,18 @@ constexpr int kBoardWidth = 11;
 constexpr int kBoardHeight = 19;
 constexpr int kPieceTypeCount = 16;
 
-constexpr bool IsPieceType(int32_t value) { return value >= 0 && value < kPieceTypeCount; }
+constexpr bool IsPieceType(int32_t value) {
+    return value >= 0 && value < kPieceTypeCount;
+}
 
-constexpr bool IsBoxColor(int32_t value) { return (value >= 0 && value <= 7) || value == 9; }
+constexpr bool IsBoxColor(int32_t value) {
+    return (value >= 0 && value <= 7) || value == 9;
+}
 
 // Colours a falling piece can have (Space and Grey are board-only).
-constexpr bool IsPieceColor(int32_t value) { return value >= 1 && value <= 7; }
+constexpr bool IsPieceColor(int32_t value) {
+    return value >= 1 && value <= 7;
+}
 
 constexpr bool IsMissonType(int32_t value) {
     return (value >= 0 && value <= 5) || (value >= 11 && value <= 17) || value == 19;

@@ -9,6 +9,8 @@ struct Location {
     Location() = default;
     Location(int32_t vtx, int32_t vty) : x(vtx), y(vty) {}
 
-    friend bool operator==(const Location& a, const Location& b) { return a.x == b.x && a.y == b.y; }
+    friend bool operator==(const Location& a, const Location& b) {
+        return a.x == b.x && a.y == b.y;
+    }
     friend bool operator!=(const Location& a, const Location& b) { return !(a == b); }
 };

@@ -39,7 +39,9 @@ void HeadlessBackend::RunSeconds(double seconds) {
     RunFrames(static_cast<int>(std::lround(seconds / frameDt)));
 }
 
-void HeadlessBackend::Post(std::function<void()> action) { queued.push_back(std::move(action)); }
+void HeadlessBackend::Post(std::function<void()> action) {
+    queued.push_back(std::move(action));
+}
 
 namespace {
 
@@ -99,16 +101,28 @@ void HeadlessBackend::Queue(Kind kind, std::string_view control) {
             return;
         }
         switch (kind) {
-            case Kind::Click: button->Click(); break;
-            case Kind::Press: button->Press(); break;
-            case Kind::Release: button->Release(); break;
+            case Kind::Click:
+                button->Click();
+                break;
+            case Kind::Press:
+                button->Press();
+                break;
+            case Kind::Release:
+                button->Release();
+                break;
         }
     });
 }
 
-void HeadlessBackend::Click(std::string_view control) { Queue(Kind::Click, control); }
-void HeadlessBackend::Press(std::string_view control) { Queue(Kind::Press, control); }
-void HeadlessBackend::Release(std::string_view control) { Queue(Kind::Release, control); }
+void HeadlessBackend::Click(std::string_view control) {
+    Queue(Kind::Click, control);
+}
+void HeadlessBackend::Press(std::string_view control) {
+    Queue(Kind::Press, control);
+}
+void HeadlessBackend::Release(std::string_view control) {
+    Queue(Kind::Release, control);
+}
 
 void HeadlessBackend::PollEvents(engine::Runtime&) {
     if (queued.empty()) return;

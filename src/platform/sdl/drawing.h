@@ -14,9 +14,9 @@
 #include <string>
 
 #include "engine/runtime.h"
+#include "engine/scene_view.h"
 #include "platform/sdl/art.h"
 #include "platform/sdl/handles.h"
-#include "engine/scene_view.h"
 #include "platform/sdl/text.h"
 
 namespace platform::sdl {

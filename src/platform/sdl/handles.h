@@ -3,7 +3,8 @@
 //
 // Implements: unique_ptr deleters for every handle the backend keeps; a guard that starts
 // SDL's events (and video and controllers for a window), SDL_ttf and SDL_image, and stops its
-// share when it goes. Leaves out: audio start-up (the mixer output owns it, since it may fail on its own).
+// share when it goes. Leaves out: audio start-up (the mixer output owns it, since it may fail on
+// its own).
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "engine/runtime.h"
+#include "engine/scene_view.h"
 #include "platform/sdl/handles.h"
 #include "platform/sdl/paint.h"
-#include "engine/scene_view.h"
 
 namespace platform::sdl {
 
