@@ -1,7 +1,7 @@
 # Entry points; everything real lives in CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test asan bench play stress fuzz clean
+.PHONY: setup build test asan bench play stress fuzz format format-check clean
 
 setup:
 	./scripts/setup
@@ -48,6 +48,13 @@ fuzz: setup
 	    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- \
 	    build/fuzz/corpus/$$f fuzz/corpus/$$f || exit 1; \
 	done
+
+# Every C++ file of ours in the repository's clang-format style.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+format:
+	clang-format -i $(FORMAT_FILES)
+format-check:
+	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build
