@@ -1,6 +1,6 @@
 #pragma once
-// The bot's copy of the board: fixed cells as row bit masks with their colours, and a falling
-// piece that steps, turns and falls by the controller's own tests. Cheap to copy, so the search
+// The bot's board: fixed cells as row bit masks with their colours, and a falling piece that
+// steps, turns and falls by the game's own rules (game/rules.h). Cheap to copy, so the search
 // can try thousands of placements a piece.
 
 #include <array>
@@ -8,15 +8,15 @@
 #include <optional>
 #include <span>
 
+#include "game/rules.h"
 #include "game/types/enums.h"
 #include "game/types/location.h"
 
 namespace bot {
 
 inline constexpr uint16_t kFullRow = (1u << kBoardWidth) - 1;
-inline constexpr int kMaxPieceCells = 6;
-// Where every new piece is placed (its placement pivot).
-inline const Location kSpawnPivot{4, 17};
+inline constexpr int kMaxPieceCells = rules::kMaxPieceCells;
+inline constexpr Location kSpawnPivot = rules::kSpawnPivot;
 
 struct Board {
     std::array<uint16_t, kBoardHeight> rows{};  // bit x set: a fixed cell at column x
@@ -47,9 +47,7 @@ struct Piece {
 // The piece as the landing places it at (4, 17); None gives no cells.
 Piece Spawned(PieceType type, BoxColor color);
 
-// The fall test: only the lowest cell of each column of the piece looks below it.
 bool CanFall(const Board& board, const Piece& piece);
-// The sideways test: only the leading cell of each row looks beside it.
 bool CanStep(const Board& board, const Piece& piece, bool isLeft);
 Piece Shifted(const Piece& piece, int dx, int dy);
 // A clockwise quarter turn with the one-cell push off an obstacle; nothing when the turn is

@@ -12,6 +12,7 @@
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
 #include "game/control_box.h"
+#include "game/rules.h"
 #include "game/types/enums.h"
 #include "game/types/level_records.h"
 #include "game/types/location.h"
@@ -83,6 +84,17 @@ public:
     bool CheckHorizontal(bool isLeft) const;
     bool BoxMustCheckHorizontal(Location loc, bool isLeft) const;
     bool CheckPieceItseft(Location loc) const;
+    // The board cell at `at`, the falling piece's own included; `at` must be on the board.
+    ControlBox*& Cell(Location at) {
+        return Matrix[static_cast<size_t>(at.x)][static_cast<size_t>(at.y)];
+    }
+    ControlBox* Cell(Location at) const {
+        return Matrix[static_cast<size_t>(at.x)][static_cast<size_t>(at.y)];
+    }
+    // The board as the rules see it.
+    bool Occupied(int x, int y) const { return Cell(Location(x, y)) != nullptr; }
+    // Where the falling piece's cells are, in their order.
+    rules::PieceCells FallingCells() const;
 
     // --- fall loop and movement ---
     engine::Routine MoveDown(float time);

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr float kSpeedChangePoll = 0.012f;
-const Location kSpawnPivot{4, 17};
 }  // namespace
 
 engine::Routine ControlGame::MoveDown(float time) {
@@ -32,7 +31,7 @@ engine::Routine ControlGame::MoveDown(float time) {
             if (CheckLost()) {
                 Observer::EventDispatcherExtension::PostEvent(this, EventID::Lost);
             } else {
-                SpawnPiece(nextType, kSpawnPivot);
+                SpawnPiece(nextType, rules::kSpawnPivot);
                 ChangeNextPiece();
             }
         }

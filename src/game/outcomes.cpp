@@ -13,8 +13,6 @@
 namespace {
 constexpr float kCountdownStart = 5;
 constexpr float kCountdownStep = 0.1f;
-// The upper ten rows are what a revival clears.
-constexpr int kRevivalFirstRow = 9;
 
 void Post(ControlGame* sender, EventID id) {
     Observer::EventDispatcherExtension::PostEvent(sender, id);
@@ -75,8 +73,8 @@ void ControlGame::OnRevival() {
         if (earned) {
             countTime = 0;
             for (int x = 0; x < kBoardWidth; ++x) {
-                for (int y = kRevivalFirstRow; y < kBoardHeight; ++y) {
-                    ControlBox*& entry = Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+                for (int y = rules::kRevivalFirstRow; y < kBoardHeight; ++y) {
+                    ControlBox*& entry = Cell(Location(x, y));
                     if (!entry) continue;
                     BoxPool::Pool->Despawn(&entry->Object());
                     entry = nullptr;

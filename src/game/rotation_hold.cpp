@@ -5,67 +5,20 @@
 #include "save/hard_mode_manager.h"
 #include "ui/ui_ingame.h"
 
-namespace {
-constexpr int kFits = -1;
-constexpr int kBlockedLeft = 0;
-constexpr int kBlockedRight = 1;
-constexpr int kBlockedTop = 2;
-constexpr int kBlockedBottom = 3;
-
-// The push that answers each blocked side; the bottom has none.
-Location PushFor(int code) {
-    switch (code) {
-        case kBlockedLeft:
-            return {1, 0};
-        case kBlockedRight:
-            return {-1, 0};
-        case kBlockedTop:
-            return {0, -1};
-        default:
-            return {0, 0};
-    }
-}
-}  // namespace
-
 void ControlGame::Rotate() {
     SpawnAudio(rotate);
-    if (currentType == PieceType::Square) return;
-    std::vector<Location> candidates;
-    candidates.reserve(currentBox.size());
-    const Location p = rotatePivot;
-    for (const ControlBox* cell : currentBox) {
-        // Rows grow upward, so this is a clockwise quarter turn on screen.
-        candidates.emplace_back(p.x + (cell->location.y - p.y), p.y - (cell->location.x - p.x));
-    }
-    int code = CheckRotateAndHold(candidates);
-    if (code != kFits) {
-        if (code == kBlockedBottom) return;
-        const Location push = PushFor(code);
-        for (Location& c : candidates) c = Location(c.x + push.x, c.y + push.y);
-        // Only one push is ever tried; the pivot stays where it was.
-        code = CheckRotateAndHold(candidates);
-        if (code != kFits) return;
-    }
+    const rules::PieceCells piece = FallingCells();
+    rules::PieceCells turned;
+    if (!rules::Turn(*this, currentType, piece.Cells(), rotatePivot, turned)) return;
     UpdateOldLocation();
-    for (size_t i = 0; i < currentBox.size(); ++i) currentBox[i]->location = candidates[i];
+    for (size_t i = 0; i < currentBox.size(); ++i) currentBox[i]->location = turned.cells[i];
     UpdateMatrix();
 }
 
 int32_t ControlGame::CheckRotateAndHold(const std::vector<Location>& temp) const {
-    const Location p = rotatePivot;
-    for (const Location& c : temp) {
-        if (c.x < 0) return kBlockedLeft;
-        if (c.x > kBoardWidth - 1) return kBlockedRight;
-        if (c.y > kBoardHeight - 1) return kBlockedTop;
-        if (c.y < 0) return kBlockedBottom;
-        if (Matrix[static_cast<size_t>(c.x)][static_cast<size_t>(c.y)] && !CheckPieceItseft(c)) {
-            if (c.x < p.x) return kBlockedLeft;
-            if (c.x > p.x) return kBlockedRight;
-            if (c.y > p.y) return kBlockedTop;
-            return kBlockedBottom;
-        }
-    }
-    return kFits;
+    // The blocked side as the codes 0 left, 1 right, 2 top, 3 bottom; -1 when it fits.
+    const rules::PieceCells piece = FallingCells();
+    return static_cast<int32_t>(rules::FirstTurnBlock(*this, piece.Cells(), temp, rotatePivot));
 }
 
 void ControlGame::Hold() {

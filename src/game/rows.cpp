@@ -10,11 +10,6 @@
 #include "ui/ui_ingame.h"
 
 namespace {
-constexpr int kRowPoints = 100;
-constexpr int kLandingPoints = 8;
-constexpr float kSpeedStep = 0.04f;
-constexpr int kRowsPerSpeedStep = 10;
-constexpr int kLastSpeedStepRow = 109;
 constexpr int kBlinks = 5;
 const engine::Color kHalfFaded{255, 255, 255, 127};
 
@@ -26,10 +21,7 @@ void DisplayMissions() {
 }  // namespace
 
 bool ControlGame::CheckDestroyRow(int RowIndex) const {
-    for (int x = 0; x < kBoardWidth; ++x) {
-        if (!Matrix[static_cast<size_t>(x)][static_cast<size_t>(RowIndex)]) return false;
-    }
-    return true;
+    return rules::RowFull(*this, RowIndex);
 }
 
 bool ControlGame::ScanFullRows() {
@@ -40,13 +32,12 @@ bool ControlGame::ScanFullRows() {
         SpawnAudio(destroyRow);
         StartRoutine(DestroyRowEffect(r));
         for (int x = 0; x < kBoardWidth; ++x) {
-            const ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(r)];
-            if (gameMode == GameMode::Level) DecreaseColorMission(cell->color);
+            if (gameMode == GameMode::Level) DecreaseColorMission(Cell(Location(x, r))->color);
         }
         DisplayMissions();
         if (gameMode == GameMode::Level) {
             DecreaseLineMission(1);
-            DecreaseScoreMission(kRowPoints);
+            DecreaseScoreMission(rules::kRowPoints);
             DisplayMissions();
         }
     }
@@ -65,7 +56,7 @@ engine::Routine ControlGame::DestroyRowEffect(int RowIndex) {
     };
     for (int i = 0; i < kBlinks; ++i) {
         for (int x = 0; x < kBoardWidth; ++x) {
-            ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(RowIndex)];
+            ControlBox* cell = Cell(Location(x, RowIndex));
             faded[static_cast<size_t>(x)] = cell;
             if (cell) tint(cell, kHalfFaded);
         }
@@ -90,26 +81,24 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
             ClassicManager::instance->countLine += 1;
             ClassicManager::instance->SetLine();
         }
-        if (countLine % kRowsPerSpeedStep == 0 && countLine <= kLastSpeedStepRow &&
-            gameMode == GameMode::Classic) {
-            timeToMoveDown -= kSpeedStep;
-            interval -= kSpeedStep;
+        if (gameMode == GameMode::Classic && rules::SpeedStepAt(countLine)) {
+            timeToMoveDown -= rules::kSpeedStep;
+            interval -= rules::kSpeedStep;
             if (UIIngame::instance) UIIngame::instance->DisplaySpeed();
         }
         for (int x = 0; x < kBoardWidth; ++x) {
-            ControlBox*& entry = Matrix[static_cast<size_t>(x)][static_cast<size_t>(r)];
+            ControlBox*& entry = Cell(Location(x, r));
             BoxPool::Pool->Despawn(&entry->Object());
             entry = nullptr;
         }
         DropRowsAbove(r);
         n += 1;
-        score += kRowPoints;
+        score += rules::kRowPoints;
         // Same r again: the row that dropped into it may be full too.
     }
-    if (gameMode == GameMode::Level && n >= 2 && n <= 4) {
-        if (n == 2) DecreaseX2Mission(1);
-        if (n == 3) DecreaseX3Mission(1);
-        if (n == 4) DecreaseX4Mission(1);
+    const MissonType clearGoal = rules::ClearGoal(n);
+    if (gameMode == GameMode::Level && clearGoal != MissonType::None) {
+        DecreaseMission(clearGoal, 1);
         DisplayMissions();
     }
     return n;
@@ -118,8 +107,8 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
 void ControlGame::DropRowsAbove(int RowIndex) {
     for (int y = RowIndex; y < kBoardHeight - 1; ++y) {
         for (int x = 0; x < kBoardWidth; ++x) {
-            ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(y + 1)];
-            Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)] = cell;
+            ControlBox* cell = Cell(Location(x, y + 1));
+            Cell(Location(x, y)) = cell;
             if (!cell) continue;
             cell->location = Location(x, y);
             const engine::Vec2 p = PosOfBox(Location(x, y));
@@ -127,57 +116,28 @@ void ControlGame::DropRowsAbove(int RowIndex) {
         }
     }
     for (int x = 0; x < kBoardWidth; ++x) {
-        Matrix[static_cast<size_t>(x)][static_cast<size_t>(kBoardHeight - 1)] = nullptr;
+        Cell(Location(x, kBoardHeight - 1)) = nullptr;
     }
 }
 
 void ControlGame::ScoreLanding() {
     if (currentBox.empty()) return;
-    score += kLandingPoints;
+    score += rules::kLandingPoints;
     if (gameMode == GameMode::Level) {
-        DecreaseScoreMission(kLandingPoints);
+        DecreaseScoreMission(rules::kLandingPoints);
         DisplayMissions();
     }
 }
 
 void ControlGame::DecreaseMission(MissonType kind, int value) {
-    // The first goal of a kind absorbs every decrease until it is met; nothing spills over.
-    if (mission1Type == kind && mission1Value >= 1) {
-        mission1Value = std::max(0, mission1Value - value);
-    } else if (mission2Type == kind && mission2Value >= 1) {
-        mission2Value = std::max(0, mission2Value - value);
-    }
+    std::array<int, 2> remaining{mission1Value, mission2Value};
+    rules::DecreaseGoal({mission1Type, mission2Type}, remaining, kind, value);
+    mission1Value = remaining[0];
+    mission2Value = remaining[1];
 }
 
 void ControlGame::DecreaseColorMission(BoxColor color) {
-    switch (color) {
-        case BoxColor::Blue1:
-            DecreaseBlue1Mission(1);
-            break;
-        case BoxColor::Blue2:
-            DecreaseBlue2Mission(1);
-            break;
-        case BoxColor::Green:
-            DecreaseGreenMission(1);
-            break;
-        case BoxColor::Orange:
-            DecreaseOrangeMission(1);
-            break;
-        case BoxColor::Pupple:
-            DecreasePuppleMission(1);
-            break;
-        case BoxColor::Red:
-            DecreaseRedMission(1);
-            break;
-        case BoxColor::Yellow:
-            DecreaseYellowMission(1);
-            break;
-        case BoxColor::Grey:
-            DecreaseGreyMission(1);
-            break;
-        case BoxColor::Space:
-            break;
-    }
+    DecreaseMission(rules::ColorGoal(color), 1);
 }
 
 void ControlGame::DecreaseScoreMission(int value) {
@@ -225,8 +185,5 @@ bool ControlGame::CheckWin() const {
 }
 
 bool ControlGame::CheckLost() const {
-    for (int x = 0; x < kBoardWidth; ++x) {
-        if (Matrix[static_cast<size_t>(x)][static_cast<size_t>(kBoardHeight - 1)]) return true;
-    }
-    return false;
+    return rules::TopRowHeld(*this);
 }

@@ -17,7 +17,6 @@
 ControlGame* ControlGame::instance = nullptr;
 
 namespace {
-constexpr float kSpeedStep = 0.04f;
 constexpr float kFullSpeedUp = 0.4f;
 constexpr float kCountdownStart = 5;
 
@@ -257,10 +256,11 @@ void ControlGame::StartSavedGame(GameManager& s) {
     if (classicStore) {
         // One step fewer than the running game at an exact multiple of ten, as resumed games
         // have always run.
-        if (countLine > 109) {
+        if (countLine > rules::kLastSpeedStepRow) {
             timeToMoveDown -= kFullSpeedUp;
         } else if (countLine >= 11) {
-            for (int n = (countLine - 1) / 10; n > 0; --n) timeToMoveDown -= kSpeedStep;
+            for (int n = (countLine - 1) / rules::kRowsPerSpeedStep; n > 0; --n)
+                timeToMoveDown -= rules::kSpeedStep;
         }
     }
 

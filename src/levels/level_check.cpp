@@ -6,6 +6,7 @@
 #include <array>
 
 #include "engine/log.h"
+#include "game/rules.h"
 #include "game/types/enums.h"
 #include "levels/create_map.h"
 
@@ -13,11 +14,12 @@ namespace {
 
 constexpr int kMissionLine = 2;
 constexpr int kFirstBoardLine = 3;
-// New pieces cover columns 3 to 6 of rows 16 to 18 (board lines 0 to 2).
-constexpr int kSpawnFirstColumn = 3;
-constexpr int kSpawnLastColumn = 6;
-constexpr int kSpawnBoardLines = 3;
-constexpr int kLandingPoints = 8;
+using rules::kLandingPoints;
+
+// Board line j of the text is row 18 - j.
+int RowOfBoardLine(int boardLine) {
+    return kBoardHeight - 1 - boardLine;
+}
 
 using Problems = std::vector<LevelTextProblem>;
 
@@ -152,14 +154,18 @@ std::vector<int> CheckBoardLine(const std::string& boardLine, int index, Problem
     if (index == 0 && filled > 0) {
         problems.push_back(
             {line, "the top row (row 18) holds cells: the first landing would lose the game"});
-    } else if (index < kSpawnBoardLines) {
-        for (int x = kSpawnFirstColumn; x <= kSpawnLastColumn; ++x) {
-            if (x < static_cast<int>(cells.size()) && cells[x] != 0) {
-                problems.push_back(
-                    {line, fmt::format("the cell in column {} is in the spawn area (columns 3 to "
-                                       "6 of rows 16 to 18): a new piece would replace it",
-                                       x)});
+    } else {
+        const rules::Area spawn = rules::SpawnArea();
+        for (int x = 0; x < static_cast<int>(cells.size()); ++x) {
+            if (cells[static_cast<std::size_t>(x)] == 0 ||
+                !spawn.Holds(Location(x, RowOfBoardLine(index)))) {
+                continue;
             }
+            problems.push_back(
+                {line, fmt::format("the cell in column {} is in the spawn area (columns {} to {} "
+                                   "of rows {} to {}): a new piece would replace it",
+                                   x, spawn.firstColumn, spawn.lastColumn, spawn.firstRow,
+                                   spawn.lastRow)});
         }
     }
     if (filled == kBoardWidth && cells.size() == static_cast<std::size_t>(kBoardWidth)) {
@@ -171,8 +177,8 @@ std::vector<int> CheckBoardLine(const std::string& boardLine, int index, Problem
 // A cell in row 18 loses the game at the first landing and a cell in the spawn area is replaced
 // by the first piece: neither is ever cleared.
 bool EverCleared(int boardLine, int x) {
-    if (boardLine == 0) return false;
-    return boardLine >= kSpawnBoardLines || x < kSpawnFirstColumn || x > kSpawnLastColumn;
+    const Location at(x, RowOfBoardLine(boardLine));
+    return at.y != kBoardHeight - 1 && !rules::SpawnArea().Holds(at);
 }
 
 void CheckBoard(const std::vector<std::string>& data, const std::vector<int>& missions,

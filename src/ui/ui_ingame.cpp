@@ -10,6 +10,7 @@
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
+#include "game/rules.h"
 #include "game/shape_table.h"
 #include "ui/add_level_view.h"
 #include "ui/control_ui.h"
@@ -19,7 +20,6 @@ UIIngame* UIIngame::instance = nullptr;
 
 namespace {
 
-constexpr float kSpeedStep = 0.04f;
 constexpr float kPreviewCell = 47.0f;      // preview cell pitch, in board cell sizes
 constexpr float kPreviewHalfCell = 23.5f;  // the centring shift
 
@@ -144,7 +144,8 @@ void UIIngame::DisplayMission2() {
 void UIIngame::DisplaySpeed() {
     const ControlGame* game = ControlGame::instance;
     if (!game) return;
-    Write(speed, RoundToInt((game->timeToMoveDownLow - game->timeToMoveDown) / kSpeedStep + 1));
+    Write(speed,
+          RoundToInt((game->timeToMoveDownLow - game->timeToMoveDown) / rules::kSpeedStep + 1));
 }
 
 void UIIngame::DisplayCount() {

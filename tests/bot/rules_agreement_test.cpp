@@ -1,5 +1,6 @@
-// The bot plans on its own copy of the rules. If that copy drifts from the controller, the bot
-// steers pieces into places they never reach; these walks catch the drift on random boards.
+// The bot plans on its own board. If its answers drift from the controller's, the bot steers
+// pieces into places they never reach; these walks catch the drift on random boards, and the
+// fixtures below on the boards where it once happened.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 
 using testing_support::MakeLevel;
 
-// The seven shapes of Level mode, the only ones the bot plays.
+// Landings of the seven shapes of Level mode, the only ones the bot plays.
 constexpr int kLevelShapes = 7;
 
 class RulesAgreementTest : public testing_support::SessionTest {
@@ -103,7 +104,7 @@ TEST_F(RulesAgreementTest, EveryStepTurnAndFallEndsWhereTheBotSaysItWill) {
     std::mt19937 rng(20240611);
     int turnsWithPush = 0;
     for (int walk = 0; walk < 300; ++walk) {
-        const auto type = static_cast<PieceType>(walk % kLevelShapes);
+        const auto type = static_cast<PieceType>(walk % kPieceTypeCount);
         Lay(game, rng, type);
         const bot::Board board = BoardOf(game);
         bot::Piece piece = PieceOf(game);
@@ -116,7 +117,6 @@ TEST_F(RulesAgreementTest, EveryStepTurnAndFallEndsWhereTheBotSaysItWill) {
                 if (predicted && Pushed(piece, *predicted)) ++turnsWithPush;
             } else if (kind == 1 || kind == 2) {
                 const bool isLeft = kind == 1;
-                game.sign = isLeft ? 1 : -1;
                 ASSERT_EQ(game.CheckHorizontal(isLeft), bot::CanStep(board, piece, isLeft))
                     << "walk " << walk << " move " << move << ": " << Describe(piece);
                 if (bot::CanStep(board, piece, isLeft))
@@ -140,6 +140,43 @@ TEST_F(RulesAgreementTest, EveryStepTurnAndFallEndsWhereTheBotSaysItWill) {
         }
     }
     EXPECT_GT(turnsWithPush, 0) << "no walk ever tried a pushed turn";
+}
+
+// A U turned a quarter (gap on the right) or a half (arms down), with a board cell in the gap:
+// a cell of the piece rests on it or pushes against it, though it is not the lowest of its
+// column or the leading one of its row.
+struct GapCase {
+    const char* name;
+    int turns;
+    Location gap;
+    bool canFall;
+    bool canStepLeft;
+    bool canStepRight;
+};
+
+TEST_F(RulesAgreementTest, ABoardCellInTheGapOfATurnedUBlocksWhatItTouches) {
+    const GapCase cases[] = {
+        {"quarter turn, cell under the upper arm", 1, {5, 10}, false, true, false},
+        {"half turn, cell between the arms", 2, {4, 9}, false, false, false},
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlGame& game = StartLevel({MissonType::Line, 9999}, {MissonType::Score, 99999});
+        BoxPool::Pool->DespawnAll();
+        for (auto& column : game.Matrix) column.fill(nullptr);
+        game.SpawnPiece(PieceType::U, {4, 10});
+        for (int i = 0; i < c.turns; ++i) game.Rotate();
+        ASSERT_FALSE(game.CheckPieceItseft(c.gap)) << Describe(PieceOf(game));
+        game.SpawnBox(c.gap, BoxColor::Grey);
+        const bot::Board board = BoardOf(game);
+        const bot::Piece piece = PieceOf(game);
+        EXPECT_EQ(game.CheckDown(), c.canFall);
+        EXPECT_EQ(bot::CanFall(board, piece), c.canFall);
+        EXPECT_EQ(game.CheckHorizontal(true), c.canStepLeft);
+        EXPECT_EQ(bot::CanStep(board, piece, true), c.canStepLeft);
+        EXPECT_EQ(game.CheckHorizontal(false), c.canStepRight);
+        EXPECT_EQ(bot::CanStep(board, piece, false), c.canStepRight);
+    }
 }
 
 struct GoalPair {

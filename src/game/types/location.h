@@ -6,11 +6,11 @@ struct Location {
     int32_t x = 0;
     int32_t y = 0;
 
-    Location() = default;
-    Location(int32_t vtx, int32_t vty) : x(vtx), y(vty) {}
+    constexpr Location() = default;
+    constexpr Location(int32_t vtx, int32_t vty) : x(vtx), y(vty) {}
 
-    friend bool operator==(const Location& a, const Location& b) {
+    friend constexpr bool operator==(const Location& a, const Location& b) {
         return a.x == b.x && a.y == b.y;
     }
-    friend bool operator!=(const Location& a, const Location& b) { return !(a == b); }
+    friend constexpr bool operator!=(const Location& a, const Location& b) { return !(a == b); }
 };
