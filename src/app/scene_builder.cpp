@@ -328,11 +328,11 @@ void Builder::BuildIngame(SceneObject* canvas) {
     HeldButton(
         controls::kLeft, ingame, {-205, -370}, {104, 104}, "icon-left",
         [] { ControlGame::instance->MoveHorizontal(true); },
-        [] { ControlGame::instance->StopHorizontal(); });
+        [] { ControlGame::instance->StopHorizontal(true); });
     HeldButton(
         controls::kRight, ingame, {-90, -370}, {104, 104}, "icon-right",
         [] { ControlGame::instance->MoveHorizontal(false); },
-        [] { ControlGame::instance->StopHorizontal(); });
+        [] { ControlGame::instance->StopHorizontal(false); });
     HeldButton(
         controls::kDown, ingame, {25, -370}, {104, 104}, "icon-down",
         [] { ControlGame::instance->IncreaseSpeed(); },

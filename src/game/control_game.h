@@ -102,6 +102,10 @@ public:
     void DecreaseSpeed();
     void MoveHorizontal(bool isLeft);
     engine::Routine MoveHorizontalOneTime(bool isLeft);
+    // The release of one direction's control: stops the sideways motion only if that direction
+    // owns it, and goes back to the other direction while that one is still held.
+    void StopHorizontal(bool isLeft);
+    // Stops any sideways motion and forgets what is held (a new game, going home).
     void StopHorizontal();
 
     // --- rotation and hold ---
@@ -193,5 +197,9 @@ private:
     MissonType mission2Type = MissonType::None;
     engine::RoutineHandle Down;
     engine::RoutineHandle horizontal;
+    // The one sideways routine in `horizontal` moves `horizontalLeft`; `sidewaysHeld` is which
+    // direction controls are down, [0] right and [1] left.
+    bool horizontalLeft = false;
+    std::array<bool, 2> sidewaysHeld{};
     engine::RoutineHandle cooldown;
 };

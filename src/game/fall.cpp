@@ -62,6 +62,11 @@ void ControlGame::DecreaseSpeed() {
 }
 
 void ControlGame::MoveHorizontal(bool isLeft) {
+    // One owner: two routines left running would fight, and the one nobody releases would push
+    // every later piece to the wall.
+    StopRoutine(horizontal);
+    sidewaysHeld[isLeft ? 1 : 0] = true;
+    horizontalLeft = isLeft;
     horizontal = StartRoutine(MoveHorizontalOneTime(isLeft));
 }
 
@@ -79,6 +84,17 @@ engine::Routine ControlGame::MoveHorizontalOneTime(bool isLeft) {
     }
 }
 
+void ControlGame::StopHorizontal(bool isLeft) {
+    sidewaysHeld[isLeft ? 1 : 0] = false;
+    if (horizontalLeft != isLeft || !GetRuntime().GetScheduler().IsRunning(horizontal)) return;
+    StopRoutine(horizontal);
+    if (sidewaysHeld[isLeft ? 0 : 1]) {
+        horizontalLeft = !isLeft;
+        horizontal = StartRoutine(MoveHorizontalOneTime(!isLeft));
+    }
+}
+
 void ControlGame::StopHorizontal() {
+    sidewaysHeld = {};
     StopRoutine(horizontal);
 }

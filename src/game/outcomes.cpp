@@ -136,6 +136,7 @@ void ControlGame::OnNextLevel() {
 
 void ControlGame::OnReturnHome() {
     SetTimeScale(0);
+    StopHorizontal();
     BoxPool::Pool->DespawnAll();
     for (auto& column : Matrix) column.fill(nullptr);
     holdType = -1;

@@ -208,6 +208,7 @@ bool ControlGame::StartGame() {
         StopRoutine(cooldown);
         countTime = kCountdownStart;
     }
+    StopHorizontal();
     StopRoutine(Down);
     Down = StartRoutine(MoveDown(timeToMoveDown));
     GetRuntime().GetClock().SetTimeScale(1);

@@ -240,6 +240,19 @@ TEST_F(ScenarioTest, HomeAndBackResumesTheSameGame) {
     }
 }
 
+TEST_F(ScenarioTest, OverlappingSidewaysPressesLeaveNoMotionBehind) {
+    LaunchQuick();
+    Click("mode-classic");
+    Seconds(1.7);  // the first piece is in
+    Press("left");
+    Press("right");
+    Release("left");
+    Release("right");
+    const auto pivot = State()["pivot"];
+    Frames(18);  // two steps of a held control
+    EXPECT_EQ(State()["pivot"][0], pivot[0]);
+}
+
 TEST_F(ScenarioTest, QuittingDuringTheCountdownCountsAsGameOver) {
     LaunchQuick();
     Click("mode-classic");

@@ -151,3 +151,77 @@ TEST_F(Fall, SidewaysRepeatsEveryIntervalUntilStopped) {
 
 }  // namespace
 }  // namespace rules_testing
+
+namespace rules_testing {
+namespace {
+
+// Sideways presses and releases as two thumbs or two keys overlap them: L/R press, l/r release.
+struct SidewaysCase {
+    const char* name;
+    const char* events;
+    int direction;  // of the motion that goes on afterwards: -1 left, +1 right, 0 none
+};
+void PrintTo(const SidewaysCase& c, std::ostream* out) {
+    *out << c.events;
+}
+
+class OverlappingSideways : public RulesTest, public testing::WithParamInterface<SidewaysCase> {};
+
+TEST_P(OverlappingSideways, OneDirectionOwnsTheMotion) {
+    Build();
+    Start(GameMode::Level);
+    Place(PieceType::Two, {4, 10});
+    for (const char* e = GetParam().events; *e; ++e) {
+        switch (*e) {
+            case 'L':
+            case 'R':
+                game->MoveHorizontal(*e == 'L');
+                break;
+            case 'l':
+            case 'r':
+                game->StopHorizontal(*e == 'l');
+                break;
+        }
+    }
+    const int x = game->rotatePivot.x;
+    Frames(15);  // two steps of a held control
+    EXPECT_EQ(game->rotatePivot.x - x, 2 * GetParam().direction);
+    // Nothing left over from these presses moves the next game's pieces.
+    game->StopHorizontal(false);
+    game->StopHorizontal(true);
+    Start(GameMode::Level);
+    Place(PieceType::Two, {4, 10});
+    Frames(15);
+    EXPECT_EQ(game->rotatePivot.x, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fall, OverlappingSideways,
+                         testing::Values(SidewaysCase{"older_let_go_first", "LRlr", 0},
+                                         SidewaysCase{"newer_let_go_first", "LRrl", 0},
+                                         SidewaysCase{"older_let_go_newer_held", "LRl", +1},
+                                         SidewaysCase{"newer_let_go_older_held", "LRr", -1},
+                                         SidewaysCase{"newer_let_go_older_right_held", "RLl", +1},
+                                         SidewaysCase{"release_of_the_other_side", "Lr", -1},
+                                         SidewaysCase{"same_side_pressed_twice", "LLl", 0},
+                                         SidewaysCase{"both_at_once_then_one_pair", "LRLlr", 0}),
+                         ByName{});
+
+TEST_F(Fall, NewGameStopsAHeldSidewaysControl) {
+    Build();
+    Start(GameMode::Level);
+    Place(PieceType::Two, {4, 10});
+    game->MoveHorizontal(true);
+    Start(GameMode::Level);  // a restart while the control is still down
+    Place(PieceType::Two, {4, 10});
+    Frames(15);
+    EXPECT_EQ(game->rotatePivot.x, 4);
+    // Its late release stops nothing, and the other side still works on its own.
+    game->StopHorizontal(true);
+    game->MoveHorizontal(false);
+    Frames(1);
+    EXPECT_EQ(game->rotatePivot.x, 5);
+    game->StopHorizontal(false);
+}
+
+}  // namespace
+}  // namespace rules_testing
