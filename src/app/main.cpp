@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "app/command_line.h"
 #include "app/headless_runner.h"
 #include "app/script.h"
 #include "app/session.h"
@@ -23,17 +24,19 @@ int main(int argc, char** argv) {
     std::string scriptPath;
     uint64_t seed = 0;
     cli.add_flag("--headless", headless, "Run without a window, at a fixed time step");
-    cli.add_option("--data-dir", dataDir, "Folder of the saved state and the log");
-    cli.add_option("--seed", seed, "Seed of the random pieces");
+    cli.set_version_flag("--version", [] { return command_line::VersionText("stackfall"); });
+    CLI::Option* dataDirOption =
+        cli.add_option("--data-dir", dataDir, "Folder of the saved state and the log");
+    cli.add_option("--seed", seed, "Seed of the random pieces")->check(command_line::Seed());
     cli.add_option("--scene", run.session.scene, "Scene to start: main or ad-test")
         ->check(CLI::IsMember({"main", "ad-test"}));
     cli.add_option("--ads", run.session.ads, "Ad network: simulated (the default) or none")
         ->check(CLI::IsMember({"simulated", "none"}));
     cli.add_option("--script", scriptPath, "Timed inputs for a headless run");
     cli.add_option("--seconds", run.seconds, "Length of a headless run in simulated seconds")
-        ->check(CLI::NonNegativeNumber);
+        ->check(command_line::FiniteAtLeast(0, "seconds"));
     cli.add_option("--frame-dt", run.frameDt, "Time step of a headless run in seconds")
-        ->check(CLI::Range(1e-4, 1.0));
+        ->check(command_line::FiniteRange(1e-4, 1.0, "seconds"));
     cli.add_option("--state-out", run.stateOut, "Write a JSON snapshot of the game at the end");
     std::string screenshot;
     std::string iconOut;
@@ -42,12 +45,11 @@ int main(int argc, char** argv) {
     cli.add_flag("--fullscreen", fullscreen, "Open the window full screen (F11 toggles)");
     // Draws the program's icon for the install step; not for players.
     cli.add_option("--write-icon", iconOut)->group("");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
-    } catch (const CLI::ParseError& e) {
-        cli.exit(e);
+    if (const int code = command_line::Parse(cli, argc, argv); code >= 0) return code;
+    // Empty would fall back to the player's own folder, the one place a typo must not reach.
+    if (dataDirOption->count() > 0 && dataDir.empty()) {
+        std::fputs("stackfall: --data-dir is empty: name a folder, or leave the option out\n",
+                   stderr);
         return 2;
     }
     run.session.dataDir = dataDir;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "bot/solve.h"
 #include "engine/json.h"
 #include "engine/log.h"
@@ -277,6 +278,7 @@ int Import(const std::string& out, const std::vector<std::string>& paths) {
 int main(int argc, char** argv) {
     CLI::App app{"Reads, checks and imports the level texts of stackfall."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", [] { return command_line::VersionText("stackfall-levels"); });
 
     std::string readPath;
     CLI::App* read = app.add_subcommand("read", "Print what the reader makes of a level, as JSON");
@@ -300,9 +302,11 @@ int main(int argc, char** argv) {
     solve->add_option("--games", games, "Games per level (seeds S, S+1, ...)")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
-    solve->add_option("--seed", seed, "Seed of the first game")->capture_default_str();
+    solve->add_option("--seed", seed, "Seed of the first game")
+        ->check(command_line::Seed())
+        ->capture_default_str();
     solve->add_option("--frame-dt", frameDt, "Time step of the simulated frames, in seconds")
-        ->check(CLI::Range(0.001, 0.1));
+        ->check(command_line::FiniteRange(0.001, 0.1, "seconds"));
     solve->add_flag("--markdown", markdown,
                     "Print a Markdown table: number, level, missions, win rate, pieces");
 
@@ -312,11 +316,7 @@ int main(int argc, char** argv) {
     import->add_option("--out", out, "Level data to write (JSON)")->required();
     import->add_option("LEVEL", importPaths, "Level texts, in level order")->required();
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? kClean : kUsage;
-    }
+    if (const int code = command_line::Parse(app, argc, argv); code >= 0) return code;
 
     if (*read) return Read(readPath);
     if (*check) return Check(checkPaths);

@@ -1,0 +1,23 @@
+#pragma once
+// Checks of the command line's values that CLI11's own validators let through (nan, a seed
+// that wraps), and the text `--version` prints. Shared by the game and the level tool.
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+namespace command_line {
+
+// A finite number from `min` to `max`, said in `unit` ("seconds") when refused.
+CLI::Validator FiniteRange(double min, double max, const std::string& unit);
+// A finite number of `min` or more.
+CLI::Validator FiniteAtLeast(double min, const std::string& unit);
+// A decimal whole number that a 64-bit unsigned seed holds: no sign, no wrap.
+CLI::Validator Seed();
+
+// "<program> <version>" and the versions of the libraries it runs on, for bug reports.
+std::string VersionText(const std::string& program);
+
+// Parses, handling --help and --version; returns the exit code to end with, or -1 to go on.
+int Parse(CLI::App& cli, int argc, char** argv);
+
+}  // namespace command_line

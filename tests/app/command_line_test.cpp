@@ -1,0 +1,92 @@
+// The built programs as a script or a player starts them: what each refuses, and what it says.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramRun;
+using testing_support::RunProgram;
+
+const std::string kGame = STACKFALL_BINARY_DIR "/src/app/stackfall";
+const std::string kTool = STACKFALL_BINARY_DIR "/tools/stackfall-levels";
+const std::string kLevel = STACKFALL_SOURCE_DIR "/assets/levels/01-first-steps.txt";
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    ProgramRun Game(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+        args.insert(args.begin(), {"--data-dir", data.File("data")});
+        return RunProgram(kGame, args, out.Path(), env);
+    }
+
+    testing_support::TempDir data;
+    testing_support::TempDir out;
+};
+
+TEST_F(CommandLineTest, BadNumbersAreRefusedWithAPlainMessageAndNothingRuns) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--seconds", "-1"}, "--seconds: give a number of seconds of 0 or more, not \"-1\""},
+        {{"--seconds", "nan"}, "not \"nan\""},
+        {{"--seconds", "inf"}, "not \"inf\""},
+        {{"--frame-dt", "nan"}, "--frame-dt: give a number of seconds from 0.0001 to 1"},
+        {{"--frame-dt", "-inf"}, "not \"-inf\""},
+        {{"--seed", "-1"}, "--seed: give a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"}, "not \"18446744073709551616\""},
+        {{"--seed", "12x"}, "not \"12x\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = Game(args);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("179769313486"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(data.File("data"))) << "a refused run opened its data dir";
+    }
+    // The largest seed is held, not refused.
+    const ProgramRun biggest = Game({"--headless", "--seed", "18446744073709551615"});
+    EXPECT_EQ(biggest.exitCode, 0) << biggest.err;
+}
+
+TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
+    const fs::path home = data.Path() / "home";
+    const ProgramRun run =
+        RunProgram(kGame, {"--headless", "--data-dir", ""}, out.Path(),
+                   {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "share").string()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("--data-dir is empty"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(home)) << "the default folder was used";
+}
+
+TEST_F(CommandLineTest, BothProgramsPrintTheirVersion) {
+    for (const std::string& program : {kGame, kTool}) {
+        const ProgramRun run = RunProgram(program, {"--version"}, out.Path());
+        EXPECT_EQ(run.exitCode, 0) << program << run.err;
+        const std::string name = fs::path(program).filename().string();
+        EXPECT_EQ(run.out.rfind(name + " " STACKFALL_VERSION " (SQLite ", 0), 0u) << run.out;
+    }
+}
+
+TEST_F(CommandLineTest, LevelToolSolveRefusesNumbersItCannotUse) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--frame-dt", "nan"}, {"--frame-dt", "inf"}, {"--seed", "-1"}}) {
+        std::vector<std::string> all = {"solve", kLevel};
+        all.insert(all.end(), args.begin(), args.end());
+        const ProgramRun run = RunProgram(kTool, all, out.Path(), {}, 30);
+        EXPECT_EQ(run.exitCode, 2) << args[0] << " " << args[1];
+        EXPECT_NE(run.err.find(args[0] + ": give a"), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
