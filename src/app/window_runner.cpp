@@ -3,6 +3,25 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/sdl/handles.h"
+
+namespace {
+
+// Without a display SDL falls back to drivers that draw into memory: a window that nobody can
+// see, which would run until it is killed.
+void RequireVisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy") {
+        throw std::runtime_error("no display to show the window on (SDL's video driver is '" +
+                                 name + "'); start it from a desktop session, or use --headless");
+    }
+}
+
+}  // namespace
 
 FrameLoop::FrameLoop(engine::Runtime& rt, platform::sdl::SdlWindow& w, double s)
     : runtime(rt), window(w), step(s) {}
@@ -51,6 +70,9 @@ int FrameLoop::Turn(double now) {
 
 int RunWindow(const WindowRunOptions& options) {
     // --- set-up ---
+    // Checked before the session opens anything in the data dir.
+    const platform::sdl::SdlLibraries video(true);
+    RequireVisibleDriver();
     Session session(options.session);
     engine::Runtime& runtime = session.Runtime();
     platform::sdl::SdlWindow window(runtime, options.window);

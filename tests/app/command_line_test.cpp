@@ -78,6 +78,18 @@ TEST_F(CommandLineTest, BothProgramsPrintTheirVersion) {
     }
 }
 
+TEST_F(CommandLineTest, TheWindowRefusesADriverThatShowsNothing) {
+    for (const std::string driver : {"offscreen", "dummy"}) {
+        const ProgramRun run = Game({}, {"SDL_VIDEODRIVER=" + driver});
+        EXPECT_EQ(run.exitCode, 1) << driver;
+        EXPECT_NE(run.err.find("no display to show the window on (SDL's video driver is '" +
+                               driver + "')"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(data.File("data/settings.db"))) << driver;
+    }
+}
+
 TEST_F(CommandLineTest, LevelToolSolveRefusesNumbersItCannotUse) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--frame-dt", "nan"}, {"--frame-dt", "inf"}, {"--seed", "-1"}}) {
