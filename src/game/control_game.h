@@ -202,4 +202,7 @@ private:
     bool horizontalLeft = false;
     std::array<bool, 2> sidewaysHeld{};
     engine::RoutineHandle cooldown;
+    // A loss was reached in this game (its countdown ran, maybe to game over) and no revival
+    // undid it. The falling piece entering through the top row is no loss.
+    bool lossReached = false;
 };

@@ -49,6 +49,7 @@ void ControlGame::GameOver() {
 }
 
 void ControlGame::OnLost() {
+    lossReached = true;
     SpawnAudio(lost);
     cooldown = StartRoutine(CountDown());
     SetTimeScale(0);
@@ -71,6 +72,7 @@ void ControlGame::OnRevival() {
     ManagerAds::Ins->ShowRewardedVideo([this](bool earned) {
         StopRoutine(cooldown);
         if (earned) {
+            lossReached = false;
             countTime = 0;
             for (int x = 0; x < kBoardWidth; ++x) {
                 for (int y = rules::kRevivalFirstRow; y < kBoardHeight; ++y) {
@@ -144,7 +146,9 @@ void ControlGame::OnReturnHome() {
 }
 
 void ControlGame::OnQuit() {
-    if (instance != this || !CheckLost()) return;
+    // Only a loss really reached ends the game here: asking the board would also count a piece
+    // that is just entering through the top row, and throw a sound saved game away.
+    if (instance != this || !lossReached) return;
     // The game-over bookkeeping without the interstitial: an ad shown while the app closes could
     // never close, and the best score would be lost with it.
     RecordGameOver();

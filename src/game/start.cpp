@@ -208,6 +208,7 @@ bool ControlGame::StartGame() {
         StopRoutine(cooldown);
         countTime = kCountdownStart;
     }
+    lossReached = false;
     StopHorizontal();
     StopRoutine(Down);
     Down = StartRoutine(MoveDown(timeToMoveDown));

@@ -253,6 +253,27 @@ TEST_F(ScenarioTest, OverlappingSidewaysPressesLeaveNoMotionBehind) {
     EXPECT_EQ(State()["pivot"][0], pivot[0]);
 }
 
+TEST_F(ScenarioTest, QuittingWhileANewPieceEntersKeepsTheSavedGame) {
+    LaunchQuick();
+    Click("mode-classic");
+    Press("down");
+    // Until a landed piece has been followed by a new one, still in the top row.
+    for (int i = 0; i < 600 && State()["score"].get<int>() == 0; ++i) Frames(1);
+    Release("down");
+    ASSERT_EQ(State()["score"], 8);
+    const auto before = State();
+    bool entering = false;
+    for (const auto& cell : before["current"]) entering = entering || cell[1] == 18;
+    ASSERT_TRUE(entering) << "the new piece is still in the top row";
+    Relaunch();
+    EXPECT_NE(Stored("NextPiece"), "-1");
+    EXPECT_EQ(Stored("Best"), "<absent>") << "no game over was recorded";
+    Click("mode-classic");
+    for (const char* field : {"board", "current", "score", "nextType"}) {
+        EXPECT_EQ(State()[field], before[field]) << field;
+    }
+}
+
 TEST_F(ScenarioTest, QuittingDuringTheCountdownCountsAsGameOver) {
     LaunchQuick();
     Click("mode-classic");
