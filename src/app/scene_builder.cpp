@@ -14,6 +14,8 @@
 #include "save/level_manager.h"
 #include "ui/add_level_view.h"
 #include "ui/control_ui.h"
+#include "ui/game_options.h"
+#include "ui/landing_shadow.h"
 #include "ui/level_change.h"
 #include "ui/sound_parts.h"
 #include "ui/ui_home.h"
@@ -29,6 +31,12 @@ using widget_kit::kAccent;
 using widget_kit::kInk;
 using widget_kit::kMuted;
 constexpr int kCellLevels = 4;  // columns of the level list
+
+// A sound or music switch pressed anywhere: the stored option follows it.
+void Toggle(ControlAudio& toggle) {
+    toggle.TurnOnOff();
+    if (GameOptions::instance) GameOptions::instance->SwitchToggled(toggle);
+}
 
 // The board colours: index = BoxColor value.
 constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
@@ -102,6 +110,11 @@ void Builder::BuildWorld() {
                 o.AddComponent<ControlBox>();
             });
     }
+
+    SceneObject* shadow = Object("LandingShadow", playField);
+    shadow->GetTransform().SetPosition({0, 0, 0});
+    auto* outline = shadow->AddComponent<LandingShadow>();
+    outline->cellSize = board;
 
     // Preview cells keep the cell spacing the display computes (47 x the cell size); the pool's
     // object scales them down to preview size.
@@ -194,7 +207,7 @@ ControlAudio* Builder::SoundSwitch(const std::string& name, SceneObject* parent,
     toggle->On = {isMusic ? "icon-music-on" : "icon-sound-on", {84, 84}};
     toggle->Off = {isMusic ? "icon-music-off" : "icon-sound-off", {84, 84}};
     toggle->Audio = isMusic ? music : soundRoot;
-    b->onClick = [toggle] { toggle->TurnOnOff(); };
+    b->onClick = [toggle] { Toggle(*toggle); };
     return toggle;
 }
 
@@ -352,7 +365,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     // Mirrors of the home screen's switches: one switch each, shown in both places.
     auto mirror = [&](const std::string& name, Vec2 at, ControlAudio* toggle) {
         engine::Button* b = MakeButton(name, pause, at, {84, 84}, "round-button", "",
-                                       [toggle] { toggle->TurnOnOff(); });
+                                       [toggle] { Toggle(*toggle); });
         toggle->mirrors.push_back(b->Object().GetComponent<engine::Image>());
     };
     mirror(controls::kSound, {-60, -220}, soundSwitch);
@@ -410,6 +423,10 @@ void Builder::BuildCanvas() {
     auto* menus = canvas->AddComponent<ControlUI>();
     menus->HomeMenu = homeMenuObject;
     menus->IngameMenu = ingameObject;
+    // After the switches, so that it sets them from the store once they have started.
+    auto* options = canvas->AddComponent<GameOptions>();
+    options->soundSwitch = soundSwitch;
+    options->musicSwitch = musicSwitch;
 }
 
 void Builder::Build() {

@@ -55,3 +55,8 @@ bool ControlGame::CheckPieceItseft(Location loc) const {
     }
     return false;
 }
+
+int ControlGame::LandingDrop() const {
+    const rules::PieceCells piece = FallingCells();
+    return rules::DropDistance(*this, piece.Cells());
+}

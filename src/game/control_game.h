@@ -40,6 +40,9 @@ public:
     float timeToMoveDownHigh = 0.05f;
     float timeToMoveDownLow = 0.8f;
     float timeToHorizontal = 0.1f;
+    // Extra wait after the first step of a held sideways move before it repeats (an option;
+    // 0 repeats at the plain interval).
+    float horizontalRepeatDelay = 0;
 
     // --- state ---
     PieceType currentType = PieceType::I;
@@ -80,6 +83,8 @@ public:
     void UpdateOldLocation();
     void UpdateMatrix();
     bool CheckDown() const;
+    // How many rows the falling piece could fall straight down now; 0 once it rests.
+    int LandingDrop() const;
     bool BoxMustCheckDown(Location loc) const;
     bool CheckHorizontal(bool isLeft) const;
     bool BoxMustCheckHorizontal(Location loc, bool isLeft) const;

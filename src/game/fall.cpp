@@ -71,7 +71,7 @@ void ControlGame::MoveHorizontal(bool isLeft) {
 }
 
 engine::Routine ControlGame::MoveHorizontalOneTime(bool isLeft) {
-    for (;;) {
+    for (bool first = true;; first = false) {
         sign = isLeft ? 1 : -1;
         if (CheckHorizontal(isLeft)) {
             UpdateOldLocation();
@@ -80,6 +80,8 @@ engine::Routine ControlGame::MoveHorizontalOneTime(bool isLeft) {
             rotatePivot.x -= sign;
             UpdatePivotManager();
         }
+        if (first && horizontalRepeatDelay > 0)
+            co_await engine::WaitGameSeconds{horizontalRepeatDelay};
         co_await engine::WaitGameSeconds{timeToHorizontal};
     }
 }

@@ -60,6 +60,30 @@ bool CanFall(const B& board, std::span<const Location> piece) {
     return true;
 }
 
+// A board seen without the piece's own squares: once the piece has moved they are free.
+template <Board B>
+struct WithoutPiece {
+    const B& board;
+    std::span<const Location> piece;
+    bool Occupied(int x, int y) const { return !Contains(piece, {x, y}) && board.Occupied(x, y); }
+};
+
+// How many rows the piece could fall straight down now: the fall rule asked row after row.
+template <Board B>
+int DropDistance(const B& board, std::span<const Location> piece) {
+    if (piece.empty() || piece.size() > static_cast<size_t>(kMaxPieceCells)) return 0;
+    const WithoutPiece<B> rest{board, piece};
+    std::array<Location, kMaxPieceCells> at{};
+    const std::span<Location> lowered(at.data(), piece.size());
+    for (size_t i = 0; i < piece.size(); ++i) lowered[i] = piece[i];
+    int rows = 0;
+    while (CanFall(rest, std::span<const Location>(lowered))) {
+        for (Location& c : lowered) c.y -= 1;
+        ++rows;
+    }
+    return rows;
+}
+
 // As for the fall, every cell looks beside itself, so a board cell between a U's arms blocks.
 template <Board B>
 bool CanStep(const B& board, std::span<const Location> piece, bool isLeft) {

@@ -17,6 +17,15 @@ int Brightness(Color c) {
     return c.r + c.g + c.b;
 }
 
+// Where the falling piece's landing shadow stands.
+bool UnderShadow(const ControlGame& game, int x, int y) {
+    const int drop = game.LandingDrop();
+    if (drop == 0) return false;
+    return std::any_of(game.currentBox.begin(), game.currentBox.end(), [&](const ControlBox* c) {
+        return c->location.x == x && c->location.y - drop == y;
+    });
+}
+
 class DrawingTest : public ScreenTest {
 protected:
     // A Classic game a few seconds in, with some cells landed at the bottom.
@@ -37,6 +46,7 @@ TEST_F(DrawingTest, BoardCellsShowTheirOwnColourAndEmptyCellsShowTheWell) {
     const int size = static_cast<int>(std::lround(CellSize()));
     int filled = 0;
     int empty = 0;
+    int shadowed = 0;
     for (int x = 0; x < kBoardWidth; ++x) {
         for (int y = 0; y < kBoardHeight; ++y) {
             const engine::Vec2 c = CellCentre(x, y);
@@ -50,6 +60,10 @@ TEST_F(DrawingTest, BoardCellsShowTheirOwnColourAndEmptyCellsShowTheWell) {
                 EXPECT_TRUE(Near(seen, face, 10))
                     << "cell " << x << "," << y << " colour " << colour;
                 ++filled;
+            } else if (UnderShadow(game, x, y)) {
+                // The shadow's wash in the piece's colour lets the well show through.
+                EXPECT_GT(Brightness(seen), 3 * 60) << "shadow cell " << x << "," << y;
+                ++shadowed;
             } else {
                 EXPECT_LT(Brightness(seen), 3 * 60) << "empty cell " << x << "," << y;
                 ++empty;
@@ -58,6 +72,7 @@ TEST_F(DrawingTest, BoardCellsShowTheirOwnColourAndEmptyCellsShowTheWell) {
     }
     EXPECT_GT(filled, 4);
     EXPECT_GT(empty, 100);
+    EXPECT_EQ(shadowed, static_cast<int>(game.currentBox.size()));
 }
 
 TEST_F(DrawingTest, ScoreTextIsDrawnOverTheBackdrop) {

@@ -181,6 +181,24 @@ void PaintCell(Paint& paint, const CellLook& look, float unit) {
     paint.Fill([&](Point p) { return PatternDistance(look.pattern, p, s.c, radius); }, ink);
 }
 
+// The landing shadow: the cell's outline in its colour over a faint wash, so the well's grid
+// still shows through.
+void PaintShadow(Paint& paint, const CellLook& look, float unit) {
+    const Shape s = ShapeOf(paint);
+    const float inset = std::max(1.0f, 0.06f * s.d);
+    const float width = std::max(1.5f * unit, 0.1f * s.d);
+    const Point half{s.fw / 2 - inset, s.fh / 2 - inset};
+    paint.Fill([&](Point p) { return sdf::Box(p, s.c, half, 0.12f * s.d); },
+               WithAlpha(look.base, 44));
+    paint.Fill(
+        [&](Point p) {
+            return std::abs(
+                       sdf::Box(p, s.c, {half.x - width / 2, half.y - width / 2}, 0.12f * s.d)) -
+                   width / 2;
+        },
+        WithAlpha(Mix(look.base, kWhite, 0.2f), 235));
+}
+
 // --- faces: buttons, round buttons, cards ---
 
 void RoundedFace(Paint& paint, float unit, Color top, Color bottom, Color lip, float radius) {
@@ -714,6 +732,12 @@ std::optional<Paint> PaintArt(std::string_view name, int width, int height, floa
         const auto look = CellOf(*colour);
         if (!look || *colour == 0) return std::nullopt;
         PaintCell(paint, *look, unit);
+        return paint;
+    }
+    if (const auto colour = NumberAfter(name, "shadow-")) {
+        const auto look = CellOf(*colour);
+        if (!look) return std::nullopt;
+        PaintShadow(paint, *look, unit);
         return paint;
     }
     if (const auto kind = NumberAfter(name, "mission-")) {

@@ -1,0 +1,66 @@
+#include "ui/landing_shadow.h"
+
+#include <fmt/format.h>
+
+#include "engine/runtime.h"
+#include "game/control_game.h"
+#include "ui/game_options.h"
+
+void LandingShadow::OnStart() {
+    engine::Runtime& rt = GetRuntime();
+    for (int i = 0; i < kCells; ++i) {
+        engine::SceneObject* o =
+            rt.CreateObject(fmt::format("shadow-{}", i), &Object().GetTransform());
+        auto* sprite = o->AddComponent<engine::SpriteRenderer>();
+        sprite->sprite.size = {cellSize, cellSize};
+        sprite->order = order;
+        o->SetActive(false);
+        outlines[static_cast<size_t>(i)] = sprite;
+    }
+}
+
+void LandingShadow::Hide() {
+    for (engine::SpriteRenderer* s : outlines) {
+        if (s->Object().ActiveSelf()) s->Object().SetActive(false);
+    }
+    shownDrop = 0;
+}
+
+void LandingShadow::OnFrame() {
+    const ControlGame* game = ControlGame::instance;
+    const bool wanted = !GameOptions::instance || GameOptions::instance->Shadow();
+    // While rows blink the piece has landed; while the clock stands still nothing moves.
+    if (!game || !wanted || game->IsDestroyRow() || GetRuntime().GetClock().TimeScale() == 0 ||
+        game->currentBox.size() > outlines.size()) {
+        Hide();
+        return;
+    }
+    const int drop = game->LandingDrop();
+    if (drop == 0) {
+        Hide();
+        return;
+    }
+    if (game->currentColor != shownColor) {
+        shownColor = game->currentColor;
+        // Short enough for the string's own buffer: no allocation in play.
+        for (engine::SpriteRenderer* s : outlines) {
+            s->sprite.name = fmt::format("shadow-{}", shownColor);
+            s->sprite.size = {cellSize, cellSize};
+        }
+    }
+    shownDrop = drop;
+    for (size_t i = 0; i < outlines.size(); ++i) {
+        engine::SceneObject& o = outlines[i]->Object();
+        if (i >= game->currentBox.size()) {
+            if (o.ActiveSelf()) o.SetActive(false);
+            continue;
+        }
+        const Location& at = game->currentBox[i]->location;
+        const engine::Vec2 p = game->PosOfBox(Location(at.x, at.y - drop));
+        const engine::Vec3 want{p.x, p.y, 0};
+        engine::Transform& t = o.GetTransform();
+        const engine::Vec3 now = t.Position();
+        if (now.x != want.x || now.y != want.y) t.SetPosition(want);
+        if (!o.ActiveSelf()) o.SetActive(true);
+    }
+}
