@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     cli.set_version_flag("--version", [] { return command_line::VersionText("stackfall"); });
     CLI::Option* dataDirOption =
         cli.add_option("--data-dir", dataDir, "Folder of the saved state and the log");
-    cli.add_option("--seed", seed, "Seed of the random pieces")->check(command_line::Seed());
+    CLI::Option* seedOption =
+        cli.add_option("--seed", seed, "Seed of the random pieces; default: a fresh one each run")
+            ->check(command_line::Seed());
     cli.add_option("--scene", run.session.scene, "Scene to start: main or ad-test")
         ->check(CLI::IsMember({"main", "ad-test"}));
     cli.add_option("--ads", run.session.ads, "Ad network: simulated (the default) or none")
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     run.session.dataDir = dataDir;
-    run.session.seed = seed;
+    if (seedOption->count() > 0) run.session.seed = seed;
 #ifdef STACKFALL_HAS_WINDOW
     if (dataDir.empty()) run.session.dataDir = platform::sdl::PrefPath();
 #endif

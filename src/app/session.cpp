@@ -75,7 +75,12 @@ Session::Session(const SessionOptions& options)
                                        ec ? ec.message() : "not a directory"));
     }
     engine::Log::OpenFile((dataDir / "log.txt").string());
-    engine::Random::Seed(options.seed);
+    seed = options.seed ? *options.seed : engine::Random::EntropySeed();
+    engine::Random::Seed(seed);
+    engine::Log::Info(
+        options.seed
+            ? fmt::format("random seed {}", seed)
+            : fmt::format("random seed {} (drawn; --seed {} replays this run)", seed, seed));
 
     try {
         settings = SceneSettings::Load(FindAsset("scene.json", options.assetDir));
@@ -102,7 +107,7 @@ Session::Session(const SessionOptions& options)
     runtime = std::make_unique<engine::Runtime>();
     runtime->OpenSettings((dataDir / "settings.db").string());
     // The simulated network ticks on the runtime, so it comes after it.
-    adSdk = MakeAdSdk(options.ads, *runtime, settings, options.seed);
+    adSdk = MakeAdSdk(options.ads, *runtime, settings, seed);
     services.adSdk = adSdk.get();
     services.analytics = analytics.get();
     services.sounds = &sounds;

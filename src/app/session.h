@@ -24,7 +24,8 @@ class AnalyticsSdk;
 
 struct SessionOptions {
     std::filesystem::path dataDir;
-    uint64_t seed = 0;
+    // Empty: a seed from the system's entropy source, so no two runs deal alike.
+    std::optional<uint64_t> seed;
     std::string ads = "simulated";  // simulated | none | scripted (tests)
     // main | ad-test; the ad test scene is reached from the main one, which is built first.
     std::string scene = "main";
@@ -52,6 +53,8 @@ public:
     ads::AdSdk& AdSdk() { return *adSdk; }
     const SceneSettings& Settings() const { return settings; }
     const std::filesystem::path& DataDir() const { return dataDir; }
+    // The seed of this run's pieces, given or drawn; `--seed` with it replays the run.
+    uint64_t Seed() const { return seed; }
     // The application quits: the quit rule runs and everything is committed.
     void Quit();
 
@@ -62,6 +65,7 @@ private:
     std::function<void(engine::Runtime&)> SceneBuilder(const std::string& name);
 
     std::filesystem::path dataDir;
+    uint64_t seed = 0;
     SceneSettings settings;
     SoundBank sounds;
     std::unique_ptr<ads::AdSdk> adSdk;

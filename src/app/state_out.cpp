@@ -1,5 +1,6 @@
 #include "app/state_out.h"
 
+#include "engine/random.h"
 #include "game/control_game.h"
 #include "save/level_manager.h"
 #include "ui/control_ui.h"
@@ -35,6 +36,7 @@ engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
     out["best"] = game->best;
     out["countLine"] = game->CountLine();
     out["timeScale"] = runtime.GetClock().TimeScale();
+    out["seed"] = engine::Random::LastSeed();
 
     JsonValue board = JsonValue::array();
     for (int y = kBoardHeight - 1; y >= 0; --y) {

@@ -2,13 +2,28 @@
 
 namespace engine {
 
+namespace {
+uint64_t lastSeed = 20261222;
+}  // namespace
+
 std::mt19937_64& Random::Generator() {
-    static std::mt19937_64 generator(20261222);
+    static std::mt19937_64 generator(lastSeed);
     return generator;
 }
 
 void Random::Seed(uint64_t seed) {
+    lastSeed = seed;
     Generator().seed(seed);
+}
+
+uint64_t Random::LastSeed() {
+    return lastSeed;
+}
+
+uint64_t Random::EntropySeed() {
+    std::random_device device;
+    // Two 32-bit draws: random_device yields unsigned int.
+    return (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(device());
 }
 
 int32_t Random::Range(int32_t a, int32_t b) {

@@ -21,6 +21,7 @@ void SessionTest::Launch(SessionOptions options) {
     backend.reset();
     session.reset();
     options.dataDir = dataDir.Path();
+    if (!options.seed) options.seed = 0;  // tests replay the same pieces unless they say
     lastOptions = options;
     session = std::make_unique<Session>(options);
     backend = std::make_unique<platform::headless::HeadlessBackend>(session->Runtime());
