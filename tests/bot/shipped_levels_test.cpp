@@ -23,15 +23,10 @@ constexpr uint64_t kFirstSeed = 1;
 
 const fs::path kLevelFolder = STACKFALL_SOURCE_DIR "/assets/levels";
 
-// File names only: they are what CTest shows beside each test.
-std::vector<std::string> ShippedLevelFiles() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(kLevelFolder)) {
-        if (entry.path().extension() == ".txt") names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// File names only: they are what CTest shows beside each test. The build writes the list.
+const std::vector<std::string> kShippedLevelFiles = {
+#include "shipped_level_files.inc"
+};
 
 class ShippedLevelTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -59,7 +54,7 @@ std::string CaseName(const testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevelTest, testing::ValuesIn(ShippedLevelFiles()),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevelTest, testing::ValuesIn(kShippedLevelFiles),
                          CaseName);
 
 }  // namespace
