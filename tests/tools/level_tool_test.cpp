@@ -143,23 +143,40 @@ TEST_F(LevelToolTest, ImportWritesTheLevelsNamedByTheirFiles) {
                 engine::ToJson(LevelFromText("The End", ReadFile(shipped[1]))));
 }
 
-TEST_F(LevelToolTest, ImportRefusesAndWritesNothing) {
-    const std::string good = Write("01-good.txt", ReadFile(ShippedLevels()[0]));
+// Check refuses whatever import refuses, so a set of levels that passes check builds.
+TEST_F(LevelToolTest, ImportRefusesAndWritesNothingAndCheckRefusesTheSame) {
+    const std::string level = ReadFile(ShippedLevels()[0]);
+    const std::string good = Write("01-good.txt", level);
     const std::string small = Write("02-small.txt", kSample);
-    const std::string unnamed = Write("good.txt", ReadFile(ShippedLevels()[0]));
+    const std::string unnamed = Write("good.txt", level);
+    const std::string twice = Write("01-again.txt", level);
+    const std::string noWords = Write("03-.txt", level);
     const std::string out = dir.File("levels.json");
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{good, small}, small + ":3: the board line gives 3 cells"},
-        {{good, unnamed}, unnamed + ": a level file is named NN-words.txt"},
-        {{small, good}, good + ": level number 01 after 02"},
+    struct Case {
+        std::vector<std::string> levels;
+        std::string says;
+        bool checkToo;  // check takes files in name order, so an order given wrongly is import's
     };
-    for (const auto& [levels, says] : cases) {
+    const std::vector<Case> cases = {
+        {{good, small}, small + ":3: the board line gives 3 cells", true},
+        {{good, unnamed}, unnamed + ": a level file is named NN-words.txt", true},
+        {{good, noWords}, noWords + ": a level file is named NN-words.txt", true},
+        {{twice, good}, good + ": level number 01 after 01", true},
+        {{small, good}, good + ": level number 01 after 02", false},
+    };
+    for (const Case& c : cases) {
         std::vector<std::string> args = {"import", "--out", out};
-        args.insert(args.end(), levels.begin(), levels.end());
+        args.insert(args.end(), c.levels.begin(), c.levels.end());
         const ToolRun run = Tool(args);
-        EXPECT_EQ(run.exitCode, 1) << says;
-        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(out)) << says;
+        EXPECT_EQ(run.exitCode, 1) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out)) << c.says;
+        if (!c.checkToo) continue;
+        args = {"check"};
+        args.insert(args.end(), c.levels.begin(), c.levels.end());
+        const ToolRun checked = Tool(args);
+        EXPECT_EQ(checked.exitCode, 1) << c.says;
+        EXPECT_NE(checked.out.find(c.says), std::string::npos) << checked.out;
     }
 }
 

@@ -1,7 +1,8 @@
 // stackfall-levels: reads, checks, shows, solves and imports the authored level texts.
 //
 //   read FILE                     what the reader makes of one level, as JSON
-//   check FILE...                 every problem as FILE:LINE: message
+//   check FILE...                 every problem as FILE:LINE: message, and every file name
+//                                 or number that import refuses as FILE: message
 //   show FILE                     the board as text, with its missions, then its problems
 //   solve FILE... [--games N] [--seed S] [--markdown]
 //                                 the bot plays each level N times (seeds S, S+1, ...) and
@@ -24,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -77,10 +79,48 @@ int Read(const std::string& path) {
 
 // ---- check ----------------------------------------------------------------------------------
 
-int Check(const std::vector<std::string>& paths) {
+// What the build's import refuses in the file names of a set of levels, given in level order:
+// names that do not read as NN-words.txt, and numbers that repeat or go back.
+std::vector<std::pair<std::string, std::string>> FileNameProblems(
+    const std::vector<std::string>& paths) {
+    std::vector<std::pair<std::string, std::string>> problems;
+    std::optional<int> previousNumber;
+    for (const std::string& path : paths) {
+        const std::optional<LevelFileName> name = ParseLevelFileName(path);
+        if (!name) {
+            problems.emplace_back(path,
+                                  "a level file is named NN-words.txt, such as "
+                                  "01-first-steps.txt: the number orders the levels, the words "
+                                  "name the level");
+            continue;
+        }
+        if (previousNumber && name->number <= *previousNumber) {
+            problems.emplace_back(
+                path, fmt::format("level number {:02} after {:02}: levels are imported in the "
+                                  "order of their file names, each number once",
+                                  name->number, *previousNumber));
+        }
+        previousNumber = name->number;
+    }
+    return problems;
+}
+
+void PrintFileNameProblems(std::FILE* to,
+                           const std::vector<std::pair<std::string, std::string>>& problems) {
+    for (const auto& [path, message] : problems) fmt::print(to, "{}: {}\n", path, message);
+}
+
+// Everything import would refuse, so that a set that passes check builds. The files are taken
+// in the order of their names, as the build imports them.
+int Check(std::vector<std::string> paths) {
     // The reader's log lines come back as problems with their line; no second copy on stderr.
     engine::Log::SetStderr(false);
-    int code = kClean;
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return std::filesystem::path(a).filename() < std::filesystem::path(b).filename();
+    });
+    const auto nameProblems = FileNameProblems(paths);
+    PrintFileNameProblems(stdout, nameProblems);
+    int code = nameProblems.empty() ? kClean : kRefused;
     for (const std::string& path : paths) {
         const std::optional<std::string> text = ReadText(path);
         if (!text) {
@@ -230,26 +270,12 @@ int Import(const std::string& out, const std::vector<std::string>& paths) {
     engine::Log::SetStderr(false);
     std::vector<LevelInfo> levels;
     int code = kClean;
-    std::optional<int> previousNumber;
+    const auto nameProblems = FileNameProblems(paths);
+    PrintFileNameProblems(stderr, nameProblems);
+    if (!nameProblems.empty()) code = kRefused;
     for (const std::string& path : paths) {
         const std::optional<LevelFileName> name = ParseLevelFileName(path);
-        if (!name) {
-            fmt::print(stderr,
-                       "{}: a level file is named NN-words.txt, such as 01-first-steps.txt: the "
-                       "number orders the levels, the words name the level\n",
-                       path);
-            code = std::max(code, kRefused);
-            continue;
-        }
-        if (previousNumber && name->number <= *previousNumber) {
-            fmt::print(stderr,
-                       "{}: level number {:02} after {:02}: levels are imported in the order of "
-                       "their file names, each number once\n",
-                       path, name->number, *previousNumber);
-            code = std::max(code, kRefused);
-        }
-        previousNumber = name->number;
-
+        if (!name) continue;
         const std::optional<std::string> text = ReadText(path);
         if (!text) {
             code = kUsage;
