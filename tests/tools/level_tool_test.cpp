@@ -287,4 +287,20 @@ TEST_F(LevelToolTest, BuiltLevelDataHoldsTheShippedLevelsInOrder) {
     EXPECT_EQ(levels.front().levelName, "First Steps");
 }
 
+// Someone with only the installed game can check levels: the tool is installed beside it.
+TEST_F(LevelToolTest, InstallPutsTheToolBesideTheGame) {
+    const fs::path prefix = dir.Path() / "prefix";
+    const std::string install = "'" STACKFALL_CMAKE_COMMAND "' --install '" STACKFALL_BINARY_DIR
+                                "' --prefix '" +
+                                prefix.string() + "' >'" + dir.File("install.log") + "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir.File("install.log"));
+    EXPECT_TRUE(fs::exists(prefix / "bin/stackfall"));
+    ASSERT_TRUE(fs::exists(prefix / "bin/stackfall-levels"));
+    EXPECT_TRUE(fs::exists(prefix / "share/stackfall/levels.json"));
+    const std::string level = Write("01-installed.txt", ReadFile(ShippedLevels()[0]));
+    const std::string command = "'" + (prefix / "bin/stackfall-levels").string() + "' check '" +
+                                level + "' >'" + dir.File("out") + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.File("out"));
+}
+
 }  // namespace
