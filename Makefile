@@ -23,10 +23,11 @@ bench: setup
 	cmake --build --preset release -j $(JOBS)
 	./build/release/bench/stackfall-bench
 
+# ARGS="..." passes its arguments to the game: make play ARGS="--fullscreen --seed 7"
 play: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	./build/release/src/app/stackfall
+	./build/release/src/app/stackfall $(ARGS)
 
 # The long runs: 1,000 kills and 10,000 soak games, under ASan and UBSan.
 stress: setup
