@@ -2,6 +2,7 @@
 // The one table of piece shapes: the board and both previews read it.
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "game/types/enums.h"
@@ -29,6 +30,10 @@ struct ShapeInfo {
 // Shape of `type`, or null for None and anything outside 0..15.
 const ShapeInfo* Shape(PieceType type);
 const ShapeInfo* Shape(int32_t type);
+
+// The shape whose cells, in some quarter turn and anywhere on the board, lie exactly at `cells`
+// (in any order); empty when no shape of the table does.
+std::optional<PieceType> ShapeOfCells(std::span<const Location> cells);
 
 // The preview draws I, Two and Three on the pivot's row rather than one above it.
 CellOffset PreviewOffset(PieceType type, CellOffset boardOffset);

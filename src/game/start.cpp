@@ -9,6 +9,7 @@
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
+#include "game/shape_table.h"
 #include "save/classic_manager.h"
 #include "save/hard_mode_manager.h"
 #include "ui/sound_parts.h"
@@ -43,6 +44,9 @@ std::string SavedGameProblem(const GameManager& s) {
             return fmt::format("its falling piece has a cell at ({}, {}) on an empty square", at.x,
                                at.y);
         }
+    }
+    if (!s.currentPiece.empty() && !ShapeOfCells(s.currentPiece)) {
+        return "its falling piece's cells make no shape";
     }
     // Sideways steps between two pieces move the pivot too, so it may stray off the board; only
     // a value no play reaches, where a turn's or a step's arithmetic would overflow, is refused.
@@ -275,6 +279,9 @@ void ControlGame::StartSavedGame(GameManager& s) {
     for (const Location& at : s.currentPiece) {
         currentBox.push_back(Matrix[static_cast<size_t>(at.x)][static_cast<size_t>(at.y)]);
     }
+    // The store keeps no shape, but the cells name one; the last piece of this run may be
+    // another (a Square would refuse to turn).
+    if (const auto shape = ShapeOfCells(s.currentPiece)) currentType = *shape;
     rotatePivot = s.rotatePivot;
 }
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "game/pool_holders.h"
+#include "game/shape_table.h"
 #include "rules_fixture.h"
 #include "save/classic_manager.h"
 #include "save/hard_mode_manager.h"
@@ -53,7 +54,35 @@ TEST_P(ShapeTable, NewPieceTakesItsShapeCellsInOrderAndItsPivot) {
     ExpectBoardConsistent();
 }
 
+TEST_P(ShapeTable, CellsInEveryTurnAndPlaceNameTheirShape) {
+    const ShapeCase& c = GetParam();
+    std::vector<Location> cells = c.cells;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        // Lower and to the side, in reverse order: only the layout counts.
+        std::vector<Location> moved;
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+            moved.emplace_back(it->x - 2 + quarter, it->y - 5);
+        }
+        EXPECT_EQ(ShapeOfCells(moved), std::optional<PieceType>(c.type)) << "turn " << quarter;
+        for (Location& at : cells) {
+            at = Location(c.pivot.x + (at.y - c.pivot.y), c.pivot.y - (at.x - c.pivot.x));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeTable, testing::ValuesIn(kShapes), ByName{});
+
+TEST(ShapeOfCells, CellsThatMakeNoShapeOfTheTable) {
+    const std::vector<std::vector<Location>> none = {
+        {},
+        {{4, 4}, {4, 4}},                          // one cell twice
+        {{1, 1}, {3, 1}},                          // a gap
+        {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}},  // a square and a stray cell
+        {{0, 0}, {1, 1}, {2, 2}, {3, 3}},          // four cells, no shape
+        {{-1, 18}, {0, 18}},                       // off the board
+    };
+    for (const auto& cells : none) EXPECT_EQ(ShapeOfCells(cells), std::nullopt) << cells.size();
+}
 
 using Pieces = RulesTest;
 

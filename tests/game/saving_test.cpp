@@ -148,6 +148,47 @@ TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
     EXPECT_EQ(LoggedErrors(), 0);
 }
 
+// A piece left in one mode, another played in the other mode meanwhile.
+struct ResumedShapeCase {
+    const char* name;
+    PieceType saved;
+    PieceType meanwhile;
+};
+
+class ResumedShape : public RulesTest, public testing::WithParamInterface<ResumedShapeCase> {};
+
+TEST_P(ResumedShape, ResumedPieceTurnsAsItsOwnShape) {
+    const ResumedShapeCase& c = GetParam();
+    Build();
+    // How the piece turns when it is placed afresh.
+    Start(GameMode::Level);
+    Place(c.saved, {4, 10});
+    game->Rotate();
+    const std::vector<Location> turned = PieceCells();
+
+    Start(GameMode::Classic);
+    Frames(49);  // the first step draws a next piece: the game is in progress
+    Place(c.saved, {4, 10});
+    game->ReturnHome();
+    Start(GameMode::HardMode);
+    Place(c.meanwhile, {4, 10});
+    game->ReturnHome();
+    Start(GameMode::Classic);
+    EXPECT_EQ(game->currentType, c.saved);
+    game->Rotate();
+    EXPECT_EQ(PieceCells(), turned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, ResumedShape,
+    testing::Values(ResumedShapeCase{"square_after_an_l", PieceType::Square, PieceType::L},
+                    ResumedShapeCase{"small_l_after_a_square", PieceType::SmallL,
+                                     PieceType::Square},
+                    ResumedShapeCase{"big_z_after_a_note", PieceType::BigZ, PieceType::Note}),
+    [](const testing::TestParamInfo<ResumedShapeCase>& each) {
+        return std::string(each.param.name);
+    });
+
 INSTANTIATE_TEST_SUITE_P(Modes, Saving, testing::Values(GameMode::Classic, GameMode::HardMode),
                          [](const testing::TestParamInfo<GameMode>& each) {
                              return std::string(GameModeName(each.param));
