@@ -1,11 +1,9 @@
 #include "platform/sdl/text.h"
 
 #include <fmt/format.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 #include "engine/log.h"
@@ -16,19 +14,6 @@ namespace platform::sdl {
 namespace {
 
 constexpr uint64_t kUnusedTextFrames = 3600;
-
-struct FcPatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
-
-// Where Debian puts the default face, for a machine whose fontconfig finds nothing.
-std::string FallbackFontFile(bool bold) {
-    const char* path = bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                            : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) ? path : "";
-}
 
 SurfacePtr AsArgb(SurfacePtr s) {
     if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
@@ -48,31 +33,6 @@ SurfacePtr RenderLine(TTF_Font* font, const std::string& text, engine::Color col
 }
 
 }  // namespace
-
-std::string FindFontFile(const std::string& family, bool bold) {
-    std::string path;
-    if (FcInit()) {
-        PatternPtr pattern(FcPatternCreate());
-        FcPatternAddString(pattern.get(), FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-        FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-        FcChar8* file = nullptr;
-        if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch && file) {
-            path = reinterpret_cast<const char*>(file);
-        }
-        match.reset();
-        pattern.reset();
-        // Only the file's path is kept: let fontconfig free its configuration too.
-        FcFini();
-    }
-    if (path.empty()) path = FallbackFontFile(bold);
-    return path;
-}
 
 Fonts::Fonts(std::string family)
     : regularPath(FindFontFile(family, false)), boldPath(FindFontFile(family, true)) {

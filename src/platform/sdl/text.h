@@ -1,10 +1,11 @@
 #pragma once
-// Text through SDL_ttf, with the font fontconfig finds.
+// Text through SDL_ttf, with the font the platform finds.
 //
 // Implements: the font file of a family (DejaVu Sans unless another is asked for) and its bold
-// face, looked up through fontconfig; fonts opened per pixel size; each Text component's
-// picture kept as a texture and painted again only when its text (its revision) or its look
-// changes; text wider than its box shrinks to fit; a soft shadow under large bold titles.
+// face, looked up through fontconfig on the desktop and shipped beside the page in a browser;
+// fonts opened per pixel size; each Text component's picture kept as a texture and painted
+// again only when its text (its revision) or its look changes; text wider than its box
+// shrinks to fit; a soft shadow under large bold titles.
 // Leaves out: rich text and word wrapping (a newline breaks a line, nothing else does).
 
 #include <SDL.h>
@@ -20,7 +21,8 @@
 
 namespace platform::sdl {
 
-// The font file of `family` (bold face when asked), or empty when fontconfig finds none.
+// The font file of `family` (bold face when asked), or empty when there is none.
+// Defined per platform: font_files.cpp here, and the browser's in platform/web.
 std::string FindFontFile(const std::string& family, bool bold);
 
 class Fonts {
