@@ -1,7 +1,7 @@
 # Entry points; everything real lives in CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test asan bench play stress fuzz format format-check clean
+.PHONY: setup build test asan bench play stress fuzz format format-check clean web web-serve web-test
 
 setup:
 	./scripts/setup
@@ -49,6 +49,28 @@ fuzz: setup
 	    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- \
 	    build/fuzz/corpus/$$f fuzz/corpus/$$f || exit 1; \
 	done
+
+# The browser build in build/web. The desktop build paints the icons and imports the levels.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+WEB_PORT ?= 8080
+web: setup
+	./scripts/setup-web
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS) --target stackfall level_data
+	$(WEB_ENV) emcmake cmake -S web -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DSTACKFALL_WEB_PREFIX=$(CURDIR)/build/web-deps/prefix \
+	  -DSTACKFALL_LEVEL_DATA=$(CURDIR)/build/debug/assets/levels.json \
+	  -DSTACKFALL_ICON_TOOL=$(CURDIR)/build/debug/src/app/stackfall \
+	  -DSTACKFALL_WEB_OUT=$(CURDIR)/build/web >/dev/null
+	$(WEB_ENV) cmake --build build/web-build -j $(JOBS)
+
+# Serves build/web on 127.0.0.1 only.
+web-serve: web
+	node web/serve.mjs build/web $(WEB_PORT)
+
+# The page in the system's chromium, driven by touch.
+web-test: web
+	cd web && node --test --test-concurrency=1 tests/
 
 # Every C++ file of ours in the repository's clang-format style.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", screenshot, "Write the last frame of a headless run as a PNG");
     cli.add_flag("--fullscreen", fullscreen, "Open the window full screen (F11 toggles)");
     // Draws the program's icon for the install step; not for players.
+    int iconSize = 256;
     cli.add_option("--write-icon", iconOut)->group("");
+    cli.add_option("--icon-size", iconSize)->group("")->check(CLI::Range(16, 1024));
     if (const int code = command_line::Parse(cli, argc, argv); code >= 0) return code;
     // Empty would fall back to the player's own folder, the one place a typo must not reach.
     if (dataDirOption->count() > 0 && dataDir.empty()) {
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
 #endif
 
 #ifdef STACKFALL_HAS_WINDOW
-    if (!iconOut.empty()) return platform::sdl::WriteIcon(iconOut) ? 0 : 1;
+    if (!iconOut.empty()) return platform::sdl::WriteIcon(iconOut, iconSize) ? 0 : 1;
     if (!headless && !screenshot.empty()) {
         std::fputs("stackfall: --screenshot draws the end of a --headless run\n", stderr);
         return 2;

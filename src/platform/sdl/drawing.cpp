@@ -251,7 +251,7 @@ uint64_t SceneRenderer::HashRange(int first, int end) const {
     for (int i = first; i < end; ++i) {
         const ViewItem& item = items[static_cast<size_t>(i)];
         if (item.kind == ViewItem::Kind::Hit) continue;
-        h.Add(reinterpret_cast<uintptr_t>(item.component));
+        h.Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item.component)));
         h.Add(item.rect.x);
         h.Add(item.rect.y);
         h.Add(item.rect.w);

@@ -133,6 +133,10 @@ void Input::PauseOrContinue(engine::Runtime& runtime) {
     }
 }
 
+void Input::PauseIfPlaying(engine::Runtime& runtime) {
+    ClickNamed(runtime, kPause);
+}
+
 void Input::MenuChoice(engine::Runtime& runtime, bool orRotate) {
     SceneView& v = View(runtime);
     engine::Button* b = orRotate ? v.Reachable(kRotate) : nullptr;

@@ -46,6 +46,8 @@ public:
 
     // Lets go of every held control and pointer without clicking (the window lost focus).
     void ReleaseAll(engine::Runtime& runtime);
+    // Opens the pause menu when a game is being played; nothing otherwise.
+    void PauseIfPlaying(engine::Runtime& runtime);
     int OpenControllers() const { return static_cast<int>(controllers.size()); }
 
 private:

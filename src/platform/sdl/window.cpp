@@ -90,6 +90,8 @@ void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& e, engine::Runtime& rt)
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
+        // A browser tab back in front sends only this.
+        case SDL_WINDOWEVENT_SHOWN:
             SetFocused(true, rt);
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -115,6 +117,10 @@ void SdlWindow::PollEvents(engine::Runtime& rt) {
         } else if (focused) {
             input.Handle(e, rt);
         }
+    }
+    if (pauseDue && focused) {
+        pauseDue = false;
+        input.PauseIfPlaying(rt);
     }
 }
 

@@ -49,6 +49,8 @@ public:
     bool Focused() const { return focused; }
     // The loop draws only the last of the frames it runs in one turn.
     void SetDrawEnabled(bool on) { drawEnabled = on; }
+    // The game went to the background and came back: the next events open the pause menu.
+    void PauseAtNextEvents() { pauseDue = true; }
     void ToggleFullscreen();
     bool Fullscreen() const;
 
@@ -75,6 +77,7 @@ private:
     bool focused = true;
     bool drawEnabled = true;
     bool redraw = false;
+    bool pauseDue = false;
 };
 
 }  // namespace platform::sdl

@@ -1,0 +1,41 @@
+#include "platform/web/browser.h"
+
+// The page-side halves are in library.js (linked with --js-library) and storage.js.
+extern "C" {
+void stackfall_sync_saves();
+int stackfall_take_return();
+void stackfall_set_audio(int running);
+int stackfall_share(const char* text);
+double stackfall_page_seed();
+void stackfall_report_turn(int frames, double milliseconds);
+}
+
+namespace platform::web {
+
+void SyncSavesIfWritten() {
+    stackfall_sync_saves();
+}
+
+bool TakeReturnFromBackground() {
+    return stackfall_take_return() != 0;
+}
+
+void SetAudioRunning(bool running) {
+    stackfall_set_audio(running ? 1 : 0);
+}
+
+bool ShareText(const std::string& text) {
+    return stackfall_share(text.c_str()) != 0;
+}
+
+std::optional<uint64_t> SeedFromPage() {
+    const double seed = stackfall_page_seed();
+    if (seed < 0) return std::nullopt;
+    return static_cast<uint64_t>(seed);
+}
+
+void ReportTurn(int frames, double milliseconds) {
+    stackfall_report_turn(frames, milliseconds);
+}
+
+}  // namespace platform::web

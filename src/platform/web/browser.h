@@ -1,0 +1,37 @@
+#pragma once
+// What a browser does differently from the desktop window; the SDL backend draws, reads touch
+// and plays sound in the page as it does on the desktop.
+//
+// Implements: the saves folder kept in the browser's storage (mounted and read back by the
+// page before the game starts, see storage.js), a sync of it after every turn in which the
+// settings store wrote, the return from the background, the share sheet with a clipboard copy,
+// and a few page-side figures for the browser tests.
+// Leaves out: the frame loop (the app's web main), the page itself (web/).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::web {
+
+// The folder of the saved state and the log inside the page's file system.
+inline constexpr const char* kDataDir = "/data";
+// Where the page preloads the scene settings, the level data and the font.
+inline constexpr const char* kAssetDir = "/assets";
+
+// After each turn of the loop: when the store's files changed since the last sync, the page
+// writes them to its storage. One sync runs at a time; a change during one starts another.
+void SyncSavesIfWritten();
+// True once after the page came back from the background (the tab was hidden).
+bool TakeReturnFromBackground();
+// Suspends or resumes the page's audio, which plays on while the loop is still.
+void SetAudioRunning(bool running);
+// Copies the text to the clipboard and opens the share sheet where the browser has one.
+// Returns whether the copy succeeded.
+bool ShareText(const std::string& text);
+// The seed of the random pieces the page was opened with (`?seed=N`), if any.
+std::optional<uint64_t> SeedFromPage();
+// Tells the page that a turn ran `frames` frames and drew one (the tests wait on this).
+void ReportTurn(int frames, double milliseconds);
+
+}  // namespace platform::web

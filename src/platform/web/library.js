@@ -1,0 +1,59 @@
+// The browser's side of platform/web/browser.h. Each call is guarded so the program still runs
+// in a page that did not load storage.js.
+mergeInto(LibraryManager.library, {
+  // SDL's audio calls these from the page and throws at start without them.
+  stackfall_sync_saves__deps: ['$autoResumeAudioContext', '$dynCall'],
+  stackfall_sync_saves: function () {
+    if (Module.stackfallStorage) Module.stackfallStorage.afterTurn();
+  },
+
+  stackfall_take_return: function () {
+    const page = Module.stackfallPage;
+    if (!page || !page.returned) return 0;
+    page.returned = false;
+    return 1;
+  },
+
+  stackfall_set_audio: function (running) {
+    const ctx = typeof SDL2 !== 'undefined' && SDL2.audioContext;
+    if (!ctx) return;
+    if (running && ctx.state === 'suspended') ctx.resume();
+    if (!running && ctx.state === 'running') ctx.suspend();
+  },
+
+  // A copy the game can report at once (execCommand answers synchronously inside the tap's
+  // activation), then the share sheet on browsers that have one.
+  stackfall_share: function (text) {
+    const s = UTF8ToString(text);
+    let copied = false;
+    try {
+      const area = document.createElement('textarea');
+      area.value = s;
+      area.setAttribute('readonly', '');
+      area.style.position = 'fixed';
+      area.style.opacity = '0';
+      document.body.appendChild(area);
+      area.select();
+      copied = document.execCommand('copy');
+      area.remove();
+    } catch (e) {
+      copied = false;
+    }
+    if (!copied && navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(s).catch(() => {});
+    }
+    if (navigator.share) navigator.share({ url: s }).catch(() => {});
+    return copied ? 1 : 0;
+  },
+
+  stackfall_page_seed: function () {
+    // Whole numbers a double holds exactly; anything else deals from fresh entropy.
+    const v = new URLSearchParams(location.search).get('seed');
+    const n = v === null || v === '' ? -1 : Number(v);
+    return Number.isSafeInteger(n) && n >= 0 ? n : -1;
+  },
+
+  stackfall_report_turn: function (frames, ms) {
+    if (Module.stackfallPage) Module.stackfallPage.onTurn(frames, ms);
+  },
+});
