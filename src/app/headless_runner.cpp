@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/quit_signals.h"
 #include "app/scene_builder.h"
 #include "app/state_out.h"
 #include "engine/log.h"
@@ -62,6 +63,7 @@ void PerformAction(platform::headless::HeadlessBackend& backend, const ScriptAct
 }
 
 int RunHeadless(const HeadlessRunOptions& options) {
+    const quit_signals::Catch signals;
     Session session(options.session);
     engine::Runtime& runtime = session.Runtime();
     platform::headless::HeadlessBackend backend(runtime, options.frameDt);
@@ -71,6 +73,7 @@ int RunHeadless(const HeadlessRunOptions& options) {
 
     size_t next = 0;
     while (!runtime.QuitRequested() && backend.RunTime() + options.frameDt / 2 < length) {
+        if (quit_signals::Received() != 0) break;
         // The frame about to run covers the time up to RunTime() + dt.
         const double frameEnd = backend.RunTime() + options.frameDt;
         while (next < options.script.size() && options.script[next].seconds <= frameEnd + 1e-9) {
@@ -79,6 +82,13 @@ int RunHeadless(const HeadlessRunOptions& options) {
         backend.Step();
     }
 
+    // A signal ends the run where it is, as a closed window would: the last frame is written
+    // out and the game quits through its quit rule; the exit code tells a script it was cut.
+    const int signal = quit_signals::Received();
+    if (signal != 0) {
+        engine::Log::Info(fmt::format("quitting on {} after {:.2f} s", quit_signals::Name(signal),
+                                      backend.RunTime()));
+    }
     const bool hookDone = !options.beforeQuit || options.beforeQuit(runtime);
     if (!options.stateOut.empty()) {
         std::ofstream out(options.stateOut, std::ios::binary | std::ios::trunc);
@@ -90,5 +100,6 @@ int RunHeadless(const HeadlessRunOptions& options) {
         }
     }
     session.Quit();
-    return hookDone ? 0 : 1;
+    if (!hookDone) return 1;
+    return signal != 0 ? 128 + signal : 0;
 }

@@ -1,11 +1,14 @@
 #include "app/window_runner.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "app/quit_signals.h"
+#include "engine/log.h"
 #include "platform/sdl/handles.h"
 
 namespace {
@@ -70,6 +73,8 @@ int FrameLoop::Turn(double now) {
 
 int RunWindow(const WindowRunOptions& options) {
     // --- set-up ---
+    // Ours before SDL starts, so that SDL leaves SIGINT and SIGTERM to us as well.
+    const quit_signals::Catch signals;
     // Checked before the session opens anything in the data dir.
     const platform::sdl::SdlLibraries video(true);
     RequireVisibleDriver();
@@ -81,6 +86,10 @@ int RunWindow(const WindowRunOptions& options) {
     // --- the loop ---
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!runtime.QuitRequested()) {
+        if (const int signal = quit_signals::Received(); signal != 0) {
+            engine::Log::Info(fmt::format("quitting on {}", quit_signals::Name(signal)));
+            break;
+        }
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
         if (loop.Turn(now) > 0) continue;
         // Nothing was due: sleep until something is, or until an event wakes a still window.
