@@ -17,6 +17,7 @@
 #include "ui/game_options.h"
 #include "ui/landing_shadow.h"
 #include "ui/level_change.h"
+#include "ui/play_feedback.h"
 #include "ui/sound_parts.h"
 #include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
@@ -57,6 +58,7 @@ private:
     void BuildHome(SceneObject* canvas);
     void BuildIngame(SceneObject* canvas);
     SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title);
+    void BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName);
     ControlAudio* SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
                               bool music);
 
@@ -139,7 +141,6 @@ void Builder::BuildWorld() {
 
     soundRoot = Object("SoundPool", nullptr);
     soundRoot->AddComponent<SoundPool>();
-    Object("EffectPool", nullptr)->AddComponent<EffectPool>();
     audioTemplate = rt.AddTemplate("Audio", [](SceneObject& o) {
         o.AddComponent<engine::AudioSource>();
         o.AddComponent<DespawnAudio>();
@@ -301,6 +302,71 @@ void Builder::BuildHome(SceneObject* canvas) {
     homeMenuObject = homeMenu;
 }
 
+void Builder::BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName) {
+    // Over the board and the numbers, under the menus.
+    Object("EffectPool", ingame)->AddComponent<EffectPool>();
+    const float canvasPerWorld = 960.0f / (2 * settings.cameraOrthographicSize);
+    const float cell = settings.lengthOfBox * canvasPerWorld;
+    auto motion = [](SceneObject& o, float life, float rise, bool fade) {
+        auto* m = o.AddComponent<EffectMotion>();
+        m->life = life;
+        m->rise = rise;
+        m->fade = fade;
+    };
+    // On the canvas, which is always active: it must see a game begin even while the in-game
+    // screen is still hidden.
+    auto* feedback = ingame->GetTransform().Parent()->Object().AddComponent<PlayFeedback>();
+    feedback->flash = rt.AddTemplate("effect-flash", [=](SceneObject& o) {
+        auto* image = o.AddComponent<engine::Image>();
+        image->sprite = {"dim", {cell * kBoardWidth, cell}};
+        image->size = {cell * kBoardWidth, cell};
+        motion(o, 0.3f, 0, true);
+    });
+    feedback->pulse = rt.AddTemplate("effect-pulse", [=](SceneObject& o) {
+        auto* image = o.AddComponent<engine::Image>();
+        image->sprite = {"pulse", {cell * 1.3f, cell * 1.3f}};
+        image->size = image->sprite.size;
+        motion(o, 0.35f, 0, true);
+    });
+    feedback->tick = rt.AddTemplate("effect-tick", [=](SceneObject& o) {
+        auto* image = o.AddComponent<engine::Image>();
+        image->sprite = {"pulse", {64, 64}};
+        image->size = {64, 64};
+        motion(o, 0.5f, 0, true);
+    });
+    feedback->popup = rt.AddTemplate("effect-popup", [=](SceneObject& o) {
+        auto* points = o.AddComponent<engine::Text>();
+        points->size = {300, 50};
+        points->fontSize = 40;
+        points->bold = true;
+        points->color = kAccent;
+        SceneObject* word = o.GetRuntime().CreateObject("effect-word", &o.GetTransform());
+        word->GetTransform().SetLocalPosition({0, -36, 0});
+        auto* text = word->AddComponent<engine::Text>();
+        text->size = {300, 36};
+        text->fontSize = 28;
+        text->bold = true;
+        text->color = kInk;
+        motion(o, 1.1f, 60, false);
+    });
+    feedback->banner = rt.AddTemplate("effect-banner", [=](SceneObject& o) {
+        auto* strip = o.AddComponent<engine::Image>();
+        strip->sprite = {"dim", {cell * kBoardWidth, 70}};
+        strip->size = {cell * kBoardWidth, 70};
+        SceneObject* words = o.GetRuntime().CreateObject("effect-banner-text", &o.GetTransform());
+        auto* text = words->AddComponent<engine::Text>();
+        text->size = {cell * kBoardWidth, 60};
+        text->fontSize = 40;
+        text->bold = true;
+        text->color = kAccent;
+        motion(o, 1.3f, 0, false);
+    });
+    feedback->missionIcons = {Vec2{-90, 420}, Vec2{70, 420}};
+    feedback->canvasUnitsPerWorld = canvasPerWorld;
+    feedback->modeName = modeName;
+    feedback->levelName = levelName;
+}
+
 void Builder::BuildIngame(SceneObject* canvas) {
     SceneObject* ingame = Object("IngameMenu", canvas);
     ingameObject = ingame;
@@ -330,6 +396,14 @@ void Builder::BuildIngame(SceneObject* canvas) {
     }
     engine::Text* m1 = Label("mission1", levelPanel, "0", {-30, 420}, {80, 44}, 34, kInk, true);
     engine::Text* m2 = Label("mission2", levelPanel, "0", {130, 420}, {80, 44}, 34, kInk, true);
+
+    // Which game this is, in the right-hand column under the speed.
+    engine::Text* modeName =
+        Label("mode-name", ingame, "", {202, -80}, {150, 30}, 20, kAccent, true);
+    engine::Text* levelName =
+        Label("level-name", levelPanel, "", {202, -108}, {150, 28}, 16, kMuted, true);
+
+    BuildEffects(ingame, modeName, levelName);
 
     Label("next-label", ingame, "NEXT", {202, 350}, {130, 30}, 20, kMuted, true);
     Label("hold-label", ingame, "HOLD", {202, 185}, {130, 30}, 20, kMuted, true);

@@ -7,9 +7,11 @@
 
 #include "engine/runtime.h"
 #include "game/control_game.h"
+#include "game/pool_holders.h"
 #include "support/session_fixture.h"
 #include "ui/game_options.h"
 #include "ui/landing_shadow.h"
+#include "ui/play_feedback.h"
 
 namespace {
 
@@ -35,6 +37,34 @@ protected:
             if (k == key) return v;
         }
         return "<absent>";
+    }
+
+    // Spawned effects of one kind, by template name.
+    static std::vector<engine::SceneObject*> Effects(const std::string& kind) {
+        std::vector<engine::SceneObject*> found;
+        EffectPool::pool->ForEachSpawned([&](engine::SceneObject& o) {
+            if (o.Name() == kind) found.push_back(&o);
+        });
+        return found;
+    }
+    static std::string TextOf(engine::SceneObject& o) {
+        const auto* t = o.GetComponent<engine::Text>();
+        return t ? t->GetText() : "";
+    }
+    // A level whose two bottom rows miss the two columns a Square enters on.
+    void StartSquareOverGap() {
+        std::vector<std::string> rows(19, "");
+        rows[17] = "3333..33333";
+        rows[18] = "2222..22222";
+        LaunchLevels({MakeLevel("gap", rows, {MissonType::Line, 5})});
+        Click("mode-level");
+        Act("level 1");
+        Game().nextType = PieceType::Square;
+        WaitForPiece();
+        ASSERT_EQ(Game().currentType, PieceType::Square);
+    }
+    void RunUntil(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit && !done(); ++i) Frames(1);
     }
 
     // The first piece enters at the first fall step.
@@ -121,6 +151,58 @@ TEST_F(PresentationTest, ShadowHidesWhilePausedAndStaysOffOnceSwitchedOff) {
     EXPECT_FALSE(GameOptions::instance->Shadow());
     EXPECT_EQ(Shadow().ShownDrop(), 0);
     EXPECT_EQ(Stored(options::kShadowKey), "0");
+}
+
+TEST_F(PresentationTest, ADoubleClearFlashesThenScoresAPopupFromWarmCopies) {
+    StartSquareOverGap();
+    const int copies = EffectPool::pool->CopyCount();
+    ASSERT_GT(copies, 0);  // warmed before play
+    Press("down");
+    RunUntil([] { return Game().IsDestroyRow(); });
+    Frames(1);
+    EXPECT_EQ(Effects("effect-flash").size(), 2u);
+    EXPECT_EQ(Effects("effect-pulse").size(), 4u);  // one per cell of the landed Square
+    EXPECT_EQ(Effects("effect-tick").size(), 1u);   // the rows goal went down
+    EXPECT_TRUE(Effects("effect-popup").empty());   // not before the rows go
+
+    RunUntil([] { return Game().score > 0; });
+    Frames(1);
+    Release("down");
+    const auto popups = Effects("effect-popup");
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(TextOf(*popups[0]), "+208");
+    EXPECT_EQ(TextOf(popups[0]->GetTransform().Children()[0]->Object()), "Double");
+    const GameNumbers& n = PlayFeedback::instance->Numbers();
+    EXPECT_EQ(n.pieces, 1);
+    EXPECT_EQ(n.clears, (std::array<int, 4>{0, 1, 0, 0}));
+
+    Seconds(2.2);
+    EXPECT_EQ(EffectPool::pool->SpawnedCount(), 0);    // every effect gave itself back
+    EXPECT_EQ(EffectPool::pool->CopyCount(), copies);  // and none was made in play
+}
+
+TEST_F(PresentationTest, ReducedMotionShowsNoFlashPopupOrPulseButStillCounts) {
+    StartSquareOverGap();
+    GameOptions::instance->SetReducedMotion(true);
+    Press("down");
+    RunUntil([] { return Game().score > 0; });
+    Frames(1);
+    Release("down");
+    EXPECT_EQ(EffectPool::pool->SpawnedCount(), 0);
+    EXPECT_EQ(PlayFeedback::instance->Numbers().clears[1], 1);
+}
+
+TEST_F(PresentationTest, ClassicSpeedRiseShowsABannerAndNamesTheMode) {
+    LaunchClassic();
+    WaitForPiece();
+    EXPECT_EQ(TextOf(*Rt().Find("mode-name")), "Classic");
+    // What the tenth row does to the interval.
+    Game().timeToMoveDown -= 0.04f;
+    Frames(1);
+    const auto banners = Effects("effect-banner");
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(TextOf(banners[0]->GetTransform().Children()[0]->Object()), "Speed 2");
+    EXPECT_EQ(PlayFeedback::instance->Numbers().highestSpeed, 2);
 }
 
 }  // namespace

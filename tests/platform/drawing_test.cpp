@@ -7,6 +7,7 @@
 #include "game/control_game.h"
 #include "platform/sdl/art.h"
 #include "screen_fixture.h"
+#include "ui/game_options.h"
 
 namespace platform_tests {
 namespace {
@@ -32,6 +33,8 @@ protected:
     void ClassicUnderWay() {
         LaunchOnScreen();
         Fast();
+        // The board's own drawing, with no landing effect over it.
+        GameOptions::instance->SetReducedMotion(true);
         SessionTest::Click("mode-classic");
         Press("down");
         Seconds(4);

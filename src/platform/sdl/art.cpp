@@ -634,7 +634,25 @@ struct Named {
     Painter painter;
 };
 
-constexpr std::array<Named, 21> kPainters{{
+// A soft white ring: tinted, it lights up a landed cell or a goal's icon.
+void PaintPulse(Paint& paint, float unit, const GlyphSource&) {
+    const Shape s = ShapeOf(paint);
+    const float width = std::max(2 * unit, 0.09f * s.d);
+    paint.Fill(
+        [&](Point p) {
+            return std::abs(sdf::Box(p, s.c, {s.fw / 2 - width, s.fh / 2 - width}, 0.22f * s.d)) -
+                   width / 2;
+        },
+        kWhite);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, s.c, {s.fw / 2 - width, s.fh / 2 - width}, 0.22f * s.d);
+        },
+        WithAlpha(kWhite, 60));
+}
+
+constexpr std::array<Named, 22> kPainters{{
+    {"pulse", PaintPulse},
     {"backdrop", PaintBackdrop},
     {"board", PaintBoard},
     {"panel", PaintPanel},
