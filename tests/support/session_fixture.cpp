@@ -66,9 +66,12 @@ engine::JsonValue SessionTest::State() {
 
 std::vector<std::pair<std::string, std::string>> SessionTest::StoredKeys() {
     Rt().GetSettings().Commit();
+    return ReadStoredKeys(dataDir.File("settings.db"));
+}
+
+std::vector<std::pair<std::string, std::string>> ReadStoredKeys(const std::string& path) {
     std::vector<std::pair<std::string, std::string>> keys;
     sqlite3* db = nullptr;
-    const std::string path = dataDir.File("settings.db");
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return keys;
