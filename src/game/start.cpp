@@ -23,6 +23,7 @@ constexpr float kCountdownStart = 5;
 
 // Why a saved game cannot be put back on the board, or empty when it can.
 std::string SavedGameProblem(const GameManager& s) {
+    if (!s.unreadable.empty()) return s.unreadable;
     if (s.matrix.size() != static_cast<size_t>(kBoardWidth)) {
         return fmt::format("its board has {} columns", s.matrix.size());
     }
@@ -240,6 +241,8 @@ void ControlGame::StartSavedGame(GameManager& s) {
         }
     }
     if (fresh) {
+        // Every part is written afresh below or by the first piece.
+        s.unreadable.clear();
         s.score = 0;
         s.holdPiece = -1;
         if (classicStore) classicStore->countLine = 0;

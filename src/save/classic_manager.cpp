@@ -17,9 +17,8 @@ void ClassicManager::OnDestroyed() {
 
 void ClassicManager::FirstTimePlay(std::string key) {
     if (Store().HasKey(key)) {
-        save::WarnUnlessInteger(Store(), std::string(countLineKey));
         countLine = GetLine();
-        LoadSavedGame();
+        LoadSavedGame({std::string(countLineKey)});
         return;
     }
     Store().SetInt(key, 0);

@@ -1,6 +1,7 @@
 #include "save/game_manager.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/runtime.h"
 #include "save/json_helper.h"
@@ -32,32 +33,40 @@ void GameManager::FirstTimePlay(std::string key) {
     WriteFreshGame();
 }
 
-void GameManager::LoadSavedGame() {
+void GameManager::LoadSavedGame(const std::vector<std::string>& moreNumbers) {
+    // The best score stands on its own: when it cannot be read it alone reads as 0.
+    save::WarnUnlessInteger(Store(), Key(bestKey));
+    // Any other part that cannot be read makes the whole game one that cannot be resumed: a
+    // game put together from what is left (a falling piece lost, its cells frozen as landed
+    // ones, a score of 0) is not the player's game. The controller says so once, when the mode
+    // is chosen, and starts a fresh game. Nothing is rewritten here: the next save does that.
+    std::vector<std::string> problems;
     const std::string pivot(rotatePivotKey);
-    for (const std::string& name :
-         {pivot + "X", pivot + "Y", std::string(scoreKey), std::string(bestKey),
-          std::string(holdPieceKey), std::string(holdColorKey), std::string(nextPieceKey),
-          std::string(nextColorKey)}) {
-        save::WarnUnlessInteger(Store(), Key(name));
+    std::vector<std::string> numbers = {Key(pivot + "X"),  Key(pivot + "Y"),  Key(scoreKey),
+                                        Key(holdPieceKey), Key(holdColorKey), Key(nextPieceKey),
+                                        Key(nextColorKey)};
+    numbers.insert(numbers.end(), moreNumbers.begin(), moreNumbers.end());
+    for (const std::string& key : numbers) {
+        if (!save::HoldsIntegerOrIsAbsent(Store(), key)) {
+            problems.push_back(fmt::format("\"{}\" does not hold a 32-bit integer", key));
+        }
     }
     rotatePivot = GetRotatePivot();
     score = GetScore();
     best = GetBest();
-    // An unreadable list must not stop the game from starting. An empty board does not fit, so
-    // the controller begins a fresh game; with no falling piece its cells stay on the board as
-    // landed ones. Nothing is rewritten here: the next save does that.
     try {
         currentPiece = GetCurrentPiece();
     } catch (const engine::JsonError& e) {
-        save::WarnUnreadableList(e, "the falling piece is left empty");
+        problems.emplace_back(e.what());
         currentPiece.clear();
     }
     try {
         matrix = GetMatrix();
     } catch (const engine::JsonError& e) {
-        save::WarnUnreadableList(e, "the board is left empty");
+        problems.emplace_back(e.what());
         matrix.clear();
     }
+    unreadable = fmt::format("{}", fmt::join(problems, "; "));
     holdPiece = GetHoldPiece();
     holdColor = GetHoldColor();
     nextPiece = GetNextPiece();

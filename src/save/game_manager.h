@@ -26,6 +26,9 @@ public:
     int32_t nextColor = 0;
     Location rotatePivot;
     std::string mk;  // prefix of every key of this store
+    // What of the loaded game could not be read, empty when all of it could. A game with an
+    // unreadable part cannot be resumed: the controller starts a fresh one, best kept.
+    std::string unreadable;
 
     static constexpr std::string_view matrixKey = "Matrix";
     static constexpr std::string_view scoreKey = "Score";
@@ -69,8 +72,9 @@ protected:
     std::string matrixText;
     std::string Key(std::string_view name) const { return mk + std::string(name); }
 
-    // The loads and the first-play writes, in the order both stores share.
-    void LoadSavedGame();
+    // The loads and the first-play writes, in the order both stores share. `moreNumbers` are
+    // keys of a store's own numbers of the game in progress, checked like the shared ones.
+    void LoadSavedGame(const std::vector<std::string>& moreNumbers = {});
     void SetFreshGame();
     void WriteFreshGame();
 };

@@ -14,9 +14,13 @@ void WarnUnreadableList(const engine::JsonError& error, std::string_view fallbac
     engine::Log::Warning(fmt::format("save: {}; {}", error.what(), fallback));
 }
 
-void WarnUnlessInteger(const engine::Settings& settings, const std::string& key) {
+bool HoldsIntegerOrIsAbsent(const engine::Settings& settings, const std::string& key) {
     // Two fallbacks agree only when the value itself was read.
-    if (settings.HasKey(key) && settings.GetInt(key, 0) != settings.GetInt(key, 1)) {
+    return !settings.HasKey(key) || settings.GetInt(key, 0) == settings.GetInt(key, 1);
+}
+
+void WarnUnlessInteger(const engine::Settings& settings, const std::string& key) {
+    if (!HoldsIntegerOrIsAbsent(settings, key)) {
         engine::Log::Warning(
             fmt::format("save: \"{}\" does not hold a 32-bit integer; it reads as 0", key));
     }

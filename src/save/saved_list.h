@@ -18,6 +18,8 @@ void WarnUnreadableList(const engine::JsonError& error, std::string_view fallbac
 
 // One warning for a saved number that is there but holds no 32-bit integer: it reads as 0.
 void WarnUnlessInteger(const engine::Settings& settings, const std::string& key);
+// False for a saved number that is there but holds no 32-bit integer.
+bool HoldsIntegerOrIsAbsent(const engine::Settings& settings, const std::string& key);
 
 // A missing key reads as the empty text, so it fails like any other unreadable text.
 template <class T>

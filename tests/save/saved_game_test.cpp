@@ -212,7 +212,8 @@ struct DamagedCase {
     bool pieceLost;
 };
 
-TEST_F(SaveTest, UnreadableSavedListLeavesThatPartEmptyWithOneWarning) {
+// The store only records what it could not read; the controller refuses the game, said once.
+TEST_F(SaveTest, UnreadableSavedListIsRecordedAndLeftEmptyWithoutAWarning) {
     const DamagedCase cases[] = {
         {"board not JSON", "TestHardMode222222Matrix", "garbage", true, false},
         {"board of numbers", "TestHardMode222222Matrix", R"({"Items":[1,2]})", true, false},
@@ -239,8 +240,9 @@ TEST_F(SaveTest, UnreadableSavedListLeavesThatPartEmptyWithOneWarning) {
 
         const HardModeManager* store = AddStore<HardModeManager>();
 
-        ExpectOneListWarning(
-            c.key, c.boardLost ? "the board is left empty" : "the falling piece is left empty");
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+        EXPECT_TRUE(store->unreadable.starts_with(std::string("list \"") + c.key + "\" "))
+            << store->unreadable;
         EXPECT_EQ(store->matrix.empty(), c.boardLost);
         EXPECT_EQ(store->currentPiece.empty(), c.pieceLost);
         EXPECT_EQ(store->best, 300);

@@ -2,6 +2,7 @@
 // it did, begins a fresh game where the saved one cannot be used, keeps the best scores and
 // unlocked levels that can still be read, and keeps an unreadable file aside.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -136,9 +137,9 @@ std::function<void(const fs::path&)> PutText(std::string key, const std::string&
     return Put(std::move(key), Quoted(text));
 }
 
-// How a mode comes back: exactly as saved; with the saved board and piece but a number read as
-// 0; with the saved board and no falling piece (its cells stay as landed ones); or fresh.
-enum class Game { Exactly, Board, PieceLost, Fresh };
+// How a mode comes back: exactly as saved; with the saved board and piece but its best read as
+// 0; or fresh.
+enum class Game { Exactly, Board, Fresh };
 
 struct Damage {
     Damage(std::string what, std::function<void(const fs::path&)> how)
@@ -152,7 +153,8 @@ struct Damage {
     int hardBest = kHardBest;
     int unlocked = kUnlocked;
     bool movedAside = false;
-    std::string logged;  // part of a warning or an error; empty: nothing above info
+    std::string logged;   // part of a warning or an error; empty: nothing above info
+    int complaints = -1;  // how many warnings and errors in all; -1: any number
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) {
@@ -224,25 +226,28 @@ std::vector<Damage> WrongKindDamage() {
         const bool text = name == "Matrix" || name.starts_with("CurrentPiece") || name == "Levels";
         Damage d("WrongKind_" + key, text ? Put(key, "12") : Put(key, "'12'"));
         Game& game = hard ? d.hard : d.classic;
-        if (name == "Matrix") {
+        const std::string refused =
+            fmt::format("the saved {} game cannot be resumed", hard ? "HardMode" : "Classic");
+        if (name == "Matrix" || name.starts_with("CurrentPiece")) {
+            // Never a board with the piece frozen on it: the whole game is fresh, said once.
             game = Game::Fresh;
-            d.logged = "cannot be read";
-        } else if (name.starts_with("CurrentPiece")) {
-            game = Game::PieceLost;
-            d.logged = "the falling piece is left empty";
+            d.logged = refused + " (list \"" + key + "\" cannot be read";
+            d.complaints = 1;
         } else if (name == "Levels") {
             d.unlocked = 1;
             d.logged = "only the first level is unlocked";
-        } else if (name == "NextColor" || (name == "HoldColor" && !hard) ||
-                   (name == "HoldPiece" && hard)) {
-            game = Game::Fresh;  // a next or held piece whose colour reads as 0
-            d.logged = "does not hold a 32-bit integer";
         } else if (name.starts_with("Test")) {
             // A marker is only ever asked whether it is there.
+        } else if (name == "Best") {
+            game = Game::Board;
+            (hard ? d.hardBest : d.classicBest) = 0;
+            d.logged = "does not hold a 32-bit integer; it reads as 0";  // at every start
         } else {
-            if (name != "HoldColor") game = Game::Board;
-            if (name == "Best") (hard ? d.hardBest : d.classicBest) = 0;
-            d.logged = "does not hold a 32-bit integer";
+            // A score, a pivot, a piece or colour, the line count: a game with one of them
+            // read as 0 is not the saved game.
+            game = Game::Fresh;
+            d.logged = refused + " (\"" + key + "\" does not hold a 32-bit integer)";
+            d.complaints = 1;
         }
         cases.push_back(std::move(d));
     }
@@ -303,15 +308,16 @@ std::vector<Damage> ValueDamage() {
     cases.push_back(ClassicRefused("MatrixOverTheSizeCap",
                                    PutText("Matrix", "{\"Items\":[" + std::string(2 << 20, ' ')),
                                    "over the limit"));
-    Damage pieceTexts("PieceListOfTexts", PutText("CurrentPieceX", R"({"Items":["a","b"]})"));
-    pieceTexts.classic = Game::PieceLost;
-    pieceTexts.logged = "the falling piece is left empty";
-    cases.push_back(pieceTexts);
+    cases.push_back(ClassicRefused(
+        "PieceListOfTexts", PutText("CurrentPieceX", R"({"Items":["a","b"]})"), "cannot be read"));
     Damage shortRows("PieceRowsFewerThanColumns",
                      PutText(h + "CurrentPieceY", R"({"Items":[15,14]})"));
-    shortRows.hard = Game::PieceLost;
+    shortRows.hard = Game::Fresh;
     shortRows.logged = "holds 2 rows for 4 columns";
     cases.push_back(shortRows);
+    cases.push_back(ClassicRefused("PieceOfNoShape",
+                                   PutText("CurrentPieceX", R"({"Items":[4,5,4,4]})"),
+                                   "its falling piece's cells make no shape"));
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
              {"LevelsNotJson", "{\"Items\":[{"},
              {"LevelsEntriesOfAnotherShape", R"({"Items":[{"id":"first","state":[]}]})"},
@@ -377,10 +383,6 @@ protected:
                 EXPECT_EQ(state["board"], stress::BoardOf(good, prefix));
                 EXPECT_FALSE(state["current"].empty());
                 break;
-            case Game::PieceLost:
-                EXPECT_EQ(state["board"], stress::BoardOf(good, prefix));
-                EXPECT_TRUE(state["current"].empty());
-                break;
             case Game::Fresh:
                 EXPECT_TRUE(stress::IsFreshGame(state));
                 break;
@@ -434,6 +436,9 @@ TEST_P(CorruptStore, TheGameStartsAndKeepsWhatCanBeRead) {
     }
     std::string complaints;
     for (const std::string& line : Complaints()) complaints += "\n  " + line;
+    if (damage.complaints >= 0) {
+        EXPECT_EQ(Complaints().size(), static_cast<size_t>(damage.complaints)) << complaints;
+    }
     if (damage.logged.empty()) {
         EXPECT_EQ(complaints, "");
     } else {
