@@ -4,13 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 
 #include "app/command_line.h"
-#include "app/headless_runner.h"
-#include "app/script.h"
+#include "app/game_run.h"
 #include "app/session.h"
 #ifdef STACKFALL_HAS_WINDOW
-#include "app/window_runner.h"
 #include "platform/sdl/pref_path.h"
 #include "platform/sdl/screenshot.h"
 #endif
@@ -45,6 +44,10 @@ int main(int argc, char** argv) {
     bool fullscreen = false;
     cli.add_option("--screenshot", screenshot, "Write the last frame of a headless run as a PNG");
     cli.add_flag("--fullscreen", fullscreen, "Open the window full screen (F11 toggles)");
+    cli.add_option("--level", run.session.startLevel,
+                   "Play level N at once, on a scratch data folder (the player's is untouched)")
+        ->check(CLI::PositiveNumber)
+        ->excludes(dataDirOption);
     // Draws the program's icon for the install step; not for players.
     int iconSize = 256;
     cli.add_option("--write-icon", iconOut)->group("");
@@ -59,53 +62,39 @@ int main(int argc, char** argv) {
     run.session.dataDir = dataDir;
     if (seedOption->count() > 0) run.session.seed = seed;
 #ifdef STACKFALL_HAS_WINDOW
-    if (dataDir.empty()) run.session.dataDir = platform::sdl::PrefPath();
+    // Asking SDL for the folder makes it: not for a level played on a scratch folder.
+    if (dataDir.empty() && run.session.startLevel == 0) {
+        run.session.dataDir = platform::sdl::PrefPath();
+    }
 #endif
 
 #ifdef STACKFALL_HAS_WINDOW
     if (!iconOut.empty()) return platform::sdl::WriteIcon(iconOut, iconSize) ? 0 : 1;
-    if (!headless && !screenshot.empty()) {
-        std::fputs("stackfall: --screenshot draws the end of a --headless run\n", stderr);
-        return 2;
-    }
-    if (!headless) {
-        WindowRunOptions window;
-        window.session = run.session;
-        window.session.withSoundSamples = true;
-        window.window.fullscreen = fullscreen;
-        try {
-            return RunWindow(window);
-        } catch (const SessionError& e) {
-            fmt::print(stderr, "stackfall: {}\n", e.what());
-            return 2;
-        } catch (const std::runtime_error& e) {
-            fmt::print(stderr, "stackfall: {}\n", e.what());
-            return 1;
-        }
-    }
-    if (!screenshot.empty()) {
-        run.beforeQuit = [screenshot](engine::Runtime& runtime) {
-            return platform::sdl::WriteScreenshot(runtime, screenshot);
-        };
-    }
 #else
-    if (!headless || !screenshot.empty() || !iconOut.empty()) {
+    if (!iconOut.empty()) {
         std::fputs("stackfall: this build has no window; use --headless\n", stderr);
         return 2;
     }
 #endif
-    try {
-        if (!scriptPath.empty()) run.script = LoadScript(scriptPath);
-    } catch (const ScriptError& e) {
-        fmt::print(stderr, "stackfall: {}\n", e.what());
-        return 2;
+
+    // A level played from the command line gets a data folder of its own.
+    std::optional<ScratchDataDir> scratch;
+    if (run.session.startLevel > 0) {
+        try {
+            scratch.emplace();
+        } catch (const std::runtime_error& e) {
+            fmt::print(stderr, "stackfall: {}\n", e.what());
+            return 1;
+        }
+        run.session.dataDir = scratch->Path();
     }
 
     // --- the loop, then quit ---
-    try {
-        return RunHeadless(run);
-    } catch (const SessionError& e) {
-        fmt::print(stderr, "stackfall: {}\n", e.what());
-        return 2;
-    }
+    GameRunRequest request;
+    request.headless = headless;
+    request.run = run;
+    request.scriptPath = scriptPath;
+    request.screenshot = screenshot;
+    request.fullscreen = fullscreen;
+    return RunGame(request, "stackfall");
 }

@@ -10,6 +10,7 @@
 #include "ads/scripted_ad_sdk.h"
 #include "ads/simulated_ad_sdk.h"
 #include "app/ad_test_scene.h"
+#include "app/level_opener.h"
 #include "app/scene_builder.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -100,6 +101,10 @@ Session::Session(const SessionOptions& options)
         }
     }
     if (levels.empty()) throw SessionError("the level data holds no level");
+    if (options.startLevel < 0 || options.startLevel > static_cast<int>(levels.size())) {
+        throw SessionError(fmt::format("there is no level {}: the game has levels 1 to {}",
+                                       options.startLevel, levels.size()));
+    }
 
     sounds = SoundBank::Make(options.withSoundSamples);
     analytics = std::make_unique<ads::JsonLinesAnalytics>(dataDir / "analytics.jsonl");
@@ -113,6 +118,10 @@ Session::Session(const SessionOptions& options)
     services.sounds = &sounds;
     services.levels = std::move(levels);
     BuildMainScene(*runtime, settings, services);
+    if (options.startLevel > 0 && options.scene == "main") {
+        runtime->CreateObject("LevelOpener")->AddComponent<LevelOpener>()->level =
+            options.startLevel;
+    }
     // Any other scene is reached from the main one, as the game reaches it, so what the main
     // scene keeps across scenes (the stores, the ads manager) is there as in play.
     if (options.scene != "main") runtime->LoadScene(options.scene, SceneBuilder(options.scene));

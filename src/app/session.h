@@ -33,6 +33,8 @@ struct SessionOptions {
     std::filesystem::path assetDir;  // empty: found next to the program or in the build tree
     // Levels to play instead of the shipped ones (tests and the level tool's bot).
     std::optional<std::vector<LevelInfo>> levels;
+    // A level (counting from 1) opened at once, locked or not; 0: the home screen.
+    int startLevel = 0;
 };
 
 // Failures of setting a run up: bad data dir, missing or broken assets. Reported on the

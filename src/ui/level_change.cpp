@@ -23,16 +23,21 @@ void LevelChange::ScrollCellIndex(int lvValue) {
 
 void LevelChange::ChangeLevel() {
     if (UnlockedLevelCount() < level) return;  // locked
+    OpenLevel(level);
+}
+
+bool OpenLevel(int level) {
     ControlGame* game = ControlGame::instance;
-    if (!game) return;
+    if (!game) return false;
     if (game->playField) game->playField->SetActive(true);
     game->levelIndex = level - 1;
     // A refused start has already gone back to the home screen.
-    if (!game->StartGame()) return;
+    if (!game->StartGame()) return false;
     if (ControlUI::instance) ControlUI::instance->ChangeMenu(static_cast<int>(Menu::Ingame));
     if (UIIngame* display = UIIngame::instance) {
         display->DisplayLevel();
         display->DisplayMission1();
         display->DisplayMission2();
     }
+    return true;
 }

@@ -22,3 +22,7 @@ public:
 
 // How many levels the player has unlocked.
 int UnlockedLevelCount();
+
+// Plays level `level` (counting from 1) at once, locked or not, as its cell would: for a level
+// opened from the command line. False when the game cannot start it.
+bool OpenLevel(int level);

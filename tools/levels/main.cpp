@@ -8,6 +8,8 @@
 //                                 the bot plays each level N times (seeds S, S+1, ...) and
 //                                 prints its win rate, median pieces and median time to win
 //   import --out DATA LEVEL...    the level data the game loads (refuses what check refuses)
+//   play FILE [--headless ...]    the game opens that level at once, in the window or headless,
+//                                 on a scratch data folder: the player's store is untouched
 //
 // Exit codes: 0 clean, 1 a level is refused, 2 bad usage or a file that cannot be read or
 // written.
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/game_run.h"
 #include "bot/solve.h"
 #include "engine/json.h"
 #include "engine/log.h"
@@ -264,6 +267,26 @@ int Solve(const std::vector<std::string>& paths, int games, uint64_t seed, doubl
     return code;
 }
 
+// ---- play -----------------------------------------------------------------------------------
+
+int Play(const std::string& path, GameRunRequest request) {
+    int code = kClean;
+    const std::optional<LevelInfo> level = PlayableLevel(path, code);
+    if (!level) return code;
+    engine::Log::SetStderr(true);
+    std::optional<ScratchDataDir> scratch;
+    try {
+        scratch.emplace();
+    } catch (const std::runtime_error& e) {
+        fmt::print(stderr, "stackfall-levels: {}\n", e.what());
+        return kUsage;
+    }
+    request.run.session.dataDir = scratch->Path();
+    request.run.session.levels = std::vector<LevelInfo>{*level};
+    request.run.session.startLevel = 1;
+    return RunGame(request, "stackfall-levels");
+}
+
 // ---- import ---------------------------------------------------------------------------------
 
 int Import(const std::string& out, const std::vector<std::string>& paths) {
@@ -336,6 +359,30 @@ int main(int argc, char** argv) {
     solve->add_flag("--markdown", markdown,
                     "Print a Markdown table: number, level, missions, win rate, pieces");
 
+    std::string playPath;
+    GameRunRequest playRequest;
+    uint64_t playSeed = 0;
+    CLI::App* play =
+        app.add_subcommand("play", "Play a level in the game at once, on a scratch data folder");
+    play->add_option("FILE", playPath, "Level text")->required();
+    play->add_flag("--headless", playRequest.headless,
+                   "Run without a window, at a fixed time step");
+    CLI::Option* playSeedOption =
+        play->add_option("--seed", playSeed, "Seed of the random pieces; default: a fresh one")
+            ->check(command_line::Seed());
+    play->add_option("--ads", playRequest.run.session.ads, "Ad network: simulated or none")
+        ->check(CLI::IsMember({"simulated", "none"}));
+    play->add_option("--script", playRequest.scriptPath, "Timed inputs for a headless run");
+    play->add_option("--seconds", playRequest.run.seconds, "Length of a headless run")
+        ->check(command_line::FiniteAtLeast(0, "seconds"));
+    play->add_option("--frame-dt", playRequest.run.frameDt, "Time step of a headless run")
+        ->check(command_line::FiniteRange(1e-4, 1.0, "seconds"));
+    play->add_option("--state-out", playRequest.run.stateOut,
+                     "Write a JSON snapshot of the game at the end");
+    play->add_option("--screenshot", playRequest.screenshot,
+                     "Write the last frame of a headless run as a PNG");
+    play->add_flag("--fullscreen", playRequest.fullscreen, "Open the window full screen");
+
     std::string out;
     std::vector<std::string> importPaths;
     CLI::App* import = app.add_subcommand("import", "Write the level data the game loads");
@@ -348,5 +395,9 @@ int main(int argc, char** argv) {
     if (*check) return Check(checkPaths);
     if (*show) return Show(showPath);
     if (*solve) return Solve(solvePaths, games, seed, frameDt, markdown);
+    if (*play) {
+        if (playSeedOption->count() > 0) playRequest.run.session.seed = playSeed;
+        return Play(playPath, playRequest);
+    }
     return Import(out, importPaths);
 }

@@ -1,0 +1,75 @@
+#include "app/game_run.h"
+
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/script.h"
+#include "app/session.h"
+#ifdef STACKFALL_HAS_WINDOW
+#include "app/window_runner.h"
+#include "platform/sdl/screenshot.h"
+#endif
+
+int RunGame(GameRunRequest request, const std::string& program) {
+    auto fail = [&program](int code, const std::string& what) {
+        fmt::print(stderr, "{}: {}\n", program, what);
+        return code;
+    };
+#ifdef STACKFALL_HAS_WINDOW
+    if (!request.headless && !request.screenshot.empty()) {
+        return fail(2, "--screenshot draws the end of a --headless run");
+    }
+    if (!request.headless) {
+        WindowRunOptions window;
+        window.session = request.run.session;
+        window.session.withSoundSamples = true;
+        window.window.fullscreen = request.fullscreen;
+        try {
+            return RunWindow(window);
+        } catch (const SessionError& e) {
+            return fail(2, e.what());
+        } catch (const std::runtime_error& e) {
+            return fail(1, e.what());
+        }
+    }
+    if (!request.screenshot.empty()) {
+        request.run.beforeQuit = [screenshot = request.screenshot](engine::Runtime& runtime) {
+            return platform::sdl::WriteScreenshot(runtime, screenshot);
+        };
+    }
+#else
+    if (!request.headless || !request.screenshot.empty()) {
+        return fail(2, "this build has no window; use --headless");
+    }
+#endif
+    try {
+        if (!request.scriptPath.empty()) request.run.script = LoadScript(request.scriptPath);
+    } catch (const ScriptError& e) {
+        return fail(2, e.what());
+    }
+    try {
+        return RunHeadless(request.run);
+    } catch (const SessionError& e) {
+        return fail(2, e.what());
+    }
+}
+
+ScratchDataDir::ScratchDataDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "stackfall-play-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        throw std::runtime_error(fmt::format("cannot make a scratch data folder in {}: {}",
+                                             std::filesystem::temp_directory_path().string(),
+                                             std::generic_category().message(errno)));
+    }
+    path = pattern;
+}
+
+ScratchDataDir::~ScratchDataDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
