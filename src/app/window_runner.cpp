@@ -93,10 +93,11 @@ int RunWindow(const WindowRunOptions& options) {
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
         if (loop.Turn(now) > 0) continue;
         // Nothing was due: sleep until something is, or until an event wakes a still window.
+        // Waking every millisecond to find nothing due would cost more than the game itself.
         if (!window.Focused()) {
             SDL_WaitEventTimeout(nullptr, 100);
         } else {
-            SDL_Delay(1);
+            SDL_Delay(static_cast<Uint32>(std::clamp(loop.UntilDue() * 1000.0, 1.0, 16.0)));
         }
     }
 

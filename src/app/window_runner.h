@@ -1,6 +1,8 @@
 #pragma once
 // `stackfall` with a window: the session in the SDL window, stepped in real time.
 
+#include <algorithm>
+
 #include "app/session.h"
 #include "engine/runtime.h"
 #include "platform/sdl/window.h"
@@ -24,6 +26,8 @@ public:
     // Without focus nothing runs until it comes back, and then no lost time is made up.
     int Turn(double now);
     double Step() const { return step; }
+    // Seconds of real time from the last turn until the next frame is due.
+    double UntilDue() const { return std::max(0.0, step - lag); }
 
 private:
     engine::Runtime& runtime;

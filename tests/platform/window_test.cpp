@@ -119,6 +119,67 @@ TEST_F(WindowTest, WindowDrawsWithTheSameCodeAsTheOffscreenScreen) {
     EXPECT_GT(window->Scene().Unit(), 0);
 }
 
+TEST_F(WindowTest, OnlyFramesThatChangeThePictureArePresented) {
+    const double dt = loop->Step();
+    double now = 1.0;
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) loop->Turn(now += 1.01 * dt);
+    };
+    run(3);
+    const int64_t presented = window->Presented();
+    EXPECT_GE(presented, 1);
+    // The home screen standing still: nothing new to show.
+    run(30);
+    EXPECT_EQ(window->Presented(), presented);
+    EXPECT_GE(window->Skipped(), 29);
+    // The system asking for the picture again (uncovered, resized) always gets it.
+    WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    run(1);
+    EXPECT_EQ(window->Presented(), presented + 1);
+    // A game: the falling piece moves now and then, and each move is presented.
+    Rt().SetPlatform(&Backend());
+    SessionTest::Click("mode-classic");
+    Rt().SetPlatform(window.get());
+    run(1);
+    const int64_t started = window->Presented();
+    EXPECT_EQ(started, presented + 2);
+    run(180);
+    const int64_t moved = window->Presented() - started;
+    EXPECT_GE(moved, 2);
+    EXPECT_LT(moved, 60);
+}
+
+TEST(RendererChoiceTest, SoftwareRendererWhereGlWouldRunOnTheCpu) {
+    struct Case {
+        const char* renderDriver;
+        bool gpu;
+        const char* libglSoftware;
+        bool software;
+    };
+    const Case cases[] = {
+        {nullptr, false, nullptr, true},     // no GPU: GL would be Mesa on the CPU
+        {nullptr, true, nullptr, false},     // a GPU: accelerated
+        {nullptr, true, "1", true},          // Mesa told to rasterise on the CPU
+        {nullptr, true, "0", false},         // ... or told not to
+        {"", false, nullptr, true},          // an empty hint is no choice
+        {"opengl", false, nullptr, false},   // the player's choice stands
+        {"software", true, nullptr, false},  // (SDL itself honours it)
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::sdl::PreferSoftwareRenderer(c.renderDriver, c.gpu, c.libglSoftware),
+                  c.software)
+            << (c.renderDriver ? c.renderDriver : "(none)") << " gpu=" << c.gpu;
+    }
+    for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 swrast",
+                             "Gallium 0.4 on SWR", "Software Rasterizer"}) {
+        EXPECT_TRUE(platform::sdl::SoftwareGlRenderer(name)) << name;
+    }
+    for (const char* name : {"", "AMD Radeon RX 6600 (radeonsi, navi23)",
+                             "Mesa Intel(R) UHD Graphics 620 (KBL GT2)"}) {
+        EXPECT_FALSE(platform::sdl::SoftwareGlRenderer(name)) << name;
+    }
+}
+
 TEST(MixerTest, WithoutASoundDeviceTheGameIsSilentAndSaysSoOnce) {
     engine::CapturingLog log;
     engine::Log::SetStderr(false);

@@ -79,7 +79,21 @@ void SceneRenderer::Prepare(engine::Runtime& runtime) {
 }
 
 void SceneRenderer::Draw(engine::Runtime& runtime) {
-    ++frame;
+    drawnHash = Layout(runtime);
+    drawn = true;
+    Render();
+}
+
+bool SceneRenderer::DrawIfChanged(engine::Runtime& runtime) {
+    const uint64_t hash = Layout(runtime);
+    if (drawn && hash == drawnHash) return false;
+    drawnHash = hash;
+    drawn = true;
+    Render();
+    return true;
+}
+
+uint64_t SceneRenderer::Layout(engine::Runtime& runtime) {
     const engine::Screen& screen = runtime.GetApp().screen;
     const int lw = std::max(1, screen.width);
     const int lh = std::max(1, screen.height);
@@ -107,18 +121,31 @@ void SceneRenderer::Draw(engine::Runtime& runtime) {
         Prepare(runtime);
         prepared = true;
     }
+    Hasher h;
+    h.Add(HashRange(0, static_cast<int>(view.Items().size())));
+    h.Add(uint64_t(static_cast<uint32_t>(ow)) << 32 | static_cast<uint32_t>(oh));
+    h.Add(uint64_t(static_cast<uint32_t>(lw)) << 32 | static_cast<uint32_t>(lh));
+    return h.value;
+}
+
+void SceneRenderer::Render() {
+    ++frame;
+    const float lw = view.Width();
+    const float lh = view.Height();
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
     const auto& items = view.Items();
     const int count = static_cast<int>(items.size());
 
     // Skip the clear only where the first picture already covers every pixel.
-    const bool bars = std::abs(static_cast<float>(lw) * unit - static_cast<float>(ow)) > 0.5f ||
-                      std::abs(static_cast<float>(lh) * unit - static_cast<float>(oh)) > 0.5f;
+    const bool bars = std::abs(lw * unit - static_cast<float>(ow)) > 0.5f ||
+                      std::abs(lh * unit - static_cast<float>(oh)) > 0.5f;
     bool covered = false;
     if (software && !bars && count > 0 && items[0].kind == ViewItem::Kind::Sprite) {
         const auto* s = static_cast<const engine::SpriteRenderer*>(items[0].component);
         const Rect& r = items[0].rect;
-        if (s->color.a == 255 && r.x <= 0 && r.y <= 0 && r.x + r.w >= static_cast<float>(lw) &&
-            r.y + r.h >= static_cast<float>(lh)) {
+        if (s->color.a == 255 && r.x <= 0 && r.y <= 0 && r.x + r.w >= lw && r.y + r.h >= lh) {
             covered = art.Get(s->sprite.name, static_cast<int>(std::lround(r.w * unit)),
                               static_cast<int>(std::lround(r.h * unit)))
                           .opaque;

@@ -34,6 +34,9 @@ public:
 
     // Draws the scene as it is now into the renderer's output; does not present.
     void Draw(engine::Runtime& runtime);
+    // Draws only when the picture would differ from the last one drawn (something moved,
+    // changed colour or text, or the output changed size); returns whether it drew.
+    bool DrawIfChanged(engine::Runtime& runtime);
 
     const SceneView& View() const { return view; }
     ArtLibrary& Art() { return art; }
@@ -48,6 +51,9 @@ public:
 
 private:
     void Prepare(engine::Runtime& runtime);
+    // Lays the scene out for the output as it is now; returns the whole picture's hash.
+    uint64_t Layout(engine::Runtime& runtime);
+    void Render();
     void DrawRange(int first, int end);
     void DrawItem(const ViewItem& item);
     void DrawPicture(const Picture& picture, const SDL_FRect& dst, engine::Color tint);
@@ -72,6 +78,8 @@ private:
     bool layerValid = false;
     uint64_t layerHash = 0;
     uint64_t lastHash = 0;
+    uint64_t drawnHash = 0;
+    bool drawn = false;
     int64_t layerReuses = 0;
     int64_t layerBuilds = 0;
 };

@@ -1,11 +1,84 @@
 #include "platform/sdl/window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/sdl/art.h"
 
 namespace platform::sdl {
+
+bool PreferSoftwareRenderer(const char* renderDriver, bool gpuDevice,
+                            const char* libglAlwaysSoftware) {
+    if (renderDriver && *renderDriver) return false;  // the player's choice stands
+    const bool forcedSoftware = libglAlwaysSoftware && *libglAlwaysSoftware &&
+                                std::string_view(libglAlwaysSoftware) != "0" &&
+                                std::string_view(libglAlwaysSoftware) != "false";
+    return !gpuDevice || forcedSoftware;
+}
+
+bool SoftwareGlRenderer(std::string_view glRenderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "SWR", "Software Rasterizer"})
+        if (glRenderer.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
+namespace {
+
+// A GPU the kernel drives shows up as a render node. Where the platform says nothing, assume
+// one: desktops elsewhere have one, and the browser's canvas is the browser's business.
+bool GpuDevice() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// The GL context the accelerated renderer made, by name; empty for any other renderer.
+std::string GlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return {};
+    const std::string_view driver = info.name;
+    if (!driver.starts_with("opengl")) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+RendererPtr OpenSoftwareRenderer(SDL_Window* window) {
+    // Straight into the window's surface (shared memory under X11): SDL would otherwise
+    // present that surface through a GL texture, loading the very driver we avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+}
+
+RendererPtr OpenRenderer(SDL_Window* window) {
+    if (PreferSoftwareRenderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), GpuDevice(),
+                               std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
+        if (RendererPtr r = OpenSoftwareRenderer(window)) return r;
+    }
+    RendererPtr r(
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    // A GPU node but a CPU rasteriser behind GL (a virtual display, a missing driver).
+    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && SoftwareGlRenderer(GlRendererName(r.get()))) {
+        r.reset();
+        if (RendererPtr soft = OpenSoftwareRenderer(window)) return soft;
+        r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED));
+    }
+    if (!r) r = OpenSoftwareRenderer(window);
+    return r;
+}
+
+}  // namespace
 
 SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
     : runtime(rt), input([this](float x, float y) { return TouchToLogical(x, y); }) {
@@ -28,9 +101,7 @@ SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
     if (!window) throw std::runtime_error("cannot open the window: " + SdlErrorText());
     windowId = SDL_GetWindowID(window.get());
     SDL_SetWindowMinimumSize(window.get(), 180, 320);
-    renderer.reset(
-        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    renderer = OpenRenderer(window.get());
     if (!renderer) throw std::runtime_error("cannot draw in the window: " + SdlErrorText());
     const engine::Screen& screen = runtime.GetApp().screen;
     SDL_RenderSetLogicalSize(renderer.get(), screen.width, screen.height);
@@ -144,10 +215,19 @@ void SdlWindow::Draw(engine::Runtime& rt) {
     DrawNow(rt);
 }
 
-void SdlWindow::DrawNow(engine::Runtime& rt) {
+bool SdlWindow::DrawNow(engine::Runtime& rt) {
+    // An unchanged picture is not drawn again: most frames of a game only wait for the next
+    // fall step, and a window that presents nothing new costs nothing.
+    if (redraw) {
+        scene->Draw(rt);
+    } else if (!scene->DrawIfChanged(rt)) {
+        ++skipped;
+        return false;
+    }
     redraw = false;
-    scene->Draw(rt);
     SDL_RenderPresent(renderer.get());
+    ++presented;
+    return true;
 }
 
 bool SdlWindow::Fullscreen() const {

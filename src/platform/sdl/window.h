@@ -4,15 +4,17 @@
 // Implements: a resizable, high-DPI aware portrait window (540 x 960 logical pixels, made
 // smaller to fit a small screen), letterboxed at any size, F11 for fullscreen; the events of
 // each frame handed to the input; drawing and presenting at the frame's draw step (only when the
-// loop asks, so a catch-up draws once); focus loss or minimising stands the loop still and lets
-// go of every held control; closing the window quits the game; links and the clipboard through
-// SDL; sound through the mixer.
+// loop asks, so a catch-up draws once, and only when the picture changed); SDL's software
+// renderer on the window's surface where no GPU is, rather than GL rasterised on the CPU;
+// focus loss or minimising stands the loop still and lets go of every held control; closing
+// the window quits the game; links and the clipboard through SDL; sound through the mixer.
 // Leaves out: the frame loop itself (src/app/window_runner) and any window chrome of our own.
 
 #include <SDL.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/runtime.h"
 #include "platform/sdl/audio.h"
@@ -31,6 +33,16 @@ struct WindowOptions {
     std::string fontFamily = "DejaVu Sans";
 };
 
+// Whether the window should draw with SDL's software renderer into the window's own surface
+// instead of asking for an accelerated one: when nobody chose a render driver (`renderDriver`
+// is SDL's hint, null when unset) and no GPU can be had (`gpuDevice` false, or Mesa told to
+// rasterise on the CPU by `libglAlwaysSoftware`), so that "accelerated" would mean GL drawn on
+// the CPU at several times the cost.
+bool PreferSoftwareRenderer(const char* renderDriver, bool gpuDevice,
+                            const char* libglAlwaysSoftware);
+// Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
+bool SoftwareGlRenderer(std::string_view glRenderer);
+
 class SdlWindow final : public engine::Platform {
 public:
     // Throws std::runtime_error when no window can be opened.
@@ -44,8 +56,12 @@ public:
 
     // While the loop stands still (no focus): only focus, quit and redraws are acted on.
     void PumpWhileStill(engine::Runtime& runtime);
-    // Draws and presents now, outside any frame (a redraw while the loop stands still).
-    void DrawNow(engine::Runtime& runtime);
+    // Draws and presents now, outside any frame, when the picture changed or the window asked
+    // for a redraw (a redraw while the loop stands still); returns whether it presented.
+    bool DrawNow(engine::Runtime& runtime);
+    // Frames presented, and frames skipped because nothing on screen had changed.
+    int64_t Presented() const { return presented; }
+    int64_t Skipped() const { return skipped; }
     bool Focused() const { return focused; }
     // The loop draws only the last of the frames it runs in one turn.
     void SetDrawEnabled(bool on) { drawEnabled = on; }
@@ -78,6 +94,8 @@ private:
     bool drawEnabled = true;
     bool redraw = false;
     bool pauseDue = false;
+    int64_t presented = 0;
+    int64_t skipped = 0;
 };
 
 }  // namespace platform::sdl
