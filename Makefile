@@ -22,6 +22,7 @@ bench: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	./build/release/bench/stackfall-bench
+	./bench/window.sh build/release
 
 # ARGS="..." passes its arguments to the game: make play ARGS="--fullscreen --seed 7"
 play: setup

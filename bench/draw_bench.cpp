@@ -1,11 +1,14 @@
 // Drawing costs on the software renderer at 540 x 960: a busy frame (full board, both
 // previews, every text, a menu open), the same game without the menu, and a cold start to the
-// first drawn frame.
+// first drawn frame. With a display (bench/window.sh runs one under Xvfb), also the busy frame
+// drawn and presented in a real window by whatever renderer the window picks.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "alloc_counter.h"
 #include "app/session.h"
@@ -13,6 +16,7 @@
 #include "game/control_game.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/window.h"
 
 namespace {
 
@@ -118,5 +122,39 @@ BENCHMARK(BM_ColdStartToFirstDrawnFrame)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+
+// The busy frame in a window on the display, drawn and presented every frame (as a frame that
+// changes is). CPU time is the whole process's, so a GL driver's own threads count too.
+void BM_WindowBusyFrame(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    BusyGame game(false);
+    engine::Runtime& rt = game.session.Runtime();
+    platform::sdl::WindowOptions options;
+    options.audio = false;
+    platform::sdl::SdlWindow window(rt, options);
+    auto frame = [&] {
+        window.Scene().Draw(rt);
+        SDL_RenderPresent(window.Renderer());
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    for (auto _ : state) frame();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(window.Renderer(), &info);
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool asked = driver && *driver;
+    state.SetLabel(std::string(info.name ? info.name : "?") + (asked ? " (asked for)" : ""));
+}
+
+// Only where there is a display to open a window on.
+const bool windowBenchRegistered = [] {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    benchmark::RegisterBenchmark("BM_WindowBusyFrame", BM_WindowBusyFrame)
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+    return true;
+}();
 
 }  // namespace
