@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <tuple>
 
 #include "ads/manager_ads.h"
 #include "app/widget_kit.h"
@@ -15,6 +16,7 @@
 #include "ui/add_level_view.h"
 #include "ui/control_ui.h"
 #include "ui/game_options.h"
+#include "ui/game_panels.h"
 #include "ui/landing_shadow.h"
 #include "ui/level_change.h"
 #include "ui/play_feedback.h"
@@ -57,7 +59,11 @@ private:
     void BuildCanvas();
     void BuildHome(SceneObject* canvas);
     void BuildIngame(SceneObject* canvas);
-    SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title);
+    SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title,
+                           Vec2 card = {420, 560});
+    // The numbers of a game in two columns, centred on `y` of the card.
+    std::pair<engine::Text*, engine::Text*> NumberColumns(const std::string& name,
+                                                          SceneObject* card, float y);
     void BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName);
     ControlAudio* SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
                               bool music);
@@ -190,14 +196,23 @@ void Builder::BuildController() {
 }
 
 SceneObject* Builder::BuildMenu(const std::string& name, SceneObject* parent,
-                                const std::string& title) {
+                                const std::string& title, Vec2 size) {
     // A dimmed screen with a card in the middle.
     SceneObject* menu = Panel(name, parent, {0, 0}, {540, 960}, "dim", {0, 0, 0, 170});
     // A button that does nothing: the menu takes every touch, so nothing under it is pressed.
     menu->AddComponent<engine::Button>()->size = {540, 960};
-    SceneObject* card = Panel(name + "-card", menu, {0, 20}, {420, 560}, "panel");
-    Label(name + "-title", card, title, {0, 220}, {380, 70}, 44, kAccent, true);
+    SceneObject* card = Panel(name + "-card", menu, {0, 20}, size, "panel");
+    Label(name + "-title", card, title, {0, size.y / 2 - 60}, {size.x - 40, 70}, 44, kAccent, true);
     return card;
+}
+
+std::pair<engine::Text*, engine::Text*> Builder::NumberColumns(const std::string& name,
+                                                               SceneObject* card, float y) {
+    engine::Text* labels = Label(name + "-labels", card, "", {-70, y}, {240, 220}, 22, kMuted);
+    labels->align = engine::TextAlign::Left;
+    engine::Text* values = Label(name + "-values", card, "", {110, y}, {120, 220}, 22, kInk, true);
+    values->align = engine::TextAlign::Right;
+    return {labels, values};
 }
 
 ControlAudio* Builder::SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
@@ -429,11 +444,12 @@ void Builder::BuildIngame(SceneObject* canvas) {
     MakeButton(controls::kRotate, ingame, {214, -255}, {104, 104}, "icon-rotate", "",
                [] { ControlGame::instance->Rotate(); });
 
+    auto* panels = canvas->AddComponent<GamePanels>();
     SceneObject* pause = BuildMenu("PauseMenu", ingame, "Paused");
     MakeButton(controls::kContinue, pause, {0, 110}, {320, 90}, "button", "Continue",
                [] { ControlGame::instance->Continue(); });
     MakeButton(controls::kRestart, pause, {0, 0}, {320, 90}, "button", "Restart",
-               [] { ControlGame::instance->Restart(); });
+               [panels] { panels->AskRestart(); });
     MakeButton(controls::kHome, pause, {0, -110}, {320, 90}, "button", "Home",
                [] { ControlGame::instance->ReturnHome(); });
     // Mirrors of the home screen's switches: one switch each, shown in both places.
@@ -445,6 +461,17 @@ void Builder::BuildIngame(SceneObject* canvas) {
     mirror(controls::kSound, {-60, -220}, soundSwitch);
     mirror(controls::kMusic, {60, -220}, musicSwitch);
 
+    // Over the pause menu: a scored game is thrown away only when the player says so. Keeping
+    // the game is the first choice, so Enter never throws it away.
+    SceneObject* question = BuildMenu("RestartQuestion", ingame, "Restart?", {420, 420});
+    Label("restart-hint", question, "This game and its score will be lost.", {0, 80}, {380, 60}, 22,
+          kMuted);
+    MakeButton(controls::kKeepPlaying, question, {0, -20}, {320, 90}, "button", "Keep playing",
+               [panels] { panels->KeepPlaying(); });
+    MakeButton(controls::kRestart, question, {0, -130}, {320, 90}, "button-accent", "Restart",
+               [panels] { panels->ConfirmRestart(); });
+    panels->restartQuestion = &question->GetTransform().Parent()->Object();
+
     SceneObject* lostCard = BuildMenu("LostMenu", ingame, "Out of room!");
     Label("lost-hint", lostCard, "Watch a video to clear the top rows", {0, 150}, {380, 40}, 22,
           kMuted);
@@ -454,18 +481,27 @@ void Builder::BuildIngame(SceneObject* canvas) {
     MakeButton(controls::kGiveUp, lostCard, {0, -180}, {320, 90}, "button", "Give up",
                [] { ControlGame::instance->GameOver(); });
 
-    SceneObject* winCard = BuildMenu("WinMenu", ingame, "Level complete!");
-    MakeButton(controls::kNextLevel, winCard, {0, 110}, {320, 90}, "button-accent", "Next level",
+    SceneObject* winCard = BuildMenu("WinMenu", ingame, "Level complete!", {460, 740});
+    panels->winLevel = Label("win-level", winCard, "", {0, 222}, {420, 44}, 32, kInk, true);
+    panels->winName = Label("win-name", winCard, "", {0, 184}, {420, 34}, 24, kMuted, true);
+    std::tie(panels->winLabels, panels->winValues) = NumberColumns("win", winCard, 40);
+    MakeButton(controls::kNextLevel, winCard, {0, -116}, {320, 76}, "button-accent", "Next level",
                [] { ControlGame::instance->NextLevel(); });
-    MakeButton(controls::kRestart, winCard, {0, 0}, {320, 90}, "button", "Play again",
-               [] { ControlGame::instance->Restart(); });
-    MakeButton(controls::kHome, winCard, {0, -110}, {320, 90}, "button", "Home",
+    // Levels goes back to the list, as leaving a level always has; Home to the modes.
+    MakeButton(controls::kLevels, winCard, {0, -204}, {320, 76}, "button", "Levels",
                [] { ControlGame::instance->ReturnHome(); });
+    MakeButton(controls::kHome, winCard, {0, -292}, {320, 76}, "button", "Home", [] {
+        ControlGame::instance->ReturnHome();
+        if (UIHome::instance) UIHome::instance->BackToChangeMode();
+    });
 
-    SceneObject* overCard = BuildMenu("GameOverMenu", ingame, "Game over");
-    MakeButton(controls::kRestart, overCard, {0, 40}, {320, 90}, "button-accent", "Play again",
+    SceneObject* overCard = BuildMenu("GameOverMenu", ingame, "Game over", {460, 740});
+    panels->overScore = Label("over-score", overCard, "0", {0, 222}, {420, 76}, 64, kInk, true);
+    panels->overBest = Label("over-best", overCard, "", {0, 166}, {420, 36}, 28, kAccent, true);
+    std::tie(panels->overLabels, panels->overValues) = NumberColumns("over", overCard, 20);
+    MakeButton(controls::kRestart, overCard, {0, -180}, {320, 90}, "button-accent", "Play again",
                [] { ControlGame::instance->Restart(); });
-    MakeButton(controls::kHome, overCard, {0, -70}, {320, 90}, "button", "Home",
+    MakeButton(controls::kHome, overCard, {0, -290}, {320, 90}, "button", "Home",
                [] { ControlGame::instance->ReturnHome(); });
 
     display = canvas->AddComponent<UIIngame>();

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr std::array kPlainActions{"rotate", "hold", "pause", "continue", "restart", "home",
-                                   "next-level", "revival", "give-up", "back", "quit", "ad-close",
-                                   "ad-reward", "ad-banner",
+                                   "next-level", "levels", "keep-playing", "revival", "give-up",
+                                   "back", "quit", "ad-close", "ad-reward", "ad-banner",
                                    // the home screen's store, sharing and remove-ads controls
                                    "rate", "more-games", "share", "remove-ads",
                                    // the ad test scene's

@@ -164,8 +164,6 @@ void PlayFeedback::OnFrame() {
     if (inPlay)
         numbers.seconds +=
             GetRuntime().GetClock().DeltaTime() * GetRuntime().GetClock().TimeScale();
-    // The store takes a new best at game over; the HUD shows it at once.
-    if (now.best != last.best && UIIngame::instance) UIIngame::instance->DisplayBest();
     last = now;
     wasInPlay = inPlay;
 }
@@ -198,6 +196,13 @@ void PlayFeedback::NewGame(const Seen& now) {
                 ? std::string_view(game.levels[static_cast<size_t>(now.levelIndex)].levelName)
                 : std::string_view());
     }
+}
+
+void PlayFeedback::CatchUp() {
+    if (!ControlGame::instance || !wasInPlay) return;
+    const Seen now = Look();
+    Compare(last, now);
+    last = now;
 }
 
 bool PlayFeedback::NewBest() const {

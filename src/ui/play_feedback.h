@@ -67,6 +67,9 @@ public:
     void OnDestroyed() override;
 
     const GameNumbers& Numbers() const { return numbers; }
+    // Takes in what this frame's routines did at once: a win is posted from the landing step,
+    // before the next frame would see that landing.
+    void CatchUp();
     // Whether the game that just ended beat the best score it began with.
     bool NewBest() const;
     // "Double", "Triple", "Quad" for several rows at once; empty for one.

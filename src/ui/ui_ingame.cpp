@@ -178,6 +178,9 @@ void UIIngame::OnRevival() {
 }
 
 void UIIngame::OnLost() {
+    // A game already revived has no countdown left: it goes straight on to game over, and the
+    // lost menu would only flash up for a moment.
+    if (ControlGame::instance && ControlGame::instance->countTime <= 0) return;
     Show(lostMenu, true);
 }
 

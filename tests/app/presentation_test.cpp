@@ -1,6 +1,7 @@
 // What the player sees and sets beyond the rules: the landing shadow, feedback, panels, the
 // options and the touch gestures, played through the whole scene headless.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/pool_holders.h"
 #include "support/session_fixture.h"
 #include "ui/game_options.h"
+#include "ui/game_panels.h"
 #include "ui/landing_shadow.h"
 #include "ui/play_feedback.h"
 
@@ -52,11 +54,11 @@ protected:
         return t ? t->GetText() : "";
     }
     // A level whose two bottom rows miss the two columns a Square enters on.
-    void StartSquareOverGap() {
+    void StartSquareOverGap(int rowsToWin = 5) {
         std::vector<std::string> rows(19, "");
         rows[17] = "3333..33333";
         rows[18] = "2222..22222";
-        LaunchLevels({MakeLevel("gap", rows, {MissonType::Line, 5})});
+        LaunchLevels({MakeLevel("gap", rows, {MissonType::Line, rowsToWin})});
         Click("mode-level");
         Act("level 1");
         Game().nextType = PieceType::Square;
@@ -203,6 +205,69 @@ TEST_F(PresentationTest, ClassicSpeedRiseShowsABannerAndNamesTheMode) {
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_EQ(TextOf(banners[0]->GetTransform().Children()[0]->Object()), "Speed 2");
     EXPECT_EQ(PlayFeedback::instance->Numbers().highestSpeed, 2);
+}
+
+TEST_F(PresentationTest, GameOverPanelGivesTheScoreANewBestAndTheGamesNumbers) {
+    LaunchClassic();
+    Press("down");
+    RunUntil([this] { return State()["visible"]["lostMenu"].get<bool>(); }, 120 * 60);
+    Release("down");
+    Click("give-up");
+    const int score = Game().score;
+    ASSERT_GT(score, 0);
+    EXPECT_EQ(TextOf(*Rt().Find("over-score")), std::to_string(score));
+    EXPECT_EQ(TextOf(*Rt().Find("over-best")), "New best!");
+    EXPECT_EQ(State()["texts"]["best"], std::to_string(score));  // at once, as the store has it
+    const GameNumbers& n = PlayFeedback::instance->Numbers();
+    EXPECT_EQ(n.pieces * 8, score);  // nothing cleared: every point is a landing's
+    EXPECT_GT(n.seconds, 1.0);
+    EXPECT_EQ(TextOf(*Rt().Find("over-labels")),
+              "Pieces\nSingles\nDoubles\nTriples\nQuads\nTime played\nHighest speed");
+    EXPECT_EQ(TextOf(*Rt().Find("over-values")),
+              fmt::format("{}\n0\n0\n0\n0\n{}\n1", n.pieces, GamePanels::Clock(n.seconds)));
+
+    Click("restart");  // a new game counts afresh
+    Frames(1);
+    EXPECT_EQ(PlayFeedback::instance->Numbers().pieces, 0);
+    EXPECT_EQ(PlayFeedback::instance->Numbers().bestBefore, score);
+}
+
+TEST_F(PresentationTest, WinPanelNamesTheLevelCountsTheWinningLandingAndGoesHomeOrToTheList) {
+    StartSquareOverGap(2);
+    Press("down");
+    RunUntil([this] { return State()["visible"]["winMenu"].get<bool>(); });
+    Release("down");
+    ASSERT_TRUE(State()["visible"]["winMenu"]);
+    EXPECT_EQ(TextOf(*Rt().Find("win-level")), "Level 1");
+    EXPECT_EQ(TextOf(*Rt().Find("win-name")), "gap");
+    EXPECT_TRUE(TextOf(*Rt().Find("win-values")).starts_with("1\n0\n1\n0\n0\n"));
+    Click("home");
+    EXPECT_TRUE(State()["visible"]["modePanel"]);
+    EXPECT_FALSE(State()["visible"]["levelList"]);
+}
+
+TEST_F(PresentationTest, RestartFromPauseAsksOnlyWhenAScoredSavedGameWouldBeLost) {
+    LaunchClassic();
+    Click("pause");
+    Click("restart");  // nothing scored yet: no question
+    EXPECT_FALSE(Rt().Find("RestartQuestion")->ActiveSelf());
+    EXPECT_FALSE(State()["visible"]["pauseMenu"]);
+
+    Press("down");
+    RunUntil([] { return Game().score > 0; });
+    Release("down");
+    const int score = Game().score;
+    Click("pause");
+    Click("restart");
+    EXPECT_TRUE(Rt().Find("RestartQuestion")->ActiveSelf());
+    Click("keep-playing");
+    EXPECT_FALSE(Rt().Find("RestartQuestion")->ActiveSelf());
+    EXPECT_TRUE(State()["visible"]["pauseMenu"]);
+    EXPECT_EQ(Game().score, score);
+    Click("restart");
+    Click("restart");
+    EXPECT_EQ(Game().score, 0);
+    EXPECT_FALSE(Rt().Find("RestartQuestion")->ActiveSelf());
 }
 
 }  // namespace

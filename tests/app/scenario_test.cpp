@@ -154,9 +154,16 @@ TEST_F(ScenarioTest, RevivalWithTheRewardClearsTheTopAndASecondLossEndsAtOnce) {
     }
     EXPECT_FALSE(Visible("lostMenu"));
 
-    PlayUntilLost();
-    Seconds(0.2);
+    // No countdown is left: the lost menu never comes up, even for a frame.
+    Press("down");
+    bool lostShown = false;
+    for (int i = 0; i < 120 * 60 && !Visible("gameOverMenu"); ++i) {
+        Frames(1);
+        lostShown = lostShown || Visible("lostMenu");
+    }
+    Release("down");
     EXPECT_TRUE(Visible("gameOverMenu"));
+    EXPECT_FALSE(lostShown);
 }
 
 TEST_F(ScenarioTest, WinningALevelUnlocksTheNextAndTheListShowsIt) {
@@ -171,7 +178,7 @@ TEST_F(ScenarioTest, WinningALevelUnlocksTheNextAndTheListShowsIt) {
     Release("down");
     EXPECT_TRUE(Visible("winMenu"));
     EXPECT_EQ(State()["unlockedLevels"], 2);
-    Click("home");
+    Click("levels");
     EXPECT_TRUE(Visible("levelList"));
     EXPECT_EQ(Stored("Levels"), R"({"Items":[{"id":0,"state":1},{"id":1,"state":1}]})");
 }
@@ -217,6 +224,8 @@ TEST_F(ScenarioTest, RestartMarksTheSavedGameFinishedWithoutRecordingBest) {
     Release("down");
     ASSERT_GT(State()["score"].get<int>(), 0);
     Click("pause");
+    Click("restart");  // asks first: the game has a score
+    EXPECT_GT(State()["score"].get<int>(), 0);
     Click("restart");
     EXPECT_EQ(State()["score"], 0);
     EXPECT_EQ(Stored("TestHardMode222222Best"), "<absent>");
