@@ -134,14 +134,11 @@ SdlWindow::~SdlWindow() {
 }
 
 Point SdlWindow::TouchToLogical(float x, float y) const {
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(window.get(), &w, &h);
-    float lx = 0;
-    float ly = 0;
-    SDL_RenderWindowToLogical(renderer.get(), static_cast<int>(x * static_cast<float>(w)),
-                              static_cast<int>(y * static_cast<float>(h)), &lx, &ly);
-    return {lx, ly};
+    // SDL's renderer has already made the finger relative to the letterboxed game area (its
+    // logical viewport); mapping it through the window again would put it lower the taller
+    // the bars are.
+    const engine::Screen& screen = runtime.GetApp().screen;
+    return {x * static_cast<float>(screen.width), y * static_cast<float>(screen.height)};
 }
 
 void SdlWindow::SetFocused(bool value, engine::Runtime& rt) {
