@@ -10,6 +10,7 @@
 
 #include "app/headless_runner.h"
 #include "app/window_runner.h"
+#include "engine/scene_view.h"
 #include "platform/sdl/art.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/screenshot.h"
@@ -99,6 +100,58 @@ TEST_F(WindowTest, MinimisingStandsTheLoopStillAndLetsGoOfHeldControls) {
     WindowEvent(SDL_WINDOWEVENT_RESTORED);
     loop->Turn(2.0);
     EXPECT_TRUE(window->Focused());
+}
+
+// A finger where the player sees a control, in the window's own normalised coordinates.
+void TouchAt(platform::sdl::SdlWindow& window, engine::Runtime& runtime, const char* control) {
+    engine::SceneView view;
+    view.Build(runtime, false);
+    engine::Button* button = view.Reachable(control);
+    ASSERT_NE(button, nullptr) << control;
+    engine::Rect r;
+    for (const engine::ViewItem& item : view.Items()) {
+        if (item.button == button && item.kind == engine::ViewItem::Kind::Hit) r = item.rect;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_RenderLogicalToWindow(window.Renderer(), r.x + r.w / 2, r.y + r.h / 2, &x, &y);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window.Window(), &w, &h);
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 3;
+        e.tfinger.x = static_cast<float>(x) / static_cast<float>(w);
+        e.tfinger.y = static_cast<float>(y) / static_cast<float>(h);
+        e.tfinger.pressure = 1;
+        SDL_PushEvent(&e);
+    }
+}
+
+TEST_F(WindowTest, TouchInALetterboxedWindowLandsOnTheControlUnderTheFinger) {
+    // A phone held upright is taller than the game: bars above and below it.
+    SDL_SetWindowSize(window->Window(), 540, 1600);
+    loop->Turn(1.0);
+    TouchAt(*window, Rt(), "mode-level");
+    loop->Turn(1.0 + 1.01 * loop->Step());
+    loop->Turn(1.0 + 2.02 * loop->Step());
+    EXPECT_TRUE(State()["visible"]["levelList"].get<bool>());
+}
+
+TEST_F(WindowTest, BackFromTheBackgroundOpensThePauseMenuOfAGameInPlay) {
+    loop->Turn(1.0);
+    // On the home screen there is nothing to pause.
+    window->PauseAtNextEvents();
+    loop->Turn(1.0 + 1.01 * loop->Step());
+    EXPECT_TRUE(State()["visible"]["homeMenu"].get<bool>());
+    Rt().SetPlatform(&Backend());
+    SessionTest::Click("mode-classic");
+    Rt().SetPlatform(window.get());
+    window->PauseAtNextEvents();
+    loop->Turn(2.0);
+    loop->Turn(2.0 + 1.01 * loop->Step());
+    EXPECT_TRUE(State()["visible"]["pauseMenu"].get<bool>());
 }
 
 TEST_F(WindowTest, ClosingTheWindowQuitsTheGame) {
