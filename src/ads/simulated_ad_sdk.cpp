@@ -401,7 +401,8 @@ void Network::UpdatePanel() {
     l.closeButton->interactable = closable;
     l.closeFace->color = closable ? engine::kOpaqueWhite : kInactive;
     l.closeCaption->SetText(closable ? "Close" : fmt::format("Close in {}", countdown));
-    l.rewardButton->SetActive(screen == SimulatedScreen::RewardedVideo);
+    // Once the reward is earned there is nothing left to skip to.
+    l.rewardButton->SetActive(screen == SimulatedScreen::RewardedVideo && !rewardGranted);
     switch (screen) {
         case SimulatedScreen::Interstitial:
             l.title->SetText("Test interstitial");

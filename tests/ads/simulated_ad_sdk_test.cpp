@@ -214,6 +214,8 @@ TEST_P(RewardedVideo, AnswersOnceAFrameAfterItCloses) {
     EXPECT_EQ(network->Screen(), SimulatedScreen::RewardedVideo);
     Backend().RunSeconds(c.watchSeconds);
     EXPECT_TRUE(answers.empty());  // frozen: even an earned reward waits for the game
+    // Skipping is offered only until the reward is earned.
+    EXPECT_EQ(OnScreen("ad-reward") == nullptr, c.watchSeconds >= 5);
     Click(c.control);
     EXPECT_FALSE(Rt().Suspended());
     EXPECT_EQ(network->Screen(), SimulatedScreen::None);
