@@ -552,6 +552,12 @@ void Builder::Build() {
     // up rather than hidden by the display's own answer to the revival.
     BuildCanvas();
     BuildController();
+    // The controller may be the one kept from an earlier main scene: it meets this scene's
+    // display, and lets go of it when the display goes with its scene.
+    if (ControlGame* game = ControlGame::instance) {
+        game->SetDisplay(display);
+        game->SetAdGate(services.adGate);
+    }
 }
 
 }  // namespace

@@ -13,11 +13,14 @@ namespace ads {
 class AdSdk;
 class AnalyticsSdk;
 }  // namespace ads
+class AdGate;
 
 // What the scene is built from besides its settings; all of it outlives the scene.
 struct SceneServices {
     ads::AdSdk* adSdk = nullptr;
     ads::AnalyticsSdk* analytics = nullptr;
+    // The controller's way to the ads; it outlives the controller.
+    AdGate* adGate = nullptr;
     const SoundBank* sounds = nullptr;
     std::vector<LevelInfo> levels;
 };

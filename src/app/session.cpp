@@ -115,6 +115,7 @@ Session::Session(const SessionOptions& options)
     adSdk = MakeAdSdk(options.ads, *runtime, settings, seed);
     services.adSdk = adSdk.get();
     services.analytics = analytics.get();
+    services.adGate = &adGate;
     services.sounds = &sounds;
     services.levels = std::move(levels);
     BuildMainScene(*runtime, settings, services);

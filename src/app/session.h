@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/manager_ads_gate.h"
 #include "app/scene_builder.h"
 #include "app/scene_settings.h"
 #include "app/sound_bank.h"
@@ -72,6 +73,7 @@ private:
     SoundBank sounds;
     std::unique_ptr<ads::AdSdk> adSdk;
     std::unique_ptr<ads::AnalyticsSdk> analytics;
+    ManagerAdsGate adGate;
     SceneServices services;
     // Last, so the scene goes before the SDKs its components hold on to.
     std::unique_ptr<engine::Runtime> runtime;

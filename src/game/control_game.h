@@ -11,7 +11,9 @@
 #include "engine/routine.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
+#include "game/ad_gate.h"
 #include "game/control_box.h"
+#include "game/game_display.h"
 #include "game/rules.h"
 #include "game/types/enums.h"
 #include "game/types/level_records.h"
@@ -175,6 +177,19 @@ public:
     void UpdateMatrixManager();
     void UpdateNextCurrentManager();
 
+    // --- what the game shows and which ads it asks for ---
+    // The display lives in the main scene and the controller across scenes: the scene builder
+    // connects each new display, and the display disconnects itself when its scene goes. The ad
+    // gate belongs to the session, which outlives the controller. Either may be null: nothing is
+    // shown, no ad is ever shown.
+    void SetDisplay(GameDisplay* shown) { display = shown; }
+    void ForgetDisplay(const GameDisplay* gone) {
+        if (display == gone) display = nullptr;
+    }
+    void SetAdGate(AdGate* gate) { adGate = gate; }
+    GameDisplay& Display() const;
+    AdGate& Ads() const;
+
     // Read-only views of the private state, for the display, the runner and the tests.
     int32_t CountLine() const { return countLine; }
     bool IsDestroyRow() const { return isDestroyRow; }
@@ -196,6 +211,8 @@ private:
     void ClearBoard();
     void RecordGameOver();
 
+    GameDisplay* display = nullptr;
+    AdGate* adGate = nullptr;
     int32_t countLine = 0;
     bool isDestroyRow = false;
     MissonType mission1Type = MissonType::None;

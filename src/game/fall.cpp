@@ -3,7 +3,6 @@
 #include "engine/runtime.h"
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
-#include "ui/ui_ingame.h"
 
 namespace {
 constexpr float kSpeedChangePoll = 0.012f;
@@ -36,7 +35,7 @@ engine::Routine ControlGame::MoveDown(float time) {
             }
         }
         isDestroyRow = false;
-        if (UIIngame::instance) UIIngame::instance->DisplayScore();
+        Display().DisplayScore();
         UpdateScoreManager();
         UpdateMatrixManager();
         UpdateNextCurrentManager();

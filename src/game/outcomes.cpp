@@ -1,14 +1,12 @@
 // Around play: the menu requests, the answer to a loss (a countdown with a revival on offer),
 // a won level, game over, and the quit rule.
 
-#include "ads/manager_ads.h"
 #include "engine/runtime.h"
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
 #include "save/game_manager.h"
 #include "save/level_manager.h"
-#include "ui/ui_ingame.h"
 
 namespace {
 constexpr float kCountdownStart = 5;
@@ -56,20 +54,20 @@ void ControlGame::OnLost() {
 }
 
 engine::Routine ControlGame::CountDown() {
-    if (UIIngame::instance) UIIngame::instance->DisplayCount();
+    Display().DisplayCount();
     co_await engine::WaitRealSeconds{kCountdownStep};
     // Single precision on purpose: from 5, fifty steps leave a hair above zero, so the game is
     // over at the fifty-second test, 5.2 s after the loss.
     while (countTime > 0) {
         countTime -= kCountdownStep;
-        if (UIIngame::instance) UIIngame::instance->DisplayCount();
+        Display().DisplayCount();
         co_await engine::WaitRealSeconds{kCountdownStep};
     }
     GameOver();
 }
 
 void ControlGame::OnRevival() {
-    ManagerAds::Ins->ShowRewardedVideo([this](bool earned) {
+    Ads().ShowRewardedVideo([this](bool earned) {
         StopRoutine(cooldown);
         if (earned) {
             lossReached = false;
@@ -100,7 +98,7 @@ void ControlGame::RecordGameOver() {
 }
 
 void ControlGame::OnGameOver() {
-    ManagerAds::Ins->ShowInterstitial([this] {
+    Ads().ShowInterstitial([this] {
         SpawnAudio(gameOver);
         SetTimeScale(0);
         RecordGameOver();
@@ -108,7 +106,7 @@ void ControlGame::OnGameOver() {
 }
 
 void ControlGame::OnWin() {
-    ManagerAds::Ins->ShowInterstitial([this] {
+    Ads().ShowInterstitial([this] {
         LevelManager::instance->SetLevel(levelIndex + 1);
         SpawnAudio(win);
         SetTimeScale(0);
@@ -116,7 +114,7 @@ void ControlGame::OnWin() {
 }
 
 void ControlGame::OnPause() {
-    ManagerAds::Ins->ShowInterstitial([] { SetTimeScale(0); });
+    Ads().ShowInterstitial([] { SetTimeScale(0); });
 }
 
 void ControlGame::OnContinue() {

@@ -5,7 +5,6 @@
 #include "game/control_game.h"
 #include "game/pool_holders.h"
 #include "game/shape_table.h"
-#include "ui/ui_ingame.h"
 
 engine::Vec2 ControlGame::PosOfBox(Location location) const {
     return {firstPos.x + static_cast<float>(location.x) * lengthOfBox,
@@ -65,6 +64,6 @@ void ControlGame::ChangeNextPiece() {
         nextType = static_cast<PieceType>(engine::Random::Range(0, 7));
     }
     nextColor = engine::Random::Range(1, 8);
-    if (UIIngame::instance) UIIngame::instance->SpawnPiece(nextType, Location(0, 0), true);
+    Display().SpawnPiece(nextType, Location(0, 0), true);
     UpdateNextCurrentManager();
 }

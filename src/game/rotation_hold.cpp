@@ -3,7 +3,6 @@
 #include "game/control_game.h"
 #include "save/classic_manager.h"
 #include "save/hard_mode_manager.h"
-#include "ui/ui_ingame.h"
 
 void ControlGame::Rotate() {
     SpawnAudio(rotate);
@@ -32,10 +31,8 @@ void ControlGame::Hold() {
         nextType = static_cast<PieceType>(type);
         std::swap(nextColor, holdColor);
     }
-    if (UIIngame::instance) {
-        UIIngame::instance->SpawnPiece(nextType, Location(0, 0), true);
-        UIIngame::instance->SpawnPiece(static_cast<PieceType>(holdType), Location(0, 0), false);
-    }
+    Display().SpawnPiece(nextType, Location(0, 0), true);
+    Display().SpawnPiece(static_cast<PieceType>(holdType), Location(0, 0), false);
     UpdateHoldManager();
     UpdateNextCurrentManager();
 }

@@ -7,16 +7,14 @@
 #include "game/control_game.h"
 #include "game/pool_holders.h"
 #include "save/classic_manager.h"
-#include "ui/ui_ingame.h"
 
 namespace {
 constexpr int kBlinks = 5;
 const engine::Color kHalfFaded{255, 255, 255, 127};
 
-void DisplayMissions() {
-    if (!UIIngame::instance) return;
-    UIIngame::instance->DisplayMission1();
-    UIIngame::instance->DisplayMission2();
+void DisplayMissions(GameDisplay& display) {
+    display.DisplayMission1();
+    display.DisplayMission2();
 }
 }  // namespace
 
@@ -34,11 +32,11 @@ bool ControlGame::ScanFullRows() {
         for (int x = 0; x < kBoardWidth; ++x) {
             if (gameMode == GameMode::Level) DecreaseColorMission(Cell(Location(x, r))->color);
         }
-        DisplayMissions();
+        DisplayMissions(Display());
         if (gameMode == GameMode::Level) {
             DecreaseLineMission(1);
             DecreaseScoreMission(rules::kRowPoints);
-            DisplayMissions();
+            DisplayMissions(Display());
         }
     }
     return isDestroyRow;
@@ -84,7 +82,7 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
         if (gameMode == GameMode::Classic && rules::SpeedStepAt(countLine)) {
             timeToMoveDown -= rules::kSpeedStep;
             interval -= rules::kSpeedStep;
-            if (UIIngame::instance) UIIngame::instance->DisplaySpeed();
+            Display().DisplaySpeed();
         }
         for (int x = 0; x < kBoardWidth; ++x) {
             ControlBox*& entry = Cell(Location(x, r));
@@ -99,7 +97,7 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
     const MissonType clearGoal = rules::ClearGoal(n);
     if (gameMode == GameMode::Level && clearGoal != MissonType::None) {
         DecreaseMission(clearGoal, 1);
-        DisplayMissions();
+        DisplayMissions(Display());
     }
     return n;
 }
@@ -125,7 +123,7 @@ void ControlGame::ScoreLanding() {
     score += rules::kLandingPoints;
     if (gameMode == GameMode::Level) {
         DecreaseScoreMission(rules::kLandingPoints);
-        DisplayMissions();
+        DisplayMissions(Display());
     }
 }
 

@@ -9,11 +9,10 @@
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
+#include "game/pool_returns.h"
 #include "game/shape_table.h"
 #include "save/classic_manager.h"
 #include "save/hard_mode_manager.h"
-#include "ui/sound_parts.h"
-#include "ui/ui_ingame.h"
 
 ControlGame* ControlGame::instance = nullptr;
 
@@ -197,16 +196,15 @@ bool ControlGame::StartGame() {
 
     if (!currentBox.empty()) currentColor = static_cast<int32_t>(currentBox.front()->color);
 
-    if (UIIngame* ui = UIIngame::instance) {
-        ui->SpawnPiece(nextType, Location(0, 0), true);
-        ui->SpawnPiece(static_cast<PieceType>(holdType), Location(0, 0), false);
-        ui->DisplaySpeed();
-        ui->DisplayScore();
-        ui->DisplayBest();
-        ui->DisplayLevel();
-        ui->DisplayMission1();
-        ui->DisplayMission2();
-    }
+    GameDisplay& ui = Display();
+    ui.SpawnPiece(nextType, Location(0, 0), true);
+    ui.SpawnPiece(static_cast<PieceType>(holdType), Location(0, 0), false);
+    ui.DisplaySpeed();
+    ui.DisplayScore();
+    ui.DisplayBest();
+    ui.DisplayLevel();
+    ui.DisplayMission1();
+    ui.DisplayMission2();
 
     // A loss countdown still running from the last game would end this one with its game over.
     if (GetRuntime().GetScheduler().IsRunning(cooldown)) {

@@ -1,31 +1,13 @@
 #pragma once
-// One-shot sounds that give themselves back to the sound pool, effect objects that do the same
-// after a delay, and the sound and music switches.
+// The sound and music switches. The one-shot sounds and effects that give themselves back to
+// their pools are the game's (game/pool_returns.h).
 
 #include <vector>
 
 #include "engine/routine.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
-
-// On the sound template, so on every one-shot sound object.
-class DespawnAudio : public engine::Component {
-public:
-    // Waits the clip's length in game time, then returns the object to the sound pool.
-    engine::Routine Despawn();
-    void OnStart() override;
-    void OnFrame() override;
-    bool IsWaiting() const { return isWait; }
-
-private:
-    bool isWait = false;
-};
-
-// On effect objects: back to the effect pool two seconds of game time after being started.
-class DespawnEffect : public engine::Component {
-public:
-    engine::Routine Despawn();
-};
+#include "game/pool_returns.h"
 
 // A toggle button for sound or music.
 class ControlAudio : public engine::Component {

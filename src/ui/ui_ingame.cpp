@@ -88,6 +88,7 @@ const std::array<UIIngame::Answer, 9>& UIIngame::Answers() {
 
 void UIIngame::OnDestroyed() {
     engine::ReleaseInstance(instance, this);
+    if (ControlGame::instance) ControlGame::instance->ForgetDisplay(this);
     // The bus may outlive the display; a callback left on it would call into freed memory.
     if (!listening || !Observer::EventDispatcher::HasInstance()) return;
     for (const auto& [id, answer] : Answers()) {

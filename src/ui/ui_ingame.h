@@ -11,10 +11,11 @@
 #include "engine/pool.h"
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
+#include "game/game_display.h"
 #include "game/types/enums.h"
 #include "game/types/location.h"
 
-class UIIngame : public engine::Component {
+class UIIngame : public engine::Component, public GameDisplay {
 public:
     static UIIngame* instance;
 
@@ -42,13 +43,13 @@ public:
     void OnStart() override;
     void OnDestroyed() override;
 
-    void DisplayScore();
-    void DisplayBest();
-    void DisplayLevel();
-    void DisplayMission1();
-    void DisplayMission2();
-    void DisplaySpeed();
-    void DisplayCount();
+    void DisplayScore() override;
+    void DisplayBest() override;
+    void DisplayLevel() override;
+    void DisplayMission1() override;
+    void DisplayMission2() override;
+    void DisplaySpeed() override;
+    void DisplayCount() override;
     void DisplayPause(bool isPause);
     void OnRestart();
     void OnRevival();
@@ -56,7 +57,7 @@ public:
     void OnWin();
     void OnGameOver();
     void OnReturnHome();
-    void SpawnPiece(PieceType type, Location pivot, bool isNext);
+    void SpawnPiece(PieceType type, Location pivot, bool isNext) override;
     void SpawnHoldNext(Location location, bool isNext);
     engine::Vec2 PosOfNextBox(Location location) const;
 

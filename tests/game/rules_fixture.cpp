@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "ads/manager_ads.h"
 #include "engine/runtime.h"
 #include "events/event_dispatcher.h"
 #include "game/pool_holders.h"
@@ -117,7 +116,6 @@ void RulesTest::Build(SceneOptions options) {
     Create("ClassicManager")->AddComponent<ClassicManager>();
     Create("HardModeManager")->AddComponent<HardModeManager>();
     Create("LevelManager")->AddComponent<LevelManager>();
-    Create("ManagerAds")->AddComponent<ManagerAds>()->sdk = &noAds;
 
     game = Create("ControlGame")->AddComponent<ControlGame>();
     game->box = cells;

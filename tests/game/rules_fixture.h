@@ -1,6 +1,6 @@
 #pragma once
-// The smallest scene the game controller plays in, built the way the scene builder builds it,
-// with a look at the board as text.
+// The smallest scene the game controller plays in, built the way the scene builder builds it but
+// with no display and no ads, with a look at the board as text.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/no_ad_sdk.h"
 #include "engine/widgets.h"
 #include "game/control_game.h"
 #include "game/types/level_records.h"
@@ -86,7 +85,6 @@ protected:
     ControlGame* game = nullptr;
     engine::SceneObject* playField = nullptr;
     std::vector<EventID> posted;  // every event on the bus, in posting order
-    ads::NoAdSdk noAds;           // nothing ever loads: every ad answers at once
     std::array<engine::AudioClip, 6> clips;
 };
 
