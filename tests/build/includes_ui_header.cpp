@@ -1,0 +1,6 @@
+// Must not compile with the game's include paths: the game shows itself through GameDisplay.
+#include "ui/ui_ingame.h"
+
+int main() {
+    return 0;
+}
