@@ -275,6 +275,8 @@ TEST(MixerTest, ClipsAreConvertedOnceAndMusicLoopsOnItsOwnChannel) {
     b->Play();
     music->Play();
     EXPECT_EQ(out.ConvertedClips(), 2);
+    // A clip at the mixer's own rate plays from its samples; only the other is copied.
+    EXPECT_EQ(out.HeldBytes(), 44100 * sizeof(int16_t));
     EXPECT_GE(out.ChannelOf(*a), 2);
     EXPECT_GE(out.ChannelOf(*b), 2);
     EXPECT_NE(out.ChannelOf(*a), out.ChannelOf(*b));

@@ -11,6 +11,7 @@ namespace platform::sdl {
 namespace {
 constexpr int kChannels = 16;
 constexpr int kLoopChannels = 2;  // reserved: music never loses its channel to a one-shot
+constexpr int kRate = 44100;
 }  // namespace
 
 MixerOutput::MixerOutput() {
@@ -19,7 +20,10 @@ MixerOutput::MixerOutput() {
             fmt::format("audio: no sound device ({}); the game runs silent", SdlErrorText()));
         return;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // The clips' own format: mono 16-bit at 44.1 kHz, so that a clip plays from its own samples
+    // and none (the half-minute music least of all) is held a second time converted. SDL
+    // converts the mixed stream for the device a buffer at a time.
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
         engine::Log::Warning(
             fmt::format("audio: no sound device ({}); the game runs silent", Mix_GetError()));
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -44,12 +48,18 @@ Mix_Chunk* MixerOutput::ChunkFor(const engine::AudioClip& clip) {
     if (auto it = chunks.find(&clip); it != chunks.end()) return it->second.chunk.get();
     Converted& c = chunks[&clip];
     if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
+    const int length = static_cast<int>(clip.samples.size() * sizeof(int16_t));
+    if (clip.sampleRate == frequency && format == AUDIO_S16SYS && channels == 1) {
+        // The mixer only reads a chunk's samples, and the clip outlives the output.
+        auto* samples = reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip.samples.data()));
+        c.chunk.reset(Mix_QuickLoad_RAW(samples, static_cast<Uint32>(length)));
+        return c.chunk.get();
+    }
     SDL_AudioCVT cvt{};
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format,
                           static_cast<Uint8>(channels), frequency) < 0) {
         return nullptr;
     }
-    const int length = static_cast<int>(clip.samples.size() * sizeof(int16_t));
     c.bytes.resize(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
     std::copy_n(reinterpret_cast<const uint8_t*>(clip.samples.data()), length, c.bytes.begin());
     cvt.buf = c.bytes.data();
@@ -60,8 +70,15 @@ Mix_Chunk* MixerOutput::ChunkFor(const engine::AudioClip& clip) {
     }
     const int converted = cvt.needed ? cvt.len_cvt : length;
     c.bytes.resize(static_cast<size_t>(converted));
+    c.bytes.shrink_to_fit();  // the conversion's working room is not kept
     c.chunk.reset(Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(converted)));
     return c.chunk.get();
+}
+
+size_t MixerOutput::HeldBytes() const {
+    size_t bytes = 0;
+    for (const auto& [clip, c] : chunks) bytes += c.bytes.capacity();
+    return bytes;
 }
 
 void MixerOutput::Play(engine::AudioSource& source) {

@@ -1,14 +1,16 @@
 #pragma once
 // Sound through SDL_mixer.
 //
-// Implements: the engine's audio output; each clip's mono PCM converted once to the device's
-// format and kept as a mixer chunk; one-shots on any free channel; a looping source (the
+// Implements: the engine's audio output; the mixer runs in the clips' own format (mono 16-bit,
+// 44.1 kHz) so that each clip plays from its own samples, and a clip at another rate is
+// converted once and kept as a mixer chunk; one-shots on any free channel; a looping source (the
 // music) on a channel of its own, looped; stopping a source stops only what it started. No
 // device (no sound card, or no driver): the game runs silent and says so in one log line.
 // Leaves out: volume and panning (the game has no such settings).
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +34,8 @@ public:
     // The channel a source plays on, or -1.
     int ChannelOf(const engine::AudioSource& source) const;
     int ConvertedClips() const { return static_cast<int>(chunks.size()); }
+    // Sample bytes held by the mixer itself, beyond the clips' own.
+    size_t HeldBytes() const;
 
 private:
     struct Converted {
