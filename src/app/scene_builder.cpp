@@ -19,6 +19,7 @@
 #include "ui/game_panels.h"
 #include "ui/landing_shadow.h"
 #include "ui/level_change.h"
+#include "ui/options_panel.h"
 #include "ui/play_feedback.h"
 #include "ui/sound_parts.h"
 #include "ui/ui_home.h"
@@ -57,6 +58,7 @@ private:
     void BuildAds();
     void BuildController();
     void BuildCanvas();
+    void BuildOptions(SceneObject* canvas);
     void BuildHome(SceneObject* canvas);
     void BuildIngame(SceneObject* canvas);
     SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title,
@@ -243,8 +245,10 @@ void Builder::BuildHome(SceneObject* canvas) {
                chooseMode(GameMode::HardMode));
     MakeButton(controls::kModeLevel, modePanel, {0, -130}, {360, 100}, "button", "Levels",
                chooseMode(GameMode::Level));
-    soundSwitch = SoundSwitch(controls::kSound, modePanel, {-60, -270}, false);
-    musicSwitch = SoundSwitch(controls::kMusic, modePanel, {60, -270}, true);
+    soundSwitch = SoundSwitch(controls::kSound, modePanel, {-110, -270}, false);
+    musicSwitch = SoundSwitch(controls::kMusic, modePanel, {0, -270}, true);
+    MakeButton(controls::kOptions, modePanel, {110, -270}, {84, 84}, "icon-options", "",
+               [] { OptionsPanel::instance->Open(); });
     // The store, sharing and remove-ads controls, in a row above the banner.
     auto onAds = [](void (ManagerAds::*operation)()) {
         return [operation] {
@@ -458,8 +462,10 @@ void Builder::BuildIngame(SceneObject* canvas) {
                                        [toggle] { Toggle(*toggle); });
         toggle->mirrors.push_back(b->Object().GetComponent<engine::Image>());
     };
-    mirror(controls::kSound, {-60, -220}, soundSwitch);
-    mirror(controls::kMusic, {60, -220}, musicSwitch);
+    mirror(controls::kSound, {-110, -220}, soundSwitch);
+    mirror(controls::kMusic, {0, -220}, musicSwitch);
+    MakeButton(controls::kOptions, pause, {110, -220}, {84, 84}, "icon-options", "",
+               [] { OptionsPanel::instance->Open(); });
 
     // Over the pause menu: a scored game is thrown away only when the player says so. Keeping
     // the game is the first choice, so Enter never throws it away.
@@ -525,11 +531,59 @@ void Builder::BuildIngame(SceneObject* canvas) {
     display->countTime = count;
 }
 
+void Builder::BuildOptions(SceneObject* canvas) {
+    // Over both menus, so it opens the same from the home screen and from the pause menu.
+    SceneObject* card = BuildMenu("OptionsMenu", canvas, "Options", {480, 760});
+    auto* options = canvas->AddComponent<OptionsPanel>();
+    options->panel = &card->GetTransform().Parent()->Object();
+    auto caption = [](engine::Button* b) {
+        return b->Object().GetTransform().Children()[0]->Object().GetComponent<engine::Text>();
+    };
+    auto label = [&](const std::string& name, const std::string& text, float y) {
+        Label(name + "-label", card, text, {-80, y}, {260, 50}, 26, kInk)->align =
+            engine::TextAlign::Left;
+    };
+    using Row = OptionsPanel::Row;
+    struct Switch {
+        const char* control;
+        const char* text;
+        Row row;
+    };
+    constexpr std::array<Switch, 5> switches{{
+        {controls::kOptionSound, "Sound", Row::Sound},
+        {controls::kOptionMusic, "Music", Row::Music},
+        {controls::kOptionShadow, "Landing shadow", Row::Shadow},
+        {controls::kOptionMotion, "Reduced motion", Row::ReducedMotion},
+        {controls::kOptionGestures, "Touch gestures", Row::Gestures},
+    }};
+    float y = 220;
+    for (const Switch& sw : switches) {
+        label(sw.control, sw.text, y);
+        const Row row = sw.row;
+        engine::Button* b = MakeButton(sw.control, card, {150, y}, {120, 62}, "button", "On",
+                                       [options, row] { options->Toggle(row); });
+        options->values[static_cast<size_t>(row)] = caption(b);
+        y -= 80;
+    }
+    label(controls::kOptionDelayUp, "Move repeat delay", y);
+    Label("option-delay-hint", card, "before a held move repeats", {-80, y - 30}, {260, 26}, 17,
+          kMuted)
+        ->align = engine::TextAlign::Left;
+    MakeButton(controls::kOptionDelayDown, card, {60, y}, {56, 56}, "button", "-",
+               [options] { options->StepRepeatDelay(-1); });
+    options->repeatDelay = Label("option-delay", card, "", {132, y}, {88, 50}, 22, kAccent, true);
+    MakeButton(controls::kOptionDelayUp, card, {204, y}, {56, 56}, "button", "+",
+               [options] { options->StepRepeatDelay(1); });
+    MakeButton(controls::kOptionsDone, card, {0, -300}, {320, 90}, "button-accent", "Done",
+               [options] { options->Close(); });
+}
+
 void Builder::BuildCanvas() {
     SceneObject* canvas = Object("Canvas", nullptr);
     canvas->AddComponent<engine::Canvas>();
     BuildHome(canvas);
     BuildIngame(canvas);
+    BuildOptions(canvas);
     auto* menus = canvas->AddComponent<ControlUI>();
     menus->HomeMenu = homeMenuObject;
     menus->IngameMenu = ingameObject;

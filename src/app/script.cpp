@@ -11,14 +11,16 @@
 
 namespace {
 
-constexpr std::array kPlainActions{"rotate", "hold", "pause", "continue", "restart", "home",
-                                   "next-level", "levels", "keep-playing", "revival", "give-up",
-                                   "back", "quit", "ad-close", "ad-reward", "ad-banner",
-                                   // the home screen's store, sharing and remove-ads controls
-                                   "rate", "more-games", "share", "remove-ads",
-                                   // the ad test scene's
-                                   "show-banner", "hide-banner", "show-full", "show-video",
-                                   "test-full", "test-reward", "test-banner", "test-hide-banner"};
+constexpr std::array kPlainActions{
+    "rotate", "hold", "pause", "continue", "restart", "home", "next-level", "levels",
+    "keep-playing", "options", "options-done", "option-sound", "option-music", "option-shadow",
+    "option-motion", "option-gestures", "option-delay-down", "option-delay-up", "revival",
+    "give-up", "back", "quit", "ad-close", "ad-reward", "ad-banner",
+    // the home screen's store, sharing and remove-ads controls
+    "rate", "more-games", "share", "remove-ads",
+    // the ad test scene's
+    "show-banner", "hide-banner", "show-full", "show-video", "test-full", "test-reward",
+    "test-banner", "test-hide-banner"};
 constexpr std::array kHeldControls{"left", "right", "down"};
 constexpr std::array kModes{"classic", "hard", "level"};
 constexpr size_t kMaxScriptBytes = 4 << 20;

@@ -270,4 +270,57 @@ TEST_F(PresentationTest, RestartFromPauseAsksOnlyWhenAScoredSavedGameWouldBeLost
     EXPECT_FALSE(Rt().Find("RestartQuestion")->ActiveSelf());
 }
 
+TEST_F(PresentationTest, OptionsStartAtTodaysBehaviourAndPersistAcrossARestart) {
+    LaunchClassic();
+    const GameOptions& o = *GameOptions::instance;
+    EXPECT_TRUE(o.Sound() && o.Music() && o.Shadow());
+    EXPECT_FALSE(o.ReducedMotion() || o.Gestures());
+    EXPECT_EQ(o.RepeatDelayMs(), 0);
+    EXPECT_EQ(Stored(options::kShadowKey), "<absent>");  // nothing written until changed
+
+    Click("pause");
+    Click("options");
+    for (const char* control : {"option-sound", "option-music", "option-shadow", "option-motion",
+                                "option-gestures", "option-delay-up", "option-delay-up"}) {
+        Click(control);
+    }
+    EXPECT_EQ(TextOf(*Rt().Find("option-delay")), "0.10 s");
+    Click("options-done");
+    EXPECT_TRUE(State()["visible"]["pauseMenu"]);
+
+    Relaunch();
+    const GameOptions& again = *GameOptions::instance;
+    EXPECT_FALSE(again.Sound() || again.Music() || again.Shadow());
+    EXPECT_TRUE(again.ReducedMotion() && again.Gestures());
+    EXPECT_EQ(again.RepeatDelayMs(), 100);
+    // The switches themselves start as stored.
+    EXPECT_FALSE(Rt().Find("Music")->ActiveSelf());
+    Click("options");
+    EXPECT_EQ(TextOf(Rt().Find("option-sound")->GetTransform().Children()[0]->Object()), "Off");
+}
+
+TEST_F(PresentationTest, RepeatDelayHoldsBackOnlyTheRepeatOfAHeldMove) {
+    struct Case {
+        int delayMs;
+        int columns;  // moved after holding 0.3 s, with steps every 0.12 s
+    };
+    for (const Case c : {Case{0, 3}, Case{200, 1}, Case{900, 1}}) {
+        LaunchClassic();
+        Click("pause");
+        Click("restart");  // not the game the last case left against the wall
+        GameOptions::instance->SetRepeatDelayMs(c.delayMs);
+        WaitForPiece();
+        const int x = Game().rotatePivot.x;
+        Press("left");
+        Seconds(0.3);
+        Release("left");
+        EXPECT_EQ(x - Game().rotatePivot.x, c.columns) << c.delayMs << " ms";
+        Quit();
+    }
+    // Out of range is kept to the panel's largest step.
+    LaunchClassic();
+    GameOptions::instance->SetRepeatDelayMs(900);
+    EXPECT_EQ(GameOptions::instance->RepeatDelayMs(), options::kRepeatDelayMaxMs);
+}
+
 }  // namespace

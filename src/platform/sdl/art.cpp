@@ -514,6 +514,19 @@ void PaintIconHold(Paint& paint, float unit, const GlyphSource&) {
              {f.c.x + 0.17f * g, f.c.y - 0.36f * g}, 0.03f * g, kInk);
 }
 
+// Three sliders, each with its knob at a different place.
+void PaintIconOptions(Paint& paint, float unit, const GlyphSource&) {
+    const Glyph f = IconFace(paint, unit);
+    const float g = f.g;
+    constexpr std::array<float, 3> knobs{-0.2f, 0.22f, -0.05f};
+    for (int i = 0; i < 3; ++i) {
+        const float y = f.c.y + (static_cast<float>(i) - 1) * 0.3f * g;
+        Stroke(paint, {f.c.x - 0.4f * g, y}, {f.c.x + 0.4f * g, y}, 0.07f * g, kInk);
+        const float x = f.c.x + knobs[static_cast<size_t>(i)] * g;
+        paint.Fill([&](Point p) { return sdf::Circle(p, {x, y}, 0.1f * g); }, kAccent);
+    }
+}
+
 void PaintIconPause(Paint& paint, float unit, const GlyphSource&) {
     const Glyph f = IconFace(paint, unit);
     for (float side : {-1.0f, 1.0f}) {
@@ -651,8 +664,9 @@ void PaintPulse(Paint& paint, float unit, const GlyphSource&) {
         WithAlpha(kWhite, 60));
 }
 
-constexpr std::array<Named, 22> kPainters{{
+constexpr std::array<Named, 23> kPainters{{
     {"pulse", PaintPulse},
+    {"icon-options", PaintIconOptions},
     {"backdrop", PaintBackdrop},
     {"board", PaintBoard},
     {"panel", PaintPanel},

@@ -1,0 +1,31 @@
+#pragma once
+// The options panel, reached from the home screen and from the pause menu. Each row shows the
+// option's value and changes it through GameOptions, which stores it.
+
+#include <array>
+
+#include "engine/component.h"
+#include "engine/widgets.h"
+
+class OptionsPanel : public engine::Component {
+public:
+    static OptionsPanel* instance;
+
+    enum class Row { Sound, Music, Shadow, ReducedMotion, Gestures, Count };
+
+    // --- scene settings ---
+    engine::SceneObject* panel = nullptr;
+    std::array<engine::Text*, static_cast<size_t>(Row::Count)> values{};
+    engine::Text* repeatDelay = nullptr;
+
+    void OnCreated() override;
+    void OnStart() override;
+    void OnDestroyed() override;
+
+    void Open();
+    void Close();
+    void Toggle(Row row);
+    // One step of 0.05 s up or down, kept within 0 to 0.3 s.
+    void StepRepeatDelay(int steps);
+    void Refresh();
+};
