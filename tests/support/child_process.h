@@ -31,6 +31,7 @@ public:
     void Signal(int sig) const;
     // What it printed so far.
     std::string Err() const;
+    const std::filesystem::path& OutPath() const { return outPath; }
     // Waits until it ends; after `timeoutSeconds` it is killed and the run fails the test.
     ProgramRun Wait(double timeoutSeconds = 60);
 

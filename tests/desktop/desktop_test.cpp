@@ -1,0 +1,219 @@
+// The game's window on a real X server with a real window manager (Xvfb and jwm), driven from
+// outside by xdotool as a player's desktop drives it: full screen and signals.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildProcess;
+using testing_support::ProgramRun;
+
+const std::string kGame = STACKFALL_BINARY_DIR "/src/app/stackfall";
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, std::string> StoredValues(const fs::path& db) {
+    std::map<std::string, std::string> values;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(handle, "SELECT key, value FROM settings", -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(handle);
+    return values;
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/jwm", "/usr/bin/xdotool"}) {
+            ASSERT_TRUE(fs::exists(tool)) << tool << " is missing: run scripts/setup";
+        }
+        // The server picks a free display and writes its number.
+        server = std::make_unique<ChildProcess>(
+            "/usr/bin/Xvfb",
+            std::vector<std::string>{
+                "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"},
+            dir.Path());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (display.empty() && std::chrono::steady_clock::now() < deadline) {
+            const std::string out = ReadFile(server->OutPath());
+            if (out.find('\n') != std::string::npos) display = ":" + out.substr(0, out.find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << server->Err();
+        windowManager = std::make_unique<ChildProcess>("/usr/bin/jwm", std::vector<std::string>{},
+                                                       dir.Path(), Env());
+        // The manager is up once it has claimed the root window's substructure.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    // On X the renderer may load the GL stack, whose drivers leak at exit under LeakSanitizer;
+    // the game's own leaks are the other suites' business.
+    std::vector<std::string> Env() const {
+        return {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                "ASAN_OPTIONS=detect_leaks=0"};
+    }
+
+    std::unique_ptr<ChildProcess> StartGame(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {"--data-dir", dir.File("data"), "--ads", "none"});
+        return std::make_unique<ChildProcess>(kGame, args, dir.Path(), Env());
+    }
+
+    ProgramRun Xdotool(const std::vector<std::string>& args) {
+        return testing_support::RunProgram("/usr/bin/xdotool", args, dir.Path(), Env(), 30);
+    }
+
+    // The game's window, once it is mapped; activated so that it has the keyboard.
+    std::string Window() {
+        const ProgramRun run =
+            Xdotool({"search", "--sync", "--onlyvisible", "--name", "^stackfall$"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string id = run.out.substr(0, run.out.find('\n'));
+        Xdotool({"windowactivate", "--sync", id});
+        return id;
+    }
+
+    Rect Geometry(const std::string& window) {
+        const ProgramRun run = Xdotool({"getwindowgeometry", "--shell", window});
+        std::map<std::string, int> values;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                values[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+        }
+        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    }
+
+    // Waits until the window's geometry passes `test` (window managers take their time).
+    Rect WaitForGeometry(const std::string& window, const std::function<bool(const Rect&)>& test) {
+        Rect rect;
+        for (int i = 0; i < 100; ++i) {
+            rect = Geometry(window);
+            if (test(rect)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return rect;
+    }
+
+    // A click on the game's logical 540 x 960 canvas, letterboxed into the window.
+    void ClickCanvas(const std::string& window, float x, float y) {
+        const Rect r = Geometry(window);
+        const float scale = std::min(r.w / 540.0f, r.h / 960.0f);
+        const int wx = static_cast<int>((r.w - 540 * scale) / 2 + x * scale);
+        const int wy = static_cast<int>((r.h - 960 * scale) / 2 + y * scale);
+        Xdotool({"mousemove", "--window", window, std::to_string(wx), std::to_string(wy)});
+        Xdotool({"click", "1"});
+    }
+
+    // The home screen's Classic button; the started game saves its piece as it falls.
+    void StartClassic(const std::string& window) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ClickCanvas(window, 270, 370);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    }
+    bool ClassicGameSaved() {
+        const auto stored = StoredValues(dir.File("data/settings.db"));
+        const auto piece = stored.find("CurrentPieceX");
+        return piece != stored.end() && piece->second != R"({"Items":[]})";
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<ChildProcess> server;
+    std::unique_ptr<ChildProcess> windowManager;
+    std::string display;
+};
+
+const auto kFullScreen = [](const Rect& r) { return r == Rect{0, 0, kScreenWidth, kScreenHeight}; };
+
+TEST_F(DesktopTest, FullscreenFlagFillsTheScreenAndTakesClicks) {
+    auto game = StartGame({"--fullscreen"});
+    const std::string window = Window();
+    const Rect rect = WaitForGeometry(window, kFullScreen);
+    EXPECT_TRUE(kFullScreen(rect)) << rect.x << "," << rect.y << " " << rect.w << "x" << rect.h;
+    StartClassic(window);
+    game->Signal(SIGTERM);
+    const ProgramRun run = game->Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(ClassicGameSaved()) << "the click on Classic did not reach the game";
+}
+
+TEST_F(DesktopTest, F11GoesFullScreenAndBack) {
+    auto game = StartGame();
+    const std::string window = Window();
+    const Rect before = WaitForGeometry(window, [](const Rect& r) { return r.w > 0; });
+    ASSERT_FALSE(kFullScreen(before));
+    Xdotool({"key", "--window", window, "F11"});
+    const Rect full = WaitForGeometry(window, kFullScreen);
+    EXPECT_TRUE(kFullScreen(full)) << full.w << "x" << full.h;
+    Xdotool({"key", "--window", window, "F11"});
+    const Rect back =
+        WaitForGeometry(window, [&](const Rect& r) { return r.w == before.w && r.h == before.h; });
+    EXPECT_EQ(back.w, before.w);
+    EXPECT_EQ(back.h, before.h);
+    game->Signal(SIGTERM);
+    EXPECT_EQ(game->Wait().exitCode, 0);
+}
+
+class WindowSignalTest : public DesktopTest, public ::testing::WithParamInterface<int> {};
+
+// A signal in the middle of a game, as a logout or a terminal's Ctrl-C sends it: the window
+// quits as when it is closed, the game kept and the WAL folded in.
+TEST_P(WindowSignalTest, EndsTheGameAsClosingTheWindowDoes) {
+    auto game = StartGame();
+    StartClassic(Window());
+    game->Signal(GetParam());
+    const ProgramRun run = game->Wait();
+    EXPECT_EQ(run.signal, 0) << "killed by the signal";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(ReadFile(dir.File("data/log.txt")).find("quitting on SIG"), std::string::npos);
+    EXPECT_TRUE(ClassicGameSaved());
+    const fs::path wal = dir.File("data/settings.db-wal");
+    EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "the WAL was not folded in";
+}
+
+std::string SignalName(const testing::TestParamInfo<int>& param) {
+    return param.param == SIGTERM ? "SIGTERM" : param.param == SIGINT ? "SIGINT" : "SIGHUP";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, WindowSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         SignalName);
+
+}  // namespace
