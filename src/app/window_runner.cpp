@@ -26,6 +26,26 @@ void RequireVisibleDriver() {
 
 }  // namespace
 
+void LoadWindowPlacement(const engine::Settings& settings, platform::sdl::WindowOptions& options) {
+    if (!settings.HasKey(kWindowWidth) || !settings.HasKey(kWindowHeight)) return;
+    const int width = settings.GetInt(kWindowWidth);
+    const int height = settings.GetInt(kWindowHeight);
+    // A damaged value opens the window at its default size rather than as a sliver.
+    if (width < 180 || height < 320 || width > 16384 || height > 16384) return;
+    options.width = width;
+    options.height = height;
+    if (settings.HasKey(kWindowX) && settings.HasKey(kWindowY)) {
+        options.position = SDL_Point{settings.GetInt(kWindowX), settings.GetInt(kWindowY)};
+    }
+}
+
+void SaveWindowPlacement(engine::Settings& settings, const SDL_Rect& placement) {
+    settings.SetInt(kWindowX, placement.x);
+    settings.SetInt(kWindowY, placement.y);
+    settings.SetInt(kWindowWidth, placement.w);
+    settings.SetInt(kWindowHeight, placement.h);
+}
+
 FrameLoop::FrameLoop(engine::Runtime& rt, platform::sdl::SdlWindow& w, double s)
     : runtime(rt), window(w), step(s) {}
 
@@ -80,7 +100,9 @@ int RunWindow(const WindowRunOptions& options) {
     RequireVisibleDriver();
     Session session(options.session);
     engine::Runtime& runtime = session.Runtime();
-    platform::sdl::SdlWindow window(runtime, options.window);
+    platform::sdl::WindowOptions windowOptions = options.window;
+    LoadWindowPlacement(runtime.GetSettings(), windowOptions);
+    platform::sdl::SdlWindow window(runtime, windowOptions);
     FrameLoop loop(runtime, window);
 
     // --- the loop ---
@@ -102,6 +124,9 @@ int RunWindow(const WindowRunOptions& options) {
     }
 
     // --- tear-down ---
+    if (const auto placement = window.NormalPlacement()) {
+        SaveWindowPlacement(runtime.GetSettings(), *placement);
+    }
     session.Quit();
     return 0;
 }

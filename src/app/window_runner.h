@@ -5,6 +5,7 @@
 
 #include "app/session.h"
 #include "engine/runtime.h"
+#include "engine/settings.h"
 #include "platform/sdl/window.h"
 
 struct WindowRunOptions {
@@ -38,6 +39,14 @@ private:
     bool started = false;
     bool still = false;
 };
+
+// The window's place and size between runs, in the settings store under keys of its own.
+inline constexpr const char* kWindowX = "WindowX";
+inline constexpr const char* kWindowY = "WindowY";
+inline constexpr const char* kWindowWidth = "WindowWidth";
+inline constexpr const char* kWindowHeight = "WindowHeight";
+void LoadWindowPlacement(const engine::Settings& settings, platform::sdl::WindowOptions& options);
+void SaveWindowPlacement(engine::Settings& settings, const SDL_Rect& placement);
 
 // Runs the game until the player closes the window; returns the process exit code.
 int RunWindow(const WindowRunOptions& options);

@@ -1,5 +1,5 @@
 // The game's window on a real X server with a real window manager (Xvfb and jwm), driven from
-// outside by xdotool as a player's desktop drives it: full screen and signals.
+// outside by xdotool as a player's desktop drives it: full screen, signals, remembered place.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -190,6 +190,31 @@ TEST_F(DesktopTest, F11GoesFullScreenAndBack) {
     EXPECT_EQ(back.h, before.h);
     game->Signal(SIGTERM);
     EXPECT_EQ(game->Wait().exitCode, 0);
+}
+
+TEST_F(DesktopTest, PlaceAndSizeAreRememberedBetweenRuns) {
+    auto game = StartGame();
+    std::string window = Window();
+    Xdotool({"windowsize", window, "400", "700"});
+    Xdotool({"windowmove", window, "100", "50"});
+    const Rect moved = WaitForGeometry(window, [](const Rect& r) { return r.w == 400; });
+    ASSERT_EQ(moved.h, 700);
+    game->Signal(SIGTERM);
+    ASSERT_EQ(game->Wait().exitCode, 0);
+
+    // Twice: a window that creeps by its frame at every start is not remembered.
+    for (int run = 0; run < 2; ++run) {
+        game = StartGame();
+        window = Window();
+        const Rect again = WaitForGeometry(window, [&](const Rect& r) { return r == moved; });
+        EXPECT_EQ(again, moved) << "run " << run << ": " << again.x << "," << again.y << " "
+                                << again.w << "x" << again.h;
+        game->Signal(SIGTERM);
+        ASSERT_EQ(game->Wait().exitCode, 0);
+    }
+    const auto stored = StoredValues(dir.File("data/settings.db"));
+    EXPECT_EQ(stored.at("WindowWidth"), "400");
+    EXPECT_EQ(stored.at("WindowHeight"), "700");
 }
 
 class WindowSignalTest : public DesktopTest, public ::testing::WithParamInterface<int> {};

@@ -78,6 +78,21 @@ RendererPtr OpenRenderer(SDL_Window* window) {
     return r;
 }
 
+// A window placed where no display is (a monitor unplugged since) could never be seen: it must
+// overlap one by a good part of a title bar.
+bool OnADisplay(const SDL_Rect& rect) {
+    constexpr int kVisible = 48;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        SDL_Rect overlap{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&rect, &bounds, &overlap) &&
+            overlap.w >= kVisible && overlap.h >= kVisible) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
@@ -96,10 +111,16 @@ SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
     const Uint32 flags =
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
         (options.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-    window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, flags));
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (options.position && OnADisplay({options.position->x, options.position->y, width, height})) {
+        x = options.position->x;
+        y = options.position->y;
+    }
+    window.reset(SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags));
     if (!window) throw std::runtime_error("cannot open the window: " + SdlErrorText());
     windowId = SDL_GetWindowID(window.get());
+    NotePlacement();
     SDL_SetWindowMinimumSize(window.get(), 180, 320);
     renderer = OpenRenderer(window.get());
     if (!renderer) throw std::runtime_error("cannot draw in the window: " + SdlErrorText());
@@ -148,8 +169,37 @@ void SdlWindow::SetFocused(bool value, engine::Runtime& rt) {
     if (!focused) input.ReleaseAll(rt);
 }
 
+void SdlWindow::NotePlacement() {
+    const Uint32 flags = SDL_GetWindowFlags(window.get());
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                 SDL_WINDOW_MINIMIZED)) {
+        return;
+    }
+    SDL_Rect rect{};
+    SDL_GetWindowPosition(window.get(), &rect.x, &rect.y);
+    SDL_GetWindowSize(window.get(), &rect.w, &rect.h);
+    // SDL reports where the inside of the window is, and a window manager puts the frame where
+    // it is asked to: without the frame's width the window would creep at every start.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window.get(), &top, &left, nullptr, nullptr) == 0) {
+        rect.x -= left;
+        rect.y -= top;
+    }
+    normalPlacement = rect;
+}
+
+std::optional<SDL_Rect> SdlWindow::NormalPlacement() {
+    SDL_PumpEvents();
+    NotePlacement();
+    return normalPlacement;
+}
+
 void SdlWindow::HandleWindowEvent(const SDL_WindowEvent& e, engine::Runtime& rt) {
     if (e.windowID != windowId && e.windowID != 0) return;
+    if (e.event == SDL_WINDOWEVENT_MOVED || e.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        NotePlacement();
+    }
     switch (e.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:

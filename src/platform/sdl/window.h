@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct WindowOptions {
     std::string title = "stackfall";
     int width = 540;  // window size in screen coordinates; shrunk to fit the display
     int height = 960;
+    // Where the window's top left goes; kept only when the window lands on a display.
+    std::optional<SDL_Point> position;
     bool fullscreen = false;
     bool audio = true;
     std::string fontFamily = "DejaVu Sans";
@@ -69,6 +72,10 @@ public:
     void PauseAtNextEvents() { pauseDue = true; }
     void ToggleFullscreen();
     bool Fullscreen() const;
+    // The window's place and size when last seen neither full screen, maximised nor minimised:
+    // what the next run opens with. Nothing while it has only been full screen.
+    // Takes in a move or resize still on its way first, so a quit right after one keeps it.
+    std::optional<SDL_Rect> NormalPlacement();
 
     SDL_Window* Window() const { return window.get(); }
     SDL_Renderer* Renderer() const { return renderer.get(); }
@@ -80,6 +87,7 @@ public:
 private:
     void HandleWindowEvent(const SDL_WindowEvent& e, engine::Runtime& runtime);
     void SetFocused(bool value, engine::Runtime& runtime);
+    void NotePlacement();
     Point TouchToLogical(float x, float y) const;
 
     SdlLibraries libraries{true};
@@ -96,6 +104,7 @@ private:
     bool pauseDue = false;
     int64_t presented = 0;
     int64_t skipped = 0;
+    std::optional<SDL_Rect> normalPlacement;
 };
 
 }  // namespace platform::sdl
