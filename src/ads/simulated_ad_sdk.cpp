@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/canvas_size.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 
@@ -23,7 +24,8 @@ constexpr engine::Color kInk{240, 244, 255, 255};
 constexpr engine::Color kMuted{150, 162, 196, 255};
 constexpr engine::Color kAccent{255, 196, 64, 255};
 constexpr engine::Color kInactive{110, 110, 120, 255};
-constexpr float kCanvasWidth = 540;
+constexpr float kCanvasWidth = engine::kCanvasWidth;
+constexpr float kCanvasHeight = engine::kCanvasHeight;
 constexpr float kStripHeight = 50;
 constexpr float kStandardBannerWidth = 320;
 
@@ -475,7 +477,7 @@ bool Network::BuildLayer() {
     l->strip->SetActive(false);
 
     l->panel = object("ad-panel", root, {0, 0});
-    image(l->panel, {kCanvasWidth, 960}, "dim", kBackdrop);
+    image(l->panel, {kCanvasWidth, kCanvasHeight}, "dim", kBackdrop);
     engine::SceneObject* card = object("ad-card", l->panel, {0, 20});
     image(card, {460, 620}, "panel", engine::kOpaqueWhite);
     text("ad-tag", card, {0, 250}, {420, 36}, 22, kMuted, true)->SetText("Simulated ad network");

@@ -7,6 +7,7 @@
 
 #include "ads/manager_ads.h"
 #include "app/widget_kit.h"
+#include "engine/canvas_size.h"
 #include "engine/runtime.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
@@ -35,6 +36,7 @@ using widget_kit::kAccent;
 using widget_kit::kInk;
 using widget_kit::kMuted;
 constexpr int kCellLevels = 4;  // columns of the level list
+constexpr Vec2 kCanvas{engine::kCanvasWidth, engine::kCanvasHeight};
 
 // A sound or music switch pressed anywhere: the stored option follows it.
 void Toggle(ControlAudio& toggle) {
@@ -200,9 +202,9 @@ void Builder::BuildController() {
 SceneObject* Builder::BuildMenu(const std::string& name, SceneObject* parent,
                                 const std::string& title, Vec2 size) {
     // A dimmed screen with a card in the middle.
-    SceneObject* menu = Panel(name, parent, {0, 0}, {540, 960}, "dim", {0, 0, 0, 170});
+    SceneObject* menu = Panel(name, parent, {0, 0}, kCanvas, "dim", {0, 0, 0, 170});
     // A button that does nothing: the menu takes every touch, so nothing under it is pressed.
-    menu->AddComponent<engine::Button>()->size = {540, 960};
+    menu->AddComponent<engine::Button>()->size = kCanvas;
     SceneObject* card = Panel(name + "-card", menu, {0, 20}, size, "panel");
     Label(name + "-title", card, title, {0, size.y / 2 - 60}, {size.x - 40, 70}, 44, kAccent, true);
     return card;
@@ -324,7 +326,7 @@ void Builder::BuildHome(SceneObject* canvas) {
 void Builder::BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName) {
     // Over the board and the numbers, under the menus.
     Object("EffectPool", ingame)->AddComponent<EffectPool>();
-    const float canvasPerWorld = 960.0f / (2 * settings.cameraOrthographicSize);
+    const float canvasPerWorld = kCanvas.y / (2 * settings.cameraOrthographicSize);
     const float cell = settings.lengthOfBox * canvasPerWorld;
     auto motion = [](SceneObject& o, float life, float rise, bool fade) {
         auto* m = o.AddComponent<EffectMotion>();

@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/canvas_size.h"
 #include "engine/json.h"
 #include "engine/math.h"
 
 struct SceneSettings {
     std::string applicationIdentifier;
-    int screenWidth = 540;
-    int screenHeight = 960;
+    int screenWidth = engine::kCanvasWidth;
+    int screenHeight = engine::kCanvasHeight;
     float cameraOrthographicSize = 9.6f;
     engine::Vec2 backgroundSize{10.8f, 19.2f};
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas_size.h"
+
 namespace engine {
 
 // The bridge to the Android runtime's classes; absent (null) on the desktop.
@@ -18,8 +20,8 @@ public:
 enum class Orientation { Portrait, Landscape };
 
 struct Screen {
-    int width = 540;
-    int height = 960;
+    int width = kCanvasWidth;
+    int height = kCanvasHeight;
     Orientation orientation = Orientation::Portrait;
 };
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/canvas_size.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -91,8 +92,8 @@ private:
     int topModal = -1;
     bool buildWorld = true;
     int sequence = 0;
-    float width = 540;
-    float height = 960;
+    float width = kCanvasWidth;
+    float height = kCanvasHeight;
     float pixelsPerUnit = 50;
     float canvasScale = 1;
     engine::Vec3 cameraPosition{};

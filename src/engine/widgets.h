@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/canvas_size.h"
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -51,7 +52,7 @@ public:
 // Marks the root of the canvas; everything below it is a widget layer.
 class Canvas : public Component {
 public:
-    Vec2 referenceSize{540, 960};
+    Vec2 referenceSize{kCanvasWidth, kCanvasHeight};
 };
 
 class Widget : public Component {

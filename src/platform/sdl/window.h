@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/canvas_size.h"
 #include "engine/runtime.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/drawing.h"
@@ -27,8 +28,9 @@ namespace platform::sdl {
 
 struct WindowOptions {
     std::string title = "stackfall";
-    int width = 540;  // window size in screen coordinates; shrunk to fit the display
-    int height = 960;
+    // window size in screen coordinates; shrunk to fit the display
+    int width = engine::kCanvasWidth;
+    int height = engine::kCanvasHeight;
     // Where the window's top left goes; kept only when the window lands on a display.
     std::optional<SDL_Point> position;
     bool fullscreen = false;

@@ -1,0 +1,8 @@
+#pragma once
+// The portrait canvas every screen is laid out on, in logical pixels. The window, the
+// screenshots and the browser page scale it to fit; nothing else names these numbers.
+
+namespace engine {
+inline constexpr int kCanvasWidth = 540;
+inline constexpr int kCanvasHeight = 960;
+}  // namespace engine
