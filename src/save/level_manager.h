@@ -32,4 +32,7 @@ public:
 
 private:
     engine::Settings& Store() const;
+    // Every entry of the saved list that can be read, each open level once, in order; what
+    // cannot be read is logged. Empty when nothing can be.
+    std::vector<Level> ReadWhatCanBeRead() const;
 };

@@ -108,7 +108,6 @@ TEST_F(LevelStoreTest, UnreadableLevelsKeepTheFirstLevelOpenAndTheTextUntilAWin)
     const DamagedCase cases[] = {
         {"empty", ""},
         {"not JSON", "garbage"},
-        {"entry without state", R"({"Items":[{"id":0}]})"},
         {"bare array", R"([{"id":0,"state":1}])"},
         {"gone", std::nullopt},
     };
@@ -136,6 +135,71 @@ TEST_F(LevelStoreTest, UnreadableLevelsKeepTheFirstLevelOpenAndTheTextUntilAWin)
         EXPECT_EQ(Settings().GetString("Levels"), LevelsText(2));
         Restart();
     }
+}
+
+struct PartlyDamagedCase {
+    const char* what;
+    std::string text;
+    int unlocked;
+    std::string logged;  // a part of the one warning; empty: no warning
+};
+
+TEST_F(LevelStoreTest, EveryReadableEntryKeepsItsLevelOpen) {
+    const PartlyDamagedCase cases[] = {
+        {"an entry missing its state",
+         R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},{"id":2},{"id":3,"state":1}]})", 4,
+         R"(save: list "Levels": dropped entry 3 (no "state"); 4 levels open)"},
+        {"a 1.0 for a 1",
+         R"({"Items":[{"id":0,"state":1},{"id":1.0,"state":1.0},{"id":2,"state":1}]})", 3, ""},
+        {"the newest entry names the open level",
+         R"({"Items":[{"id":0,"state":1},"x",{"id":2,"state":1}]})", 3,
+         R"(dropped entry 2 (not a record); 3 levels open)"},
+        {"only damaged entries", R"({"Items":[{"id":0},{"state":1}]})", 1,
+         R"(dropped entry 1 (no "state"), entry 2 (no "id"); 1 level open)"},
+        {"an id no game reaches", R"({"Items":[{"id":0,"state":1},{"id":4e9,"state":1}]})", 1,
+         R"(entry 2 (its "id" is no level))"},
+        {"a fraction", R"({"Items":[{"id":0,"state":1},{"id":1.5,"state":1}]})", 1,
+         R"(entry 2 (its "id" is no level))"},
+        {"a state of 7", R"({"Items":[{"id":0,"state":1},{"id":1,"state":7}]})", 1,
+         R"(entry 2 (its "state" is no state))"},
+    };
+    for (const PartlyDamagedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddStore<LevelManager>();
+        Frames(1);
+        RestartWithKeyChanged("Levels", c.text);
+        log.Clear();
+
+        LevelManager* store = AddStore<LevelManager>();
+
+        ExpectUnlocked(store->levels, c.unlocked);
+        if (c.logged.empty()) {
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+        } else {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_NE(log.lines[0].text.find(c.logged), std::string::npos) << log.lines[0].text;
+        }
+        EXPECT_FALSE(Settings().HasPending()) << "nothing is rewritten until a win";
+        store->SetLevel(c.unlocked);
+        EXPECT_EQ(Settings().GetString("Levels"), LevelsText(c.unlocked + 1));
+        Restart();
+    }
+}
+
+TEST_F(LevelStoreTest, LevelsOfTheWrongKindAreNamedInTheWarning) {
+    AddStore<LevelManager>();
+    Settings().SetInt("Levels", 12);
+    Frames(1);
+    Restart();
+    log.Clear();
+
+    const LevelManager* store = AddStore<LevelManager>();
+
+    ExpectUnlocked(store->levels, 1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(
+        log.lines[0].text,
+        R"(save: list "Levels" holds an integer, not a text; only the first level is unlocked)");
 }
 
 }  // namespace

@@ -320,7 +320,6 @@ std::vector<Damage> ValueDamage() {
                                    "its falling piece's cells make no shape"));
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
              {"LevelsNotJson", "{\"Items\":[{"},
-             {"LevelsEntriesOfAnotherShape", R"({"Items":[{"id":"first","state":[]}]})"},
              {"LevelsNestedBeyondTheCap", std::string(5000, '[')},
              {"LevelsEmpty", R"({"Items":[]})"}}) {
         Damage d(name, PutText("Levels", text));
@@ -328,6 +327,17 @@ std::vector<Damage> ValueDamage() {
         d.logged = "only the first level is unlocked";
         cases.push_back(d);
     }
+    Damage shapes("LevelsEntriesOfAnotherShape",
+                  PutText("Levels", R"({"Items":[{"id":"first","state":[]}]})"));
+    shapes.unlocked = 1;
+    shapes.logged = R"(dropped entry 1 (its "id" is no level); 1 level open)";
+    cases.push_back(shapes);
+    // One damaged entry among readable ones closes no level.
+    Damage oneEntry("LevelsOneEntryDamaged",
+                    PutText("Levels", R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},)"
+                                      R"({"id":2},{"id":3,"state":1.0}]})"));
+    oneEntry.logged = R"(dropped entry 3 (no "state"); 4 levels open)";
+    cases.push_back(oneEntry);
     // Boards of the wrong shape.
     for (const auto& [name, columns, cells] :
          std::vector<std::tuple<std::string, int, int>>{{"MatrixTenColumns", 10, 19},
