@@ -262,6 +262,28 @@ TEST_F(ScenarioTest, OverlappingSidewaysPressesLeaveNoMotionBehind) {
     EXPECT_EQ(State()["pivot"][0], pivot[0]);
 }
 
+TEST_F(ScenarioTest, AReleaseUnderAMenuStillLetsGoOfItsControl) {
+    LaunchQuick();
+    Click("mode-classic");
+    Seconds(1.7);  // the first piece is in
+    Press("down");
+    Click("pause");
+    Release("down");  // the pause menu covers the control
+    Click("continue");
+    EXPECT_FALSE(Backend().FindOnScreen("down")->IsHeld());
+    const int y = State()["pivot"][1].get<int>();
+    Seconds(0.7);  // under one normal interval: a fast fall would have dropped many rows
+    EXPECT_GE(State()["pivot"][1].get<int>(), y - 1);
+
+    // And from a screen that is gone: the control is hidden on the home screen.
+    Press("right");
+    Click("pause");
+    Click("home");
+    Release("right");
+    Click("mode-classic");
+    EXPECT_FALSE(Backend().FindOnScreen("right")->IsHeld());
+}
+
 TEST_F(ScenarioTest, QuittingWhileANewPieceEntersKeepsTheSavedGame) {
     LaunchQuick();
     Click("mode-classic");

@@ -95,6 +95,19 @@ engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
 
 void HeadlessBackend::Queue(Kind kind, std::string_view control) {
     Post([this, kind, name = std::string(control)] {
+        if (kind == Kind::Release) {
+            const auto it = std::find_if(held.begin(), held.end(),
+                                         [&](const HeldControl& h) { return h.name == name; });
+            if (it != held.end()) {
+                const HeldControl h = *it;
+                held.erase(it);
+                if (runtime.Contains(h.object) &&
+                    h.object->GetComponent<engine::Button>() == h.button) {
+                    h.button->Release();
+                }
+                return;
+            }
+        }
         engine::Button* button = FindOnScreen(name);
         if (!button || !button->interactable) {
             engine::Log::Info("control '" + name + "' is not on screen; nothing happens");
@@ -106,6 +119,10 @@ void HeadlessBackend::Queue(Kind kind, std::string_view control) {
                 break;
             case Kind::Press:
                 button->Press();
+                if (button->IsHeld()) {
+                    std::erase_if(held, [&](const HeldControl& h) { return h.name == name; });
+                    held.push_back({name, button, &button->Object()});
+                }
                 break;
             case Kind::Release:
                 button->Release();

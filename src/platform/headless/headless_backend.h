@@ -32,7 +32,9 @@ public:
     int64_t StepCount() const { return steps; }
 
     // Controls, by the name of their button's scene object; delivered at the next frame's
-    // event step. A control that is not on screen then does nothing and is logged.
+    // event step. A control that is not on screen then does nothing and is logged. A release
+    // lets go of the control its press held, wherever it is now (under a menu, hidden), as a
+    // lifted finger or key does.
     void Click(std::string_view control);
     void Press(std::string_view control);
     void Release(std::string_view control);
@@ -64,6 +66,12 @@ private:
     std::vector<std::function<void()>> queued;
     std::vector<std::function<void()>> delivering;
     std::vector<PlayedClip> played;
+    struct HeldControl {
+        std::string name;
+        engine::Button* button;
+        engine::SceneObject* object;  // to tell the button is still the one pressed
+    };
+    std::vector<HeldControl> held;
 };
 
 }  // namespace platform::headless
