@@ -2,28 +2,39 @@
 
 namespace engine {
 
-namespace {
-uint64_t lastSeed = 20261222;
-}  // namespace
-
 std::mt19937_64& Random::Generator() {
-    static std::mt19937_64 generator(lastSeed);
+    static std::mt19937_64 generator(Position().seed);
     return generator;
 }
 
+Random::State& Random::Position() {
+    static State state{20261222, 0};
+    return state;
+}
+
 void Random::Seed(uint64_t seed) {
-    lastSeed = seed;
     Generator().seed(seed);
+    Position() = State{seed, 0};
 }
 
 uint64_t Random::LastSeed() {
-    return lastSeed;
+    return Position().seed;
 }
 
 uint64_t Random::EntropySeed() {
     std::random_device device;
     // Two 32-bit draws: random_device yields unsigned int.
     return (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(device());
+}
+
+Random::State Random::Current() {
+    return Position();
+}
+
+void Random::Restore(const State& state) {
+    Seed(state.seed);
+    Generator().discard(state.draws);
+    Position().draws = state.draws;
 }
 
 int32_t Random::Range(int32_t a, int32_t b) {
@@ -35,6 +46,7 @@ int32_t Random::Range(int32_t a, int32_t b) {
     uint64_t draw;
     do {
         draw = Generator()();
+        ++Position().draws;
     } while (draw >= limit);
     return static_cast<int32_t>(a + static_cast<int64_t>(draw % span));
 }

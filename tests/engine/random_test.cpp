@@ -56,5 +56,22 @@ TEST(RandomTest, SameSeedReplaysTheSameDraws) {
     EXPECT_EQ(Draws(42, 12, 0, 7), (std::vector<int32_t>{6, 3, 5, 4, 6, 6, 4, 0, 4, 3, 1, 0}));
 }
 
+TEST(RandomTest, RestoringAStateGoesOnWithTheSameDraws) {
+    Random::Seed(9);
+    for (int i = 0; i < 37; ++i) Random::Range(0, 101);
+    const Random::State mid = Random::Current();
+    EXPECT_EQ(mid.seed, 9u);
+    EXPECT_GE(mid.draws, 37u);
+    const std::vector<int32_t> after = {Random::Range(0, 16), Random::Range(1, 8),
+                                        Random::Range(0, 101)};
+
+    Random::Seed(1234);  // somewhere else entirely
+    Random::Restore(mid);
+    EXPECT_EQ(Random::Current(), mid);
+    EXPECT_EQ(
+        (std::vector<int32_t>{Random::Range(0, 16), Random::Range(1, 8), Random::Range(0, 101)}),
+        after);
+}
+
 }  // namespace
 }  // namespace engine_testing
