@@ -1,7 +1,7 @@
 // What every browser test shares: the built page served on 127.0.0.1, the system's chromium
 // driven by puppeteer-core, a phone-sized touch screen, and the page's errors collected.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -90,12 +90,128 @@ export async function waitForTurns(page, n, timeout = 20000) {
   );
 }
 
-// Lets the game run `frames` more frames (animation frames of the page).
+// Waits `count` more turns of the page's loop (animation frames; a still game runs none of
+// its own frames in them).
 export async function frames(page, count) {
-  const start = await page.evaluate(() => Module.stackfallPage.frames);
+  const start = await page.evaluate(() => Module.stackfallPage.turns);
   await page.waitForFunction(
-    (target) => Module.stackfallPage.frames >= target,
+    (target) => Module.stackfallPage.turns >= target,
     { timeout: 20000, polling: 10 },
     start + count,
   );
+}
+
+// --- reading the screen (never acting through it) ---
+
+export async function where(page, control) {
+  return page.evaluate(
+    (name) => JSON.parse(Module.ccall('stackfall_probe_where', 'string', ['string'], [name])),
+    control,
+  );
+}
+
+export async function gameState(page) {
+  return page.evaluate(() => JSON.parse(Module.ccall('stackfall_probe_state', 'string', [], [])));
+}
+
+// Waits until the control is on screen and returns the centre of what a finger can reach.
+export async function spot(page, control, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const r = await where(page, control);
+    if (r && r.w > 0 && r.h > 0) return { x: r.x + r.w / 2, y: r.y + r.h / 2 };
+    // The simulated network's full-screen ads come and go as on a phone; a player closes them.
+    if (control !== 'ad-close' && (await where(page, 'ad-close'))) {
+      await tap(page, 'ad-close');
+      continue;
+    }
+    if (Date.now() > end) {
+      mkdirSync(shotDir, { recursive: true });
+      const shot = join(shotDir, `missing-${control.replace(/\W+/g, '-')}.png`);
+      await page.screenshot({ path: shot });
+      const s = await gameState(page);
+      throw new Error(`control '${control}' never came on screen (${shot}; ${JSON.stringify(s.visible)})`);
+    }
+    await frames(page, 2);
+  }
+}
+
+// --- touch, as a finger on the glass: Chrome's own touch events ---
+
+async function cdp(page) {
+  if (!page._stackfallCdp) page._stackfallCdp = await page.createCDPSession();
+  return page._stackfallCdp;
+}
+
+// `points` ([{x, y, id}]): for touchStart and touchMove every finger down after the event; for
+// touchEnd the fingers that lift (none: all of them).
+export async function touch(page, type, points) {
+  const session = await cdp(page);
+  await session.send('Input.dispatchTouchEvent', {
+    type,
+    touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id ?? 0, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+// A tap on a control: finger down, one frame, finger up, then a few frames for the effect.
+export async function tap(page, control, { settle = 3 } = {}) {
+  const at = await spot(page, control);
+  await touch(page, 'touchStart', [at]);
+  await frames(page, 1);
+  await touch(page, 'touchEnd', []);
+  await frames(page, settle);
+  return at;
+}
+
+// A finger held on a control while `during` runs.
+export async function hold(page, control, during, id = 1) {
+  const at = { ...(await spot(page, control)), id };
+  await touch(page, 'touchStart', [at]);
+  try {
+    return await during(at);
+  } finally {
+    await touch(page, 'touchEnd', []);
+  }
+}
+
+// A drag from one point to another in `steps` moves, one frame apart.
+export async function drag(page, from, to, steps = 8) {
+  await touch(page, 'touchStart', [from]);
+  for (let i = 1; i <= steps; i++) {
+    const p = { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps };
+    await touch(page, 'touchMove', [p]);
+    await frames(page, 1);
+  }
+  await touch(page, 'touchEnd', []);
+  await frames(page, 3);
+}
+
+// --- pictures ---
+
+import { PNG } from 'pngjs';
+
+export function decodePng(buffer) {
+  return PNG.sync.read(buffer);
+}
+
+// How much of the picture is not the page's own background: the game drew there.
+export function pictureFacts(png) {
+  const colours = new Set();
+  let drawn = 0;
+  for (let i = 0; i < png.data.length; i += 4) {
+    const [r, g, b] = [png.data[i], png.data[i + 1], png.data[i + 2]];
+    colours.add((r << 16) | (g << 8) | b);
+    if (r + g + b > 30) drawn++;
+  }
+  return { width: png.width, height: png.height, colours: colours.size, drawn: drawn / (png.width * png.height) };
+}
+
+// Share of pixels that differ clearly between two pictures of one size.
+export function difference(a, b) {
+  let differ = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    const d = Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) + Math.abs(a.data[i + 2] - b.data[i + 2]);
+    if (d > 48) differ++;
+  }
+  return differ / (a.width * a.height);
 }

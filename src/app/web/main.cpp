@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/session.h"
+#include "app/web/probe.h"
 #include "app/window_runner.h"
 #include "platform/web/browser.h"
 
@@ -59,6 +60,7 @@ int main() {
     }
     g_game->session.Runtime().GetApp().platform = "web";
     g_game->session.Runtime().GetApp().setClipboard = platform::web::ShareText;
+    web_probe::Attach(&g_game->session.Runtime(), &g_game->window);
     emscripten_set_main_loop(Turn, 0, false);
     return 0;
 }

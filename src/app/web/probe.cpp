@@ -1,0 +1,81 @@
+#include "app/web/probe.h"
+
+#include <emscripten.h>
+#include <fmt/format.h>
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "app/state_out.h"
+#include "engine/scene_view.h"
+#include "ui/level_change.h"
+
+namespace {
+
+engine::Runtime* g_runtime = nullptr;
+platform::sdl::SdlWindow* g_window = nullptr;
+std::string g_answer;
+
+// `level N`: the level list's cell of level N when the player can see it.
+engine::Button* LevelCell(const engine::SceneView& view, int level) {
+    for (const engine::ViewItem& item : view.Items()) {
+        if (item.kind != engine::ViewItem::Kind::Hit || !item.button) continue;
+        auto* change = item.button->Object().GetComponent<LevelChange>();
+        if (change && change->level == level) return item.button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace web_probe {
+
+void Attach(engine::Runtime* runtime, platform::sdl::SdlWindow* window) {
+    g_runtime = runtime;
+    g_window = window;
+}
+
+}  // namespace web_probe
+
+extern "C" {
+
+// The control's rectangle in the page's CSS pixels as JSON, or "null" when the player cannot
+// reach it now.
+EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_where(const char* control) {
+    g_answer = "null";
+    if (!g_runtime || !g_window || !control) return g_answer.c_str();
+    engine::SceneView view;
+    view.Build(*g_runtime, false);
+    const std::string_view name(control);
+    engine::Button* button = nullptr;
+    if (name.starts_with("level ")) {
+        int level = 0;
+        const auto digits = name.substr(6);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), level).ec == std::errc())
+            button = LevelCell(view, level);
+    } else {
+        button = view.Reachable(name);
+    }
+    if (!button) return g_answer.c_str();
+    for (const engine::ViewItem& item : view.Items()) {
+        if (item.button != button || item.kind != engine::ViewItem::Kind::Hit) continue;
+        // Only the part a finger can reach: a list cell may be half scrolled away.
+        const engine::Rect r =
+            item.clip >= 0 ? item.rect.Intersect(view.Clips()[static_cast<size_t>(item.clip)])
+                           : item.rect;
+        if (r.w <= 0 || r.h <= 0) break;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        SDL_RenderLogicalToWindow(g_window->Renderer(), r.x, r.y, &x0, &y0);
+        SDL_RenderLogicalToWindow(g_window->Renderer(), r.x + r.w, r.y + r.h, &x1, &y1);
+        g_answer = fmt::format(R"({{"x":{},"y":{},"w":{},"h":{}}})", x0, y0, x1 - x0, y1 - y0);
+        break;
+    }
+    return g_answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_state() {
+    g_answer = g_runtime ? engine::DumpJson(GameStateSnapshot(*g_runtime)) : "null";
+    return g_answer.c_str();
+}
+}
