@@ -1,7 +1,7 @@
 # Entry points; everything real lives in CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test asan bench play stress fuzz format format-check clean web web-serve web-test
+.PHONY: setup build test asan bench play stress fuzz format format-check clean screenshots web web-serve web-test
 
 setup:
 	./scripts/setup
@@ -72,6 +72,19 @@ web-serve: web
 # The page in the system's chromium, driven by touch.
 web-test: web
 	cd web && node --test --test-concurrency=1 tests/
+
+# The README's picture of each mode, drawn headless from the scripts in docs/screenshots on
+# scratch data folders, with a fixed seed and no ads so that the same build draws the same.
+SHOT = ./build/debug/src/app/stackfall --headless --seed 7 --ads none
+screenshots: build
+	@for mode in classic hard; do \
+	  rm -rf build/screenshots/$$mode && mkdir -p build/screenshots/$$mode && \
+	  $(SHOT) --data-dir build/screenshots/$$mode --script docs/screenshots/$$mode.txt \
+	    --screenshot docs/images/$$mode.png 2>/dev/null || exit 1; \
+	done
+	@$(SHOT) --level 12 --script docs/screenshots/level.txt --screenshot docs/images/level.png \
+	  2>/dev/null
+	@echo "screenshots: docs/images/classic.png, hard.png, level.png"
 
 # Every C++ file of ours in the repository's clang-format style.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
