@@ -143,11 +143,20 @@ protected:
         Xdotool({"click", "1"});
     }
 
-    // The home screen's Classic button; the started game saves its piece as it falls.
-    void StartClassic(const std::string& window) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        ClickCanvas(window, 270, 370);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // The home screen's Classic button; the started game saves its piece as it falls. Waits
+    // for that rather than for a fixed time, which a loaded machine overruns; a click that
+    // came before the home screen was up is given once more.
+    bool StartClassic(const std::string& window) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ClickCanvas(window, 270, 370);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (ClassicGameSaved()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
     }
     bool ClassicGameSaved() {
         const auto stored = StoredValues(dir.File("data/settings.db"));
@@ -168,11 +177,11 @@ TEST_F(DesktopTest, FullscreenFlagFillsTheScreenAndTakesClicks) {
     const std::string window = Window();
     const Rect rect = WaitForGeometry(window, kFullScreen);
     EXPECT_TRUE(kFullScreen(rect)) << rect.x << "," << rect.y << " " << rect.w << "x" << rect.h;
-    StartClassic(window);
+    EXPECT_TRUE(StartClassic(window)) << "the click on Classic did not reach the game";
     game->Signal(SIGTERM);
     const ProgramRun run = game->Wait();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(ClassicGameSaved()) << "the click on Classic did not reach the game";
+    EXPECT_TRUE(ClassicGameSaved());
 }
 
 TEST_F(DesktopTest, F11GoesFullScreenAndBack) {
@@ -223,7 +232,7 @@ class WindowSignalTest : public DesktopTest, public ::testing::WithParamInterfac
 // quits as when it is closed, the game kept and the WAL folded in.
 TEST_P(WindowSignalTest, EndsTheGameAsClosingTheWindowDoes) {
     auto game = StartGame();
-    StartClassic(Window());
+    ASSERT_TRUE(StartClassic(Window()));
     game->Signal(GetParam());
     const ProgramRun run = game->Wait();
     EXPECT_EQ(run.signal, 0) << "killed by the signal";
