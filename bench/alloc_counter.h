@@ -1,6 +1,6 @@
 #pragma once
-// Counts heap allocations while a scope is open; the whole benchmark binary shares one
-// replaced operator new.
+// Counts heap allocations while a scope is open: every malloc, calloc, realloc and aligned
+// allocation of the process, operator new's included (the binary replaces malloc).
 
 #include <atomic>
 #include <cstdint>

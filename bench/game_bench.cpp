@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -74,6 +75,60 @@ BENCHMARK(BM_ClassicFallStep)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The real game scene, a Classic game left alone at its own speed, frame by frame: a frame in
+// which the piece only waits, a frame in which it falls a row (its save and commit), and a frame
+// in which it lands and the next one enters. Every malloc of the process counts, SQLite's too.
+void BM_ClassicGameFrameAllocations(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    BenchDir dir;
+    SessionOptions options;
+    options.dataDir = dir.path;
+    options.ads = "none";
+    options.seed = 3;
+    Session session(options);
+    platform::headless::HeadlessBackend backend(session.Runtime());
+    backend.RunFrames(1);
+    backend.Click("mode-classic");
+    backend.RunFrames(2);
+    ControlGame& game = *ControlGame::instance;
+    int64_t frames[3] = {};
+    int64_t allocations[3] = {};
+    for (auto _ : state) {
+        if (backend.FindOnScreen("give-up") || backend.FindOnScreen("restart")) {
+            state.PauseTiming();
+            if (backend.FindOnScreen("give-up")) backend.Click("give-up");
+            backend.RunFrames(1);
+            if (backend.FindOnScreen("restart")) backend.Click("restart");
+            backend.RunFrames(2);
+            state.ResumeTiming();
+        }
+        const Location before = game.rotatePivot;
+        int64_t count = 0;
+        {
+            const bench::CountAllocations counting;
+            backend.Step();
+            count = counting.Count();
+        }
+        const Location after = game.rotatePivot;
+        const int kind = after == before
+                             ? 0
+                             : (after.x == before.x && std::abs(after.y - before.y) == 1 ? 1 : 2);
+        ++frames[kind];
+        allocations[kind] += count;
+    }
+    auto per = [&](int kind) {
+        return frames[kind]
+                   ? static_cast<double>(allocations[kind]) / static_cast<double>(frames[kind])
+                   : 0.0;
+    };
+    state.counters["allocs/wait"] = per(0);
+    state.counters["allocs/fall"] = per(1);
+    state.counters["allocs/spawn"] = per(2);
+    state.counters["falls"] = static_cast<double>(frames[1]);
+    state.SetLabel("goal: 0 per waiting frame, <= 2 per fall-step frame");
+}
+BENCHMARK(BM_ClassicGameFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 // Ten simulated minutes of Classic with a player pressing a control every half second.
 void BM_HeadlessClassicTenMinutes(benchmark::State& state) {
