@@ -176,6 +176,7 @@ public:
     void UpdatePivotManager();
     void UpdateMatrixManager();
     void UpdateNextCurrentManager();
+    void UpdateCurrentPieceManager(GameManager& s);
 
     // --- what the game shows and which ads it asks for ---
     // The display lives in the main scene and the controller across scenes: the scene builder

@@ -39,9 +39,19 @@ void ControlGame::UpdatePivotManager() {
     s->rotatePivot = rotatePivot;
     s->SetRotatePivot();
     UpdateMatrixManager();
-    s->currentPiece.clear();
-    for (const ControlBox* cell : currentBox) s->currentPiece.push_back(cell->location);
-    s->SetCurrentPiece();
+    UpdateCurrentPieceManager(*s);
+}
+
+// The field mirrors the saved lists, so a piece that has not moved since it was saved (the end
+// of every fall step saves it again with the next piece) needs no new texts.
+void ControlGame::UpdateCurrentPieceManager(GameManager& s) {
+    bool same = s.currentPiece.size() == currentBox.size();
+    for (size_t i = 0; same && i < currentBox.size(); ++i)
+        same = s.currentPiece[i] == currentBox[i]->location;
+    if (same) return;
+    s.currentPiece.clear();
+    for (const ControlBox* cell : currentBox) s.currentPiece.push_back(cell->location);
+    s.SetCurrentPiece();
 }
 
 void ControlGame::UpdateMatrixManager() {
@@ -72,11 +82,9 @@ void ControlGame::UpdateNextCurrentManager() {
     UpdateMatrixManager();
     s->rotatePivot = rotatePivot;
     s->SetRotatePivot();
-    s->currentPiece.clear();
-    for (const ControlBox* cell : currentBox) s->currentPiece.push_back(cell->location);
+    UpdateCurrentPieceManager(*s);
     s->nextPiece = static_cast<int32_t>(nextType);
     s->nextColor = nextColor;
-    s->SetCurrentPiece();
     s->SetNextPiece();
     s->SetNextColor();
 }

@@ -246,6 +246,8 @@ void ControlGame::StartSavedGame(GameManager& s) {
         if (classicStore) classicStore->countLine = 0;
         s.matrix.assign(kBoardWidth, std::vector<BoxColor>(kBoardHeight, BoxColor::Space));
         s.currentPiece.clear();
+        // The field mirrors the saved lists: saves of an unmoved piece rely on it.
+        s.SetCurrentPiece();
         s.SetMatrix();
         s.SetScore();
         s.SetHoldPiece();

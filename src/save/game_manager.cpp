@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <charconv>
+
 #include "engine/runtime.h"
 #include "save/json_helper.h"
 #include "save/saved_list.h"
@@ -152,17 +154,29 @@ int32_t GameManager::GetBest() const {
 }
 
 void GameManager::SetCurrentPiece() {
-    std::vector<int32_t> xs;
-    std::vector<int32_t> ys;
-    xs.reserve(currentPiece.size());
-    ys.reserve(currentPiece.size());
-    for (const Location& cell : currentPiece) {
-        xs.push_back(cell.x);
-        ys.push_back(cell.y);
+    // Every fall step saves the piece: the texts and keys live in kept buffers, so a save
+    // allocates nothing once they have grown.
+    if (pieceKeysFor != mk || pieceXKey.empty()) {
+        pieceKeysFor = mk;
+        pieceXKey = Key(currentPieceKey) + "X";
+        pieceYKey = Key(currentPieceKey) + "Y";
     }
-    const std::string key = Key(currentPieceKey);
-    Store().SetString(key + "X", JsonHelper::ToJson(xs));
-    Store().SetString(key + "Y", JsonHelper::ToJson(ys));
+    auto write = [this](std::string& out, auto coordinate) {
+        out.clear();
+        out += "{\"Items\":[";
+        for (size_t i = 0; i < currentPiece.size(); ++i) {
+            if (i) out += ',';
+            char digits[16];
+            out.append(
+                digits,
+                std::to_chars(digits, digits + sizeof digits, coordinate(currentPiece[i])).ptr);
+        }
+        out += "]}";
+    };
+    write(pieceText, [](const Location& l) { return l.x; });
+    Store().SetString(pieceXKey, pieceText);
+    write(pieceText, [](const Location& l) { return l.y; });
+    Store().SetString(pieceYKey, pieceText);
 }
 
 std::vector<Location> GameManager::GetCurrentPiece() const {

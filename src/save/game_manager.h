@@ -70,6 +70,10 @@ protected:
     engine::Settings& Store() const;
     // Kept between saves so a step's board text reuses its buffer.
     std::string matrixText;
+    std::string pieceText;
+    std::string pieceXKey;
+    std::string pieceYKey;
+    std::string pieceKeysFor;  // the prefix the two piece keys were made with
     std::string Key(std::string_view name) const { return mk + std::string(name); }
 
     // The loads and the first-play writes, in the order both stores share. `moreNumbers` are
