@@ -10,6 +10,7 @@
 
 #include "engine/canvas_size.h"
 #include "engine/log.h"
+#include "engine/palette.h"
 #include "engine/runtime.h"
 
 namespace ads {
@@ -20,9 +21,9 @@ namespace {
 constexpr double kEpsilon = 1e-9;
 
 constexpr engine::Color kBackdrop{12, 14, 26, 255};
-constexpr engine::Color kInk{240, 244, 255, 255};
-constexpr engine::Color kMuted{150, 162, 196, 255};
-constexpr engine::Color kAccent{255, 196, 64, 255};
+using engine::palette::kAccent;
+using engine::palette::kInk;
+using engine::palette::kMuted;
 constexpr engine::Color kInactive{110, 110, 120, 255};
 constexpr float kCanvasWidth = engine::kCanvasWidth;
 constexpr float kCanvasHeight = engine::kCanvasHeight;

@@ -4,13 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "engine/palette.h"
 #include "engine/runtime.h"
 
 namespace widget_kit {
 
-inline constexpr engine::Color kInk{240, 244, 255, 255};
-inline constexpr engine::Color kMuted{150, 162, 196, 255};
-inline constexpr engine::Color kAccent{255, 196, 64, 255};
+using engine::palette::kAccent;
+using engine::palette::kInk;
+using engine::palette::kMuted;
 
 class WidgetKit {
 public:

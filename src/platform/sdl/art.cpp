@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "engine/log.h"
+#include "engine/palette.h"
 
 namespace platform::sdl {
 
@@ -20,9 +21,9 @@ constexpr Color kBlack{0, 0, 0, 255};
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Color kNavyTop{24, 32, 72, 255};
 constexpr Color kNavyBottom{8, 11, 30, 255};
-constexpr Color kInk{240, 244, 255, 255};
-constexpr Color kMuted{150, 162, 196, 255};
-constexpr Color kAccent{255, 196, 64, 255};
+using engine::palette::kAccent;
+using engine::palette::kInk;
+using engine::palette::kMuted;
 constexpr Color kAccentTop{255, 164, 72, 255};
 constexpr Color kAccentBottom{226, 102, 40, 255};
 constexpr Color kAccentLip{150, 60, 24, 255};
