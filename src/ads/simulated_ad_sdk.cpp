@@ -492,6 +492,7 @@ bool Network::BuildLayer() {
         auto* b = o->AddComponent<engine::Button>();
         b->size = {320, 90};
         b->onClick = std::move(onClick);
+        b->focusable = true;
         engine::Text* t = text(name + "-caption", o, {0, 0}, {320, 90}, 30, kInk, true);
         t->SetText(caption);
         return std::make_tuple(o, i, b, t);
@@ -505,6 +506,8 @@ bool Network::BuildLayer() {
             if (const auto n = self.lock()) n->CloseShownAd();
         });
     (void)closeObject;
+    // Esc / B close the ad, once it can be closed.
+    closeButton->goesBack = true;
     l->closeFace = closeFace;
     l->closeButton = closeButton;
     l->closeCaption = closeCaption;

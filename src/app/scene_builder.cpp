@@ -271,6 +271,12 @@ void Builder::BuildHome(SceneObject* canvas) {
         removeAds->Object().SetActive(false);
     };
     if (ManagerAds::Ins && !ManagerAds::Ins->CanShowAds()) removeAds->Object().SetActive(false);
+    // A phone leaves a game by its own means; a desktop window needs a way out of its own.
+    if (rt.GetApp().platform == "desktop") {
+        engine::Runtime* runtime = &rt;
+        MakeButton(controls::kQuit, modePanel, {196, 436}, {116, 56}, "button", "Quit",
+                   [runtime] { runtime->RequestQuit(); });
+    }
 
     SceneObject* levelList = Panel("LevelList", homeMenu, {0, -84}, {500, 640}, "panel");
     Label("levels-title", levelList, "Choose a level", {0, 266}, {460, 60}, 40, kAccent, true);
@@ -283,6 +289,7 @@ void Builder::BuildHome(SceneObject* canvas) {
         face->sprite = {"level-cell", {100, 100}};
         auto* button = o.AddComponent<engine::Button>();
         button->size = {100, 100};
+        button->focusable = true;
         auto* change = o.AddComponent<LevelChange>();
         SceneObject* number = o.GetRuntime().CreateObject("level-number", &o.GetTransform());
         change->levelText = number->AddComponent<engine::Text>();
@@ -312,8 +319,9 @@ void Builder::BuildHome(SceneObject* canvas) {
     list->onCellShown = [](SceneObject& c, int index) {
         if (auto* change = c.GetComponent<LevelChange>()) change->ScrollCellIndex(index);
     };
-    MakeButton(controls::kBack, levelList, {0, -262}, {220, 76}, "button", "Back",
-               [] { UIHome::instance->BackToChangeMode(); });
+    MakeButton(controls::kBack, levelList, {0, -262}, {220, 76}, "button", "Back", [] {
+        UIHome::instance->BackToChangeMode();
+    })->goesBack = true;
 
     auto* home = canvas->AddComponent<UIHome>();
     home->ChangeLevel = levelList;
@@ -429,8 +437,10 @@ void Builder::BuildIngame(SceneObject* canvas) {
     Label("next-label", ingame, "NEXT", {202, 350}, {130, 30}, 20, kMuted, true);
     Label("hold-label", ingame, "HOLD", {202, 185}, {130, 30}, 20, kMuted, true);
 
-    MakeButton(controls::kPause, ingame, {222, 422}, {76, 76}, "icon-pause", "",
-               [] { ControlGame::instance->Pause(); });
+    // The play controls have keys of their own: the focus is for menus.
+    MakeButton(controls::kPause, ingame, {222, 422}, {76, 76}, "icon-pause", "", [] {
+        ControlGame::instance->Pause();
+    })->focusable = false;
 
     // The controls along the bottom, above the banner.
     HeldButton(
@@ -445,15 +455,18 @@ void Builder::BuildIngame(SceneObject* canvas) {
         controls::kDown, ingame, {25, -370}, {104, 104}, "icon-down",
         [] { ControlGame::instance->IncreaseSpeed(); },
         [] { ControlGame::instance->DecreaseSpeed(); });
-    MakeButton(controls::kHold, ingame, {140, -370}, {104, 104}, "icon-hold", "",
-               [] { ControlGame::instance->Hold(); });
-    MakeButton(controls::kRotate, ingame, {214, -255}, {104, 104}, "icon-rotate", "",
-               [] { ControlGame::instance->Rotate(); });
+    MakeButton(controls::kHold, ingame, {140, -370}, {104, 104}, "icon-hold", "", [] {
+        ControlGame::instance->Hold();
+    })->focusable = false;
+    MakeButton(controls::kRotate, ingame, {214, -255}, {104, 104}, "icon-rotate", "", [] {
+        ControlGame::instance->Rotate();
+    })->focusable = false;
 
     auto* panels = canvas->AddComponent<GamePanels>();
     SceneObject* pause = BuildMenu("PauseMenu", ingame, "Paused");
-    MakeButton(controls::kContinue, pause, {0, 110}, {320, 90}, "button", "Continue",
-               [] { ControlGame::instance->Continue(); });
+    MakeButton(controls::kContinue, pause, {0, 110}, {320, 90}, "button", "Continue", [] {
+        ControlGame::instance->Continue();
+    })->goesBack = true;
     MakeButton(controls::kRestart, pause, {0, 0}, {320, 90}, "button", "Restart",
                [panels] { panels->AskRestart(); });
     MakeButton(controls::kHome, pause, {0, -110}, {320, 90}, "button", "Home",
@@ -475,7 +488,8 @@ void Builder::BuildIngame(SceneObject* canvas) {
     Label("restart-hint", question, "This game and its score will be lost.", {0, 80}, {380, 60}, 22,
           kMuted);
     MakeButton(controls::kKeepPlaying, question, {0, -20}, {320, 90}, "button", "Keep playing",
-               [panels] { panels->KeepPlaying(); });
+               [panels] { panels->KeepPlaying(); })
+        ->goesBack = true;
     MakeButton(controls::kRestart, question, {0, -130}, {320, 90}, "button-accent", "Restart",
                [panels] { panels->ConfirmRestart(); });
     panels->restartQuestion = &question->GetTransform().Parent()->Object();
@@ -501,7 +515,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     MakeButton(controls::kHome, winCard, {0, -292}, {320, 76}, "button", "Home", [] {
         ControlGame::instance->ReturnHome();
         if (UIHome::instance) UIHome::instance->BackToChangeMode();
-    });
+    })->goesBack = true;
 
     SceneObject* overCard = BuildMenu("GameOverMenu", ingame, "Game over", {460, 740});
     panels->overScore = Label("over-score", overCard, "0", {0, 222}, {420, 76}, 64, kInk, true);
@@ -509,8 +523,9 @@ void Builder::BuildIngame(SceneObject* canvas) {
     std::tie(panels->overLabels, panels->overValues) = NumberColumns("over", overCard, 20);
     MakeButton(controls::kRestart, overCard, {0, -180}, {320, 90}, "button-accent", "Play again",
                [] { ControlGame::instance->Restart(); });
-    MakeButton(controls::kHome, overCard, {0, -290}, {320, 90}, "button", "Home",
-               [] { ControlGame::instance->ReturnHome(); });
+    MakeButton(controls::kHome, overCard, {0, -290}, {320, 90}, "button", "Home", [] {
+        ControlGame::instance->ReturnHome();
+    })->goesBack = true;
 
     display = canvas->AddComponent<UIIngame>();
     display->pauseMenu = &pause->GetTransform().Parent()->Object();

@@ -61,6 +61,7 @@ inline constexpr const char* kRate = "rate";
 inline constexpr const char* kMoreGames = "more-games";
 inline constexpr const char* kShare = "share";
 inline constexpr const char* kRemoveAds = "remove-ads";
+inline constexpr const char* kQuit = "quit";
 }  // namespace controls
 
 class ManagerAds;

@@ -40,6 +40,7 @@ engine::Button* WidgetKit::MakeButton(const std::string& name, engine::SceneObje
     auto* b = o->AddComponent<engine::Button>();
     b->size = size;
     b->onClick = std::move(onClick);
+    b->focusable = true;
     if (!caption.empty()) {
         Label(name + "-caption", o, caption, {0, 0}, size, size.y > 70 ? 30 : 24, kInk, true);
     }
@@ -51,6 +52,8 @@ engine::Button* WidgetKit::HeldButton(const std::string& name, engine::SceneObje
                                       const std::string& face, std::function<void()> onPress,
                                       std::function<void()> onRelease) {
     engine::Button* b = MakeButton(name, parent, position, size, face, "", nullptr);
+    // Held controls are the game's own keys, never a place for the focus.
+    b->focusable = false;
     b->onPress = std::move(onPress);
     b->onRelease = std::move(onRelease);
     return b;

@@ -27,7 +27,8 @@ public:
     engine::Text* Label(const std::string& name, engine::SceneObject* parent,
                         const std::string& text, engine::Vec2 position, engine::Vec2 size,
                         int fontSize, engine::Color color = kInk, bool bold = false);
-    // A button: its face, with a caption when one is given, named for the control it is.
+    // A button: its face, with a caption when one is given, named for the control it is; the
+    // keyboard and controller focus reach it.
     engine::Button* MakeButton(const std::string& name, engine::SceneObject* parent,
                                engine::Vec2 position, engine::Vec2 size, const std::string& face,
                                const std::string& caption, std::function<void()> onClick);

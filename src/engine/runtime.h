@@ -16,6 +16,7 @@
 
 #include "engine/app.h"
 #include "engine/clock.h"
+#include "engine/focus.h"
 #include "engine/pool.h"
 #include "engine/scene_object.h"
 #include "engine/scheduler.h"
@@ -85,6 +86,8 @@ public:
     const Clock& GetClock() const { return clock; }
     Scheduler& GetScheduler() { return scheduler; }
     App& GetApp() { return app; }
+    // The keyboard and controller focus, shared by the input that moves it and the drawing.
+    Focus& GetFocus() { return focus; }
 
     void SetPlatform(Platform* p) { platform = p; }
     void SetAudioOutput(AudioOutput* output) { audio = output; }
@@ -106,6 +109,7 @@ private:
     Clock clock;
     Scheduler scheduler{clock};
     App app;
+    Focus focus;
     std::unique_ptr<Settings> settings;
     Platform* platform = nullptr;
     AudioOutput* audio = nullptr;

@@ -205,6 +205,15 @@ engine::ScrollList* SceneView::OnlyScrollList() const {
     return found;
 }
 
+engine::ScrollList* SceneView::ListOf(const engine::SceneObject& cell) const {
+    const engine::Transform* parent = cell.GetTransform().Parent();
+    if (!parent) return nullptr;
+    for (const ListArea& a : lists) {
+        if (a.index > topModal && a.list->content == &parent->Object()) return a.list;
+    }
+    return nullptr;
+}
+
 engine::Button* SceneView::Reachable(std::string_view name) const {
     for (int i = std::max(worldCount, topModal + 1); i < static_cast<int>(items.size()); ++i) {
         const ViewItem& item = items[static_cast<size_t>(i)];

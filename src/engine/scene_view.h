@@ -65,6 +65,8 @@ public:
     engine::ScrollList* ScrollListAt(float x, float y) const;
     // The one scroll list on screen, for a wheel turned anywhere.
     engine::ScrollList* OnlyScrollList() const;
+    // The list on screen whose cells include `cell`, or null.
+    engine::ScrollList* ListOf(const engine::SceneObject& cell) const;
     // The active, interactable button of that name that the player can reach now: not covered
     // by an open menu.
     engine::Button* Reachable(std::string_view name) const;

@@ -73,6 +73,36 @@ void ScrollList::ScrollBy(float pixels) {
     Refresh();
 }
 
+int ScrollList::IndexOf(const SceneObject& cell) const {
+    if (!content) return -1;
+    const Transform& holder = content->GetTransform();
+    for (int i = 0; i < holder.ChildCount(); ++i) {
+        if (&holder.GetChild(i)->Object() != &cell) continue;
+        const int index = FirstVisibleIndex() + i;
+        return index < totalCount ? index : -1;
+    }
+    return -1;
+}
+
+SceneObject* ScrollList::CellShowing(int index) const {
+    if (!content || index < 0 || index >= totalCount) return nullptr;
+    const int child = index - FirstVisibleIndex();
+    const Transform& holder = content->GetTransform();
+    return child >= 0 && child < holder.ChildCount() ? &holder.GetChild(child)->Object() : nullptr;
+}
+
+void ScrollList::ShowIndex(int index) {
+    if (index < 0 || index >= totalCount) return;
+    const float top = static_cast<float>(index / std::max(1, columns)) * cellHeight;
+    const float shown = static_cast<float>(visibleRows) * cellHeight;
+    float to = scroll;
+    if (top < scroll) to = top;
+    if (top + cellHeight > scroll + shown) to = top + cellHeight - shown;
+    if (to == scroll) return;
+    scroll = std::clamp(to, 0.0f, MaxScroll());
+    Refresh();
+}
+
 void ScrollList::Refresh() {
     if (!content) return;
     const int first = FirstVisibleIndex();

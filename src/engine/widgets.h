@@ -95,6 +95,10 @@ public:
     std::function<void()> onPress;
     std::function<void()> onRelease;
     bool interactable = true;
+    // Reached by the arrows / d-pad (menus and screens; the play controls are not).
+    bool focusable = false;
+    // What Esc / B press on the screen that shows it: the way back or out.
+    bool goesBack = false;
 
     void Click() {
         if (interactable && onClick) onClick();
@@ -188,6 +192,12 @@ public:
     float MaxScroll() const;
     int FirstVisibleIndex() const;
     void Refresh();
+    // The list position a cell of `content` shows now, or -1.
+    int IndexOf(const SceneObject& cell) const;
+    // The cell showing that position, or null when it is not among the kept cells.
+    SceneObject* CellShowing(int index) const;
+    // Scrolls as little as it takes for the row of `index` to be wholly in view.
+    void ShowIndex(int index);
 
 private:
     void Build();

@@ -38,6 +38,9 @@ struct Hasher {
     }
 };
 
+// The focus ring: the game's accent, bright on every face and panel.
+constexpr engine::Color kFocusRing{255, 196, 64, 255};
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* r, const std::string& fontFamily)
@@ -121,8 +124,22 @@ uint64_t SceneRenderer::Layout(engine::Runtime& runtime) {
         Prepare(runtime);
         prepared = true;
     }
+    // The ring is part of what the frame shows: a focus that moved is a changed frame.
+    const ViewItem* ring = runtime.GetFocus().Ring(view);
+    ringShown = ring != nullptr;
+    if (ring) {
+        ringRect = ring->rect;
+        ringClip = ring->clip;
+    }
     Hasher h;
     h.Add(HashRange(0, static_cast<int>(view.Items().size())));
+    h.Add(uint64_t{ringShown});
+    if (ringShown) {
+        h.Add(ringRect.x);
+        h.Add(ringRect.y);
+        h.Add(ringRect.w);
+        h.Add(ringRect.h);
+    }
     h.Add(uint64_t(static_cast<uint32_t>(ow)) << 32 | static_cast<uint32_t>(oh));
     h.Add(uint64_t(static_cast<uint32_t>(lw)) << 32 | static_cast<uint32_t>(lh));
     return h.value;
@@ -170,8 +187,26 @@ void SceneRenderer::Render() {
         lastHash = 0;
     }
     DrawRange(first, count);
+    DrawFocusRing();
     SetClip(-1);
     if (frame % 600 == 0) texts.Sweep(frame);
+}
+
+void SceneRenderer::DrawFocusRing() {
+    if (!ringShown) return;
+    SetClip(ringClip);
+    constexpr float kGap = 3;
+    constexpr float kWidth = 4;
+    const Rect& r = ringRect;
+    const float x0 = r.x - kGap - kWidth, y0 = r.y - kGap - kWidth;
+    const float w = r.w + 2 * (kGap + kWidth), h = r.h + 2 * (kGap + kWidth);
+    const SDL_FRect edges[] = {{x0, y0, w, kWidth},
+                               {x0, y0 + h - kWidth, w, kWidth},
+                               {x0, y0, kWidth, h},
+                               {x0 + w - kWidth, y0, kWidth, h}};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, kFocusRing.r, kFocusRing.g, kFocusRing.b, 255);
+    SDL_RenderFillRectsF(renderer, edges, 4);
 }
 
 void SceneRenderer::DrawRange(int first, int end) {

@@ -5,7 +5,8 @@
 // drawn outside); world sprites through the camera, then canvas widgets, each tinted by its
 // colour; pictures painted at the output's pixel density so full HD stays sharp; on the
 // software renderer, opaque rows copied rather than blended, and the scene beneath an open menu
-// kept as one texture while it stands still (a paused game under its dim).
+// kept as one texture while it stands still (a paused game under its dim); the keyboard and
+// controller focus as a ring around its button, once keys or a controller are in use.
 // Leaves out: presenting (the window does that) and any effect the scene does not ask for.
 
 #include <SDL.h>
@@ -56,6 +57,7 @@ private:
     void Render();
     void DrawRange(int first, int end);
     void DrawItem(const ViewItem& item);
+    void DrawFocusRing();
     void DrawPicture(const Picture& picture, const SDL_FRect& dst, engine::Color tint);
     void SetClip(int clip);
     uint64_t HashRange(int first, int end) const;
@@ -79,6 +81,10 @@ private:
     uint64_t layerHash = 0;
     uint64_t lastHash = 0;
     uint64_t drawnHash = 0;
+    // Where the focus ring goes this frame, as the layout found it.
+    bool ringShown = false;
+    Rect ringRect;
+    int ringClip = -1;
     bool drawn = false;
     int64_t layerReuses = 0;
     int64_t layerBuilds = 0;

@@ -66,6 +66,7 @@ void Input::PointerDown(Pointer& p, engine::Runtime& runtime, float x, float y) 
     p.listObject = p.list ? &p.list->Object() : nullptr;
     p.pressed = v.ButtonAt(x, y);
     p.pressedObject = p.pressed ? &p.pressed->Object() : nullptr;
+    runtime.GetFocus().Hide();
     if (p.pressed) {
         p.pressed->Press();
         Changed();
@@ -147,6 +148,30 @@ void Input::MenuChoice(engine::Runtime& runtime, bool orRotate) {
     }
 }
 
+bool Input::Navigate(engine::Runtime& runtime, engine::FocusDirection direction) {
+    SceneView& v = View(runtime);
+    engine::Focus& focus = runtime.GetFocus();
+    if (!focus.Resolve(v)) return false;
+    if (focus.Move(v, direction)) Changed();
+    return true;
+}
+
+bool Input::PressFocused(engine::Runtime& runtime) {
+    engine::Button* b = runtime.GetFocus().Target(View(runtime));
+    if (!b) return false;
+    b->Click();
+    Changed();
+    return true;
+}
+
+bool Input::GoBack(engine::Runtime& runtime) {
+    engine::Button* b = engine::Focus::Back(View(runtime));
+    if (!b) return false;
+    b->Click();
+    Changed();
+    return true;
+}
+
 void Input::HoldDown(engine::Runtime& runtime, Held which, const char* name) {
     HeldControl& h = held[static_cast<size_t>(which)];
     if (h.button && Alive(runtime, h.button, h.object) && h.button->IsHeld()) return;
@@ -225,15 +250,21 @@ bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
             if (e.key.repeat) return true;
             switch (e.key.keysym.sym) {
                 case SDLK_LEFT:
-                    HoldDown(runtime, KeyLeft, kLeft);
+                    if (!Navigate(runtime, engine::FocusDirection::Left))
+                        HoldDown(runtime, KeyLeft, kLeft);
                     break;
                 case SDLK_RIGHT:
-                    HoldDown(runtime, KeyRight, kRight);
+                    if (!Navigate(runtime, engine::FocusDirection::Right))
+                        HoldDown(runtime, KeyRight, kRight);
                     break;
                 case SDLK_DOWN:
-                    HoldDown(runtime, KeyDown, kDown);
+                    if (!Navigate(runtime, engine::FocusDirection::Down))
+                        HoldDown(runtime, KeyDown, kDown);
                     break;
                 case SDLK_UP:
+                    if (!Navigate(runtime, engine::FocusDirection::Up))
+                        ClickNamed(runtime, kRotate);
+                    break;
                 case SDLK_x:
                     ClickNamed(runtime, kRotate);
                     break;
@@ -243,12 +274,15 @@ bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
                     ClickNamed(runtime, kHold);
                     break;
                 case SDLK_ESCAPE:
+                    if (!GoBack(runtime)) PauseOrContinue(runtime);
+                    break;
                 case SDLK_p:
                     PauseOrContinue(runtime);
                     break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                    MenuChoice(runtime, false);
+                case SDLK_SPACE:
+                    if (!PressFocused(runtime)) MenuChoice(runtime, false);
                     break;
                 case SDLK_F11:
                     if (onToggleFullscreen) onToggleFullscreen();
@@ -289,22 +323,30 @@ bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
         case SDL_CONTROLLERBUTTONDOWN:
             switch (e.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    HoldDown(runtime, PadLeft, kLeft);
+                    if (!Navigate(runtime, engine::FocusDirection::Left))
+                        HoldDown(runtime, PadLeft, kLeft);
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    HoldDown(runtime, PadRight, kRight);
+                    if (!Navigate(runtime, engine::FocusDirection::Right))
+                        HoldDown(runtime, PadRight, kRight);
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    HoldDown(runtime, PadDown, kDown);
+                    if (!Navigate(runtime, engine::FocusDirection::Down))
+                        HoldDown(runtime, PadDown, kDown);
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    ClickNamed(runtime, kRotate);
+                    if (!Navigate(runtime, engine::FocusDirection::Up))
+                        ClickNamed(runtime, kRotate);
                     break;
-                // A rotates in play; with a menu open it takes the menu's first choice.
+                // A presses the focused button; in play, with nothing to focus, it rotates.
                 case SDL_CONTROLLER_BUTTON_A:
-                    MenuChoice(runtime, true);
+                    if (!PressFocused(runtime)) MenuChoice(runtime, true);
                     break;
+                // B goes back where a screen has a way back; in play it holds.
                 case SDL_CONTROLLER_BUTTON_B:
+                    if (!GoBack(runtime) && !runtime.GetFocus().Resolve(View(runtime)))
+                        ClickNamed(runtime, kHold);
+                    break;
                 case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
                 case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
                     ClickNamed(runtime, kHold);

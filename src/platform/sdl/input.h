@@ -7,7 +7,9 @@
 // hold a move while another rotates; the level list scrolled by the wheel or by dragging
 // (a drag cancels the press it started on); keys and controller buttons pressing the scene's
 // buttons by name, only when the player could reach that button now, held controls pressed
-// on the first key down and released on key up.
+// on the first key down and released on key up; on screens with focusable buttons (menus, the
+// home screen, the level list, ad panels) the arrows and d-pad move the focus, Enter / A press
+// it and Esc / B press the screen's way back.
 // Leaves out: text entry and key repeat (nothing in the game types or repeats).
 
 #include <SDL.h>
@@ -79,6 +81,10 @@ private:
     void ClickNamed(engine::Runtime& runtime, const char* name);
     void PauseOrContinue(engine::Runtime& runtime);
     void MenuChoice(engine::Runtime& runtime, bool orRotate);
+    // False when nothing on screen takes focus (a game in play): the key is the game's.
+    bool Navigate(engine::Runtime& runtime, engine::FocusDirection direction);
+    bool PressFocused(engine::Runtime& runtime);
+    bool GoBack(engine::Runtime& runtime);
     void HoldDown(engine::Runtime& runtime, Held which, const char* name);
     void HoldUp(engine::Runtime& runtime, Held which);
     void Changed() { viewFresh = false; }
