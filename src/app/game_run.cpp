@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/replay_runner.h"
 #include "app/script.h"
 #include "app/session.h"
 #ifdef STACKFALL_HAS_WINDOW
@@ -14,11 +15,42 @@
 #include "platform/sdl/screenshot.h"
 #endif
 
+namespace {
+
+// `--replay FILE`: the recorded game instead of a new one, on a scratch folder of its own.
+template <class Fail>
+int RunReplay(const GameRunRequest& request, Fail fail) {
+    if (!request.scriptPath.empty() || !request.run.recordOut.empty()) {
+        return fail(2, "--replay plays a recorded game; it takes no --script or --record");
+    }
+    ReplayRunOptions replay;
+    try {
+        replay.replay = LoadReplayFile(request.replayPath);
+    } catch (const ReplayError& e) {
+        return fail(2, e.what());
+    }
+    replay.frameDt = request.run.frameDt;
+    replay.stateOut = request.run.stateOut;
+    replay.beforeQuit = request.run.beforeQuit;
+    try {
+        return RunReplayHeadless(replay);
+    } catch (const SessionError& e) {
+        return fail(2, e.what());
+    } catch (const std::runtime_error& e) {
+        return fail(1, e.what());
+    }
+}
+
+}  // namespace
+
 int RunGame(GameRunRequest request, const std::string& program) {
     auto fail = [&program](int code, const std::string& what) {
         fmt::print(stderr, "{}: {}\n", program, what);
         return code;
     };
+    if (!request.replayPath.empty() && !request.headless) {
+        return fail(2, "--replay plays headless for now: add --headless");
+    }
 #ifdef STACKFALL_HAS_WINDOW
     if (!request.headless && !request.screenshot.empty()) {
         return fail(2, "--screenshot draws the end of a --headless run");
@@ -46,6 +78,7 @@ int RunGame(GameRunRequest request, const std::string& program) {
         return fail(2, "this build has no window; use --headless");
     }
 #endif
+    if (!request.replayPath.empty()) return RunReplay(request, fail);
     try {
         if (!request.scriptPath.empty()) request.run.script = LoadScript(request.scriptPath);
     } catch (const ScriptError& e) {

@@ -13,6 +13,7 @@ struct GameRunRequest {
     std::string scriptPath;
     std::string screenshot;
     bool fullscreen = false;
+    std::string replayPath;  // play this replay instead of a game
 };
 
 // Prints what goes wrong as "<program>: ..." on stderr; returns the exit code.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/quit_signals.h"
+#include "app/replay_runner.h"
 #include "app/scene_builder.h"
 #include "app/state_out.h"
 #include "engine/log.h"
@@ -62,6 +63,23 @@ void PerformAction(platform::headless::HeadlessBackend& backend, const ScriptAct
     }
 }
 
+namespace {
+// The replay of the run's last game, for --record.
+bool WriteRecord(const Session& session, const std::string& path) {
+    const Replay* replay = session.Recorder() ? session.Recorder()->Latest() : nullptr;
+    if (!replay) {
+        engine::Log::Error(
+            "no Classic or Hard Mode game was played, so there is no replay to write");
+        return false;
+    }
+    if (!WriteReplayFile(path, *replay)) {
+        engine::Log::Error(fmt::format("cannot write the replay to {}", path));
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 int RunHeadless(const HeadlessRunOptions& options) {
     const quit_signals::Catch signals;
     Session session(options.session);
@@ -100,6 +118,7 @@ int RunHeadless(const HeadlessRunOptions& options) {
         }
     }
     session.Quit();
+    if (!options.recordOut.empty() && !WriteRecord(session, options.recordOut)) return 1;
     if (!hookDone) return 1;
     return signal != 0 ? 128 + signal : 0;
 }

@@ -15,6 +15,8 @@ struct HeadlessRunOptions {
     double seconds = 0;  // 0: until the script quits, or one second after its last action
     double frameDt = 1.0 / 60.0;
     std::string stateOut;
+    // Where to write the replay of the run's last Classic or HardMode game; empty: nowhere.
+    std::string recordOut;
     // Called with the runtime after the last frame, before the game quits (the screenshot);
     // false makes the run fail.
     std::function<bool(engine::Runtime&)> beforeQuit;

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     cli.add_option("--frame-dt", run.frameDt, "Time step of a headless run in seconds")
         ->check(command_line::FiniteRange(1e-4, 1.0, "seconds"));
     cli.add_option("--state-out", run.stateOut, "Write a JSON snapshot of the game at the end");
+    cli.add_option("--record", run.recordOut, "Write the replay of the run's last game to a file");
+    std::string replayPath;
+    cli.add_option("--replay", replayPath, "Play a replay file instead of a game");
     std::string screenshot;
     std::string iconOut;
     bool fullscreen = false;
@@ -96,5 +99,6 @@ int main(int argc, char** argv) {
     request.scriptPath = scriptPath;
     request.screenshot = screenshot;
     request.fullscreen = fullscreen;
+    request.replayPath = replayPath;
     return RunGame(request, "stackfall");
 }

@@ -178,6 +178,7 @@ void Builder::BuildController() {
     SceneObject* o = Object("ControlGame", nullptr);
     controller = o->AddComponent<ControlGame>();
     controller->box = cellTemplates;
+    controller->playLog = services.playLog;
     if (const SoundBank* s = services.sounds) {
         controller->win = &s->win;
         controller->lost = &s->lost;

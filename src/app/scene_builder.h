@@ -14,6 +14,7 @@ class AdSdk;
 class AnalyticsSdk;
 }  // namespace ads
 class AdGate;
+class PlayLog;
 
 // What the scene is built from besides its settings; all of it outlives the scene.
 struct SceneServices {
@@ -22,6 +23,7 @@ struct SceneServices {
     // The controller's way to the ads; it outlives the controller.
     AdGate* adGate = nullptr;
     const SoundBank* sounds = nullptr;
+    PlayLog* playLog = nullptr;  // records the games played; none in a replay
     std::vector<LevelInfo> levels;
 };
 

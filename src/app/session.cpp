@@ -7,6 +7,7 @@
 
 #include "ads/json_lines_analytics.h"
 #include "ads/no_ad_sdk.h"
+#include "ads/replay_ad_sdk.h"
 #include "ads/scripted_ad_sdk.h"
 #include "ads/simulated_ad_sdk.h"
 #include "app/ad_test_scene.h"
@@ -35,6 +36,7 @@ std::unique_ptr<ads::AdSdk> MakeAdSdk(const std::string& kind, engine::Runtime& 
         return std::make_unique<ads::SimulatedAdSdk>(runtime, config);
     }
     if (kind == "none") return std::make_unique<ads::NoAdSdk>();
+    if (kind == "replay") return std::make_unique<ads::ReplayAdSdk>();
     if (kind == "scripted") return std::make_unique<ads::ScriptedAdSdk>();
     throw SessionError(fmt::format("unknown ad SDK '{}' (simulated, none or scripted)", kind));
 }
@@ -117,6 +119,10 @@ Session::Session(const SessionOptions& options)
     services.analytics = analytics.get();
     services.adGate = &adGate;
     services.sounds = &sounds;
+    if (options.record) {
+        recorder = std::make_unique<ReplayRecorder>(*runtime);
+        services.playLog = recorder.get();
+    }
     services.levels = std::move(levels);
     BuildMainScene(*runtime, settings, services);
     if (options.startLevel > 0 && options.scene == "main") {
@@ -139,6 +145,7 @@ std::function<void(engine::Runtime&)> Session::SceneBuilder(const std::string& n
 }
 
 void Session::Quit() {
+    if (recorder && runtime && !runtime->QuitDone()) recorder->Flush();
     if (runtime) runtime->Quit();
 }
 

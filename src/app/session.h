@@ -17,6 +17,7 @@
 #include "app/sound_bank.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"
+#include "replay/replay_recorder.h"
 
 namespace ads {
 class AdSdk;
@@ -31,6 +32,8 @@ struct SessionOptions {
     // main | ad-test; the ad test scene is reached from the main one, which is built first.
     std::string scene = "main";
     bool withSoundSamples = false;
+    // Every Classic and HardMode game is recorded as a replay; a replay being watched is not.
+    bool record = true;
     std::filesystem::path assetDir;  // empty: found next to the program or in the build tree
     // Levels to play instead of the shipped ones (tests and the level tool's bot).
     std::optional<std::vector<LevelInfo>> levels;
@@ -58,6 +61,8 @@ public:
     const std::filesystem::path& DataDir() const { return dataDir; }
     // The seed of this run's pieces, given or drawn; `--seed` with it replays the run.
     uint64_t Seed() const { return seed; }
+    // Null when the session records nothing.
+    const ReplayRecorder* Recorder() const { return recorder.get(); }
     // The application quits: the quit rule runs and everything is committed.
     void Quit();
 
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<ads::AnalyticsSdk> analytics;
     ManagerAdsGate adGate;
     SceneServices services;
+    std::unique_ptr<ReplayRecorder> recorder;
     // Last, so the scene goes before the SDKs its components hold on to.
     std::unique_ptr<engine::Runtime> runtime;
 };

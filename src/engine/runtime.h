@@ -80,6 +80,7 @@ public:
     // The application quits: OnQuit of every component, then the final commit.
     void Quit();
     bool QuitRequested() const { return quitRequested; }
+    bool QuitDone() const { return quitDone; }
     void RequestQuit() { quitRequested = true; }
 
     Clock& GetClock() { return clock; }
@@ -90,6 +91,7 @@ public:
     Focus& GetFocus() { return focus; }
 
     void SetPlatform(Platform* p) { platform = p; }
+    Platform* GetPlatform() const { return platform; }
     void SetAudioOutput(AudioOutput* output) { audio = output; }
     AudioOutput* GetAudioOutput() const { return audio; }
 

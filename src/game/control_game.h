@@ -14,6 +14,7 @@
 #include "game/ad_gate.h"
 #include "game/control_box.h"
 #include "game/game_display.h"
+#include "game/play_log.h"
 #include "game/rules.h"
 #include "game/types/enums.h"
 #include "game/types/level_records.h"
@@ -67,6 +68,8 @@ public:
     int32_t mission2Value = 0;
     int32_t sign = 0;
     std::vector<LevelInfo> levels;
+    // Hears of every start, input and end, for replays; outlives the scene (the session owns it).
+    PlayLog* playLog = nullptr;
 
     // --- engine hooks ---
     void OnCreated() override;
@@ -202,6 +205,11 @@ public:
 private:
     engine::Routine ChangeSpeed(bool fast);
     engine::Routine CountDown();
+    // The game over of a give-up and of a countdown that ran out.
+    void EndGame();
+    void Log(PlayInput input) {
+        if (playLog) playLog->Input(input);
+    }
     void DecreaseMission(MissonType kind, int value);
     void DecreaseColorMission(BoxColor color);
     // The saved game of the mode in play; null in Level mode.

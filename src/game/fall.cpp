@@ -53,14 +53,17 @@ engine::Routine ControlGame::ChangeSpeed(bool fast) {
 }
 
 void ControlGame::IncreaseSpeed() {
+    Log(PlayInput::DownPress);
     StartRoutine(ChangeSpeed(true));
 }
 
 void ControlGame::DecreaseSpeed() {
+    Log(PlayInput::DownRelease);
     StartRoutine(ChangeSpeed(false));
 }
 
 void ControlGame::MoveHorizontal(bool isLeft) {
+    Log(isLeft ? PlayInput::LeftPress : PlayInput::RightPress);
     // One owner: two routines left running would fight, and the one nobody releases would push
     // every later piece to the wall.
     StopRoutine(horizontal);
@@ -86,6 +89,7 @@ engine::Routine ControlGame::MoveHorizontalOneTime(bool isLeft) {
 }
 
 void ControlGame::StopHorizontal(bool isLeft) {
+    Log(isLeft ? PlayInput::LeftRelease : PlayInput::RightRelease);
     sidewaysHeld[isLeft ? 1 : 0] = false;
     if (horizontalLeft != isLeft || !GetRuntime().GetScheduler().IsRunning(horizontal)) return;
     StopRoutine(horizontal);

@@ -22,25 +22,35 @@ void SetTimeScale(float scale) {
 }  // namespace
 
 void ControlGame::Pause() {
+    Log(PlayInput::Pause);
     Post(this, EventID::Pause);
 }
 void ControlGame::Continue() {
+    Log(PlayInput::Continue);
     Post(this, EventID::Continue);
 }
 void ControlGame::Restart() {
+    Log(PlayInput::Restart);
     Post(this, EventID::Restart);
 }
 void ControlGame::ReturnHome() {
+    Log(PlayInput::Home);
     Post(this, EventID::ReturnHome);
 }
 void ControlGame::NextLevel() {
     Post(this, EventID::NextLevel);
 }
 void ControlGame::Revival() {
+    Log(PlayInput::Revival);
     Post(this, EventID::Revival);
 }
 
 void ControlGame::GameOver() {
+    Log(PlayInput::GiveUp);
+    EndGame();
+}
+
+void ControlGame::EndGame() {
     StopRoutine(cooldown);
     countTime = kCountdownStart;
     Post(this, EventID::GameOver);
@@ -63,11 +73,12 @@ engine::Routine ControlGame::CountDown() {
         Display().DisplayCount();
         co_await engine::WaitRealSeconds{kCountdownStep};
     }
-    GameOver();
+    EndGame();
 }
 
 void ControlGame::OnRevival() {
     Ads().ShowRewardedVideo([this](bool earned) {
+        if (playLog) playLog->RevivalAnswered(earned);
         StopRoutine(cooldown);
         if (earned) {
             lossReached = false;
@@ -92,6 +103,7 @@ void ControlGame::OnRevival() {
 void ControlGame::RecordGameOver() {
     UpdateBestManager();
     if (GameManager* store = SavedGame()) {
+        if (playLog) playLog->GameEnded(score);
         store->nextPiece = -1;
         store->SetNextPiece();
     }

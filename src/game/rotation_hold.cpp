@@ -5,6 +5,7 @@
 #include "save/hard_mode_manager.h"
 
 void ControlGame::Rotate() {
+    Log(PlayInput::Rotate);
     SpawnAudio(rotate);
     const rules::PieceCells piece = FallingCells();
     rules::PieceCells turned;
@@ -21,6 +22,7 @@ int32_t ControlGame::CheckRotateAndHold(const std::vector<Location>& temp) const
 }
 
 void ControlGame::Hold() {
+    Log(PlayInput::Hold);
     if (holdType == -1) {
         holdType = static_cast<int32_t>(nextType);
         holdColor = nextColor;

@@ -181,6 +181,7 @@ bool ControlGame::StartGame() {
     switch (gameMode) {
         case GameMode::Classic:
         case GameMode::HardMode:
+            if (playLog) playLog->GameStarting(gameMode);
             StartSavedGame(*SavedGame());
             break;
         case GameMode::Level:

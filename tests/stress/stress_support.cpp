@@ -4,6 +4,8 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include "replay/replay_recorder.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's own count; gcc ships no header for it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -75,6 +77,14 @@ const std::vector<std::string>& SavedKeys() {
                 k.push_back(prefix + name);
             }
         }
+        for (GameMode mode : {GameMode::Classic, GameMode::HardMode}) {
+            k.push_back(replay_keys::InPlay(mode));
+            k.push_back(replay_keys::Best(mode));
+        }
+        for (int slot = 0; slot < replay_keys::kLastGames; ++slot) {
+            k.push_back(replay_keys::Last(slot));
+        }
+        k.emplace_back(replay_keys::kLastNext);
         std::sort(k.begin(), k.end());  // the file's order, so the two compare equal
         return k;
     }();

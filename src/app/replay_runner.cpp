@@ -1,0 +1,67 @@
+#include "app/replay_runner.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ads/replay_ad_sdk.h"
+#include "app/game_run.h"
+#include "app/replay_player.h"
+#include "app/session.h"
+#include "app/state_out.h"
+#include "engine/json.h"
+#include "engine/log.h"
+#include "platform/headless/headless_backend.h"
+
+Replay LoadReplayFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ReplayError(fmt::format("cannot read the replay {}", path.string()));
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        return ParseReplay(text.str());
+    } catch (const ReplayError& e) {
+        throw ReplayError(fmt::format("{}: {}", path.string(), e.what()));
+    }
+}
+
+bool WriteReplayFile(const std::filesystem::path& path, const Replay& replay) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << ReplayToText(replay);
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+int RunReplayHeadless(const ReplayRunOptions& options) {
+    ScratchDataDir scratch;
+    SessionOptions so;
+    so.dataDir = scratch.Path();
+    so.ads = "replay";
+    so.record = false;
+    Session session(so);
+    engine::Runtime& runtime = session.Runtime();
+    platform::headless::HeadlessBackend backend(runtime, options.frameDt);
+    ReplayPlayer player(runtime, static_cast<ads::ReplayAdSdk&>(session.AdSdk()), options.replay);
+
+    // Each stretch needs a frame or two to set up besides its own.
+    const uint64_t limit = player.FramesInAll() + 4 * options.replay.segments.size() + 4;
+    for (uint64_t i = 0; i < limit && !player.Done() && !runtime.QuitRequested(); ++i) {
+        backend.Step();
+    }
+    if (!player.Done()) {
+        engine::Log::Error("the replay did not reach its last frame");
+        return 1;
+    }
+    const bool hookDone = !options.beforeQuit || options.beforeQuit(runtime);
+    if (!options.stateOut.empty()) {
+        std::ofstream out(options.stateOut, std::ios::binary | std::ios::trunc);
+        out << engine::DumpJson(GameStateSnapshot(runtime), true) << '\n';
+        if (!out) {
+            engine::Log::Error(fmt::format("cannot write the state to {}", options.stateOut));
+            return 1;
+        }
+    }
+    session.Quit();
+    return hookDone ? 0 : 1;
+}

@@ -1,0 +1,213 @@
+#include "replay/replay.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr std::string_view kMagic = "stackfall-replay";
+
+nlohmann::json StartToJson(const ReplayStart& s) {
+    nlohmann::json cells = nlohmann::json::array();
+    for (const Location& at : s.currentPiece) cells.push_back({at.x, at.y});
+    return {{"matrix", s.matrix},
+            {"current", cells},
+            {"pivot", {s.rotatePivot.x, s.rotatePivot.y}},
+            {"score", s.score},
+            {"best", s.best},
+            {"hold", {s.holdPiece, s.holdColor}},
+            {"next", {s.nextPiece, s.nextColor}},
+            {"countLine", s.countLine}};
+}
+
+ReplayStart StartFromJson(const nlohmann::json& j) {
+    ReplayStart s;
+    s.matrix = j.at("matrix").get<std::vector<std::vector<int32_t>>>();
+    for (const auto& cell : j.at("current")) {
+        s.currentPiece.emplace_back(cell.at(0).get<int32_t>(), cell.at(1).get<int32_t>());
+    }
+    s.rotatePivot =
+        Location(j.at("pivot").at(0).get<int32_t>(), j.at("pivot").at(1).get<int32_t>());
+    s.score = j.at("score").get<int32_t>();
+    s.best = j.at("best").get<int32_t>();
+    s.holdPiece = j.at("hold").at(0).get<int32_t>();
+    s.holdColor = j.at("hold").at(1).get<int32_t>();
+    s.nextPiece = j.at("next").at(0).get<int32_t>();
+    s.nextColor = j.at("next").at(1).get<int32_t>();
+    s.countLine = j.at("countLine").get<int32_t>();
+    return s;
+}
+
+template <class T>
+bool ParseNumber(std::string_view word, T& out) {
+    const auto* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const size_t from = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > from) words.push_back(line.substr(from, i - from));
+    }
+    return words;
+}
+
+}  // namespace
+
+std::string ReplayToText(const Replay& r) {
+    std::string out =
+        fmt::format("{} 1\nrules {}\nmode {}\nscore {}\n{}\n", kMagic, kReplayRulesVersion,
+                    GameModeName(r.mode), r.score, r.finished ? "finished" : "in-play");
+    for (const ReplaySegment& s : r.segments) {
+        out += fmt::format("segment {} {}\nstart {}\n", s.random.seed, s.random.draws,
+                           StartToJson(s.start).dump());
+        for (const ReplayEvent& e : s.events) {
+            if (e.kind == ReplayEvent::Kind::Input) {
+                out += fmt::format("{} {}\n", e.frame, PlayInputName(e.input));
+            } else {
+                out += fmt::format("{} answer {}\n", e.frame, e.earned ? "earned" : "refused");
+            }
+        }
+        out += fmt::format("end {}\n", s.frames);
+    }
+    return out;
+}
+
+Replay ParseReplay(std::string_view text) {
+    Replay r;
+    int lineNo = 0;
+    size_t at = 0;
+    auto fail = [&](const std::string& why) -> ReplayError {
+        return ReplayError(fmt::format("replay line {}: {}", lineNo, why));
+    };
+    enum class Want {
+        Magic,
+        Rules,
+        Mode,
+        Score,
+        Finished,
+        Segment,
+        Start,
+        Body
+    } want = Want::Magic;
+    ReplaySegment* segment = nullptr;
+    bool ended = true;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view line = text.substr(at, nl - at);
+        at = nl + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        const auto w = Words(line);
+        switch (want) {
+            case Want::Magic:
+                if (w.size() != 2 || w[0] != kMagic || w[1] != "1") {
+                    throw fail("this is not a stackfall replay");
+                }
+                want = Want::Rules;
+                break;
+            case Want::Rules: {
+                int32_t rules = 0;
+                if (w.size() != 2 || w[0] != "rules" || !ParseNumber(w[1], rules)) {
+                    throw fail("expected 'rules N'");
+                }
+                if (rules != kReplayRulesVersion) {
+                    throw fail(fmt::format(
+                        "this replay was recorded on rules version {}, and this game plays version "
+                        "{}; it would not play the same game, so it is not played",
+                        rules, kReplayRulesVersion));
+                }
+                want = Want::Mode;
+                break;
+            }
+            case Want::Mode:
+                if (w.size() == 2 && w[0] == "mode" && w[1] == GameModeName(GameMode::Classic)) {
+                    r.mode = GameMode::Classic;
+                } else if (w.size() == 2 && w[0] == "mode" &&
+                           w[1] == GameModeName(GameMode::HardMode)) {
+                    r.mode = GameMode::HardMode;
+                } else {
+                    throw fail("expected 'mode Classic' or 'mode HardMode'");
+                }
+                want = Want::Score;
+                break;
+            case Want::Score:
+                if (w.size() != 2 || w[0] != "score" || !ParseNumber(w[1], r.score)) {
+                    throw fail("expected 'score N'");
+                }
+                want = Want::Finished;
+                break;
+            case Want::Finished:
+                if (w.size() != 1 || (w[0] != "finished" && w[0] != "in-play")) {
+                    throw fail("expected 'finished' or 'in-play'");
+                }
+                r.finished = w[0] == "finished";
+                want = Want::Segment;
+                break;
+            case Want::Segment:
+                if (w.size() != 3 || w[0] != "segment" ||
+                    !ParseNumber(w[1], r.segments.emplace_back().random.seed) ||
+                    !ParseNumber(w[2], r.segments.back().random.draws)) {
+                    throw fail("expected 'segment SEED DRAWS'");
+                }
+                segment = &r.segments.back();
+                ended = false;
+                want = Want::Start;
+                break;
+            case Want::Start: {
+                if (w.empty() || w[0] != "start") throw fail("expected 'start {...}'");
+                const nlohmann::json j = nlohmann::json::parse(line.substr(6), nullptr, false);
+                if (j.is_discarded()) throw fail("the start of the game is not JSON");
+                try {
+                    segment->start = StartFromJson(j);
+                } catch (const nlohmann::json::exception&) {
+                    throw fail("the start of the game lacks a field or has one of the wrong kind");
+                }
+                want = Want::Body;
+                break;
+            }
+            case Want::Body: {
+                if (w.size() == 2 && w[0] == "end") {
+                    if (!ParseNumber(w[1], segment->frames)) throw fail("expected 'end FRAMES'");
+                    if (!segment->events.empty() &&
+                        segment->events.back().frame > segment->frames) {
+                        throw fail("the stretch ends before its last input");
+                    }
+                    ended = true;
+                    want = Want::Segment;
+                    break;
+                }
+                ReplayEvent e;
+                if (w.size() < 2 || !ParseNumber(w[0], e.frame)) {
+                    throw fail("expected 'FRAME INPUT', 'FRAME answer earned|refused' or 'end N'");
+                }
+                if (!segment->events.empty() && e.frame < segment->events.back().frame) {
+                    throw fail("inputs are out of frame order");
+                }
+                if (w[1] == "answer" && w.size() == 3 && (w[2] == "earned" || w[2] == "refused")) {
+                    e.kind = ReplayEvent::Kind::Answer;
+                    e.earned = w[2] == "earned";
+                } else if (w.size() != 2 || !PlayInputFromName(w[1], e.input)) {
+                    throw fail(fmt::format("'{}' is no input of the game", w[1]));
+                }
+                if (segment->events.size() >= kReplayMaxEvents) throw fail("too many inputs");
+                segment->events.push_back(e);
+                break;
+            }
+        }
+    }
+    ++lineNo;
+    if (want != Want::Segment || !ended || r.segments.empty()) {
+        throw fail("the replay ends before its last stretch does");
+    }
+    return r;
+}

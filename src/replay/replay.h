@@ -1,0 +1,72 @@
+#pragma once
+// A recorded Classic or HardMode game: where the generator stood and what the saved game held
+// when each stretch of play began, then the player's inputs by frame. Played on the same rules
+// with the same fixed step it ends on the very same frame. Stored and shared as small text.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/random.h"
+#include "game/play_log.h"
+#include "game/types/enums.h"
+#include "game/types/location.h"
+
+// Raised with the line when a replay's text cannot be read, or was made on other rules.
+class ReplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Bumped with every change of the rules that plays the same inputs differently; a replay of
+// other rules is refused rather than played wrongly.
+inline constexpr int32_t kReplayRulesVersion = 1;
+// A game longer than this is not kept as a replay (about three hours of busy play).
+inline constexpr size_t kReplayMaxEvents = 40000;
+
+// The saved game as the controller is about to read it.
+struct ReplayStart {
+    std::vector<std::vector<int32_t>> matrix;  // [x][y] colours
+    std::vector<Location> currentPiece;
+    int32_t score = 0;
+    int32_t best = 0;
+    int32_t holdPiece = -1;
+    int32_t nextPiece = -1;
+    int32_t holdColor = 0;
+    int32_t nextColor = 0;
+    Location rotatePivot;
+    int32_t countLine = 0;
+    bool operator==(const ReplayStart&) const = default;
+};
+
+struct ReplayEvent {
+    enum class Kind { Input, Answer };
+    uint32_t frame = 0;  // frames after the stretch began
+    Kind kind = Kind::Input;
+    PlayInput input = PlayInput::Rotate;
+    bool earned = false;  // Answer: the revival's video was watched to its reward
+    bool operator==(const ReplayEvent&) const = default;
+};
+
+// One stretch of play, from a start of the game (new or resumed) to its end or the quit.
+struct ReplaySegment {
+    engine::Random::State random;
+    ReplayStart start;
+    std::vector<ReplayEvent> events;
+    uint32_t frames = 0;  // frames played in the stretch
+    bool operator==(const ReplaySegment&) const = default;
+};
+
+struct Replay {
+    GameMode mode = GameMode::Classic;
+    int32_t score = 0;  // at the end, or so far
+    bool finished = false;
+    std::vector<ReplaySegment> segments;
+    bool operator==(const Replay&) const = default;
+};
+
+std::string ReplayToText(const Replay& replay);
+// Throws ReplayError naming the line.
+Replay ParseReplay(std::string_view text);

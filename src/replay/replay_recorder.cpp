@@ -1,0 +1,237 @@
+#include "replay/replay_recorder.h"
+
+#include <fmt/format.h>
+
+#include "engine/log.h"
+#include "game/control_game.h"
+#include "save/classic_manager.h"
+#include "save/hard_mode_manager.h"
+
+namespace {
+// The game in progress is written at pauses, at home, at the end, at quit, and at least this
+// often while inputs come (ten seconds at 60 frames a second).
+constexpr uint64_t kFlushFrames = 600;
+
+GameManager* StoreOf(GameMode mode) {
+    switch (mode) {
+        case GameMode::Classic:
+            return ClassicManager::instance;
+        case GameMode::HardMode:
+            return HardModeManager::instance;
+        case GameMode::Level:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+size_t EventCount(const Replay& r) {
+    size_t n = 0;
+    for (const ReplaySegment& s : r.segments) n += s.events.size();
+    return n;
+}
+
+}  // namespace
+
+namespace replay_keys {
+std::string InPlay(GameMode mode) {
+    return fmt::format("ReplayInPlay{}", GameModeName(mode));
+}
+std::string Best(GameMode mode) {
+    return fmt::format("ReplayBest{}", GameModeName(mode));
+}
+std::string Last(int slot) {
+    return fmt::format("ReplayLast{}", slot);
+}
+}  // namespace replay_keys
+
+std::optional<ReplayStart> SavedGameStart(GameMode mode) {
+    const GameManager* s = StoreOf(mode);
+    if (!s) return std::nullopt;
+    ReplayStart start;
+    for (const auto& column : s->matrix) {
+        auto& out = start.matrix.emplace_back();
+        for (BoxColor c : column) out.push_back(static_cast<int32_t>(c));
+    }
+    start.currentPiece = s->currentPiece;
+    start.score = s->score;
+    start.best = s->best;
+    start.holdPiece = s->holdPiece;
+    start.nextPiece = s->GetNextPiece();
+    start.holdColor = s->holdColor;
+    start.nextColor = s->nextColor;
+    start.rotatePivot = s->rotatePivot;
+    if (mode == GameMode::Classic && ClassicManager::instance) {
+        start.countLine = ClassicManager::instance->countLine;
+    }
+    return start;
+}
+
+void WriteSavedGameStart(GameMode mode, const ReplayStart& start) {
+    GameManager* s = StoreOf(mode);
+    if (!s) return;
+    s->matrix.clear();
+    for (const auto& column : start.matrix) {
+        auto& out = s->matrix.emplace_back();
+        for (int32_t c : column) out.push_back(static_cast<BoxColor>(c));
+    }
+    s->currentPiece = start.currentPiece;
+    s->score = start.score;
+    s->best = start.best;
+    s->holdPiece = start.holdPiece;
+    s->nextPiece = start.nextPiece;
+    s->holdColor = start.holdColor;
+    s->nextColor = start.nextColor;
+    s->rotatePivot = start.rotatePivot;
+    s->SetMatrix();
+    s->SetCurrentPiece();
+    s->SetScore();
+    s->SetBest();
+    s->SetHoldPiece();
+    s->SetNextPiece();
+    s->SetHoldColor();
+    s->SetNextColor();
+    s->SetRotatePivot();
+    if (mode == GameMode::Classic && ClassicManager::instance) {
+        ClassicManager::instance->countLine = start.countLine;
+        ClassicManager::instance->SetLine();
+    }
+}
+
+ReplayRecorder::ReplayRecorder(engine::Runtime& rt) : runtime(rt) {}
+
+engine::Settings* ReplayRecorder::Store() const {
+    return runtime.HasSettings() ? &runtime.GetSettings() : nullptr;
+}
+
+uint32_t ReplayRecorder::FrameInSegment() const {
+    return static_cast<uint32_t>(runtime.FrameIndex() - segmentStart);
+}
+
+void ReplayRecorder::GameStarting(GameMode mode) {
+    const std::optional<ReplayStart> start = SavedGameStart(mode);
+    if (!start) return;
+    // The other mode's game stays saved, and its replay with it.
+    if (current && current->mode != mode) {
+        Flush();
+        current.reset();
+    }
+    tooLong = false;
+    const bool resumed = start->nextPiece != -1;
+    if (!resumed && current && !current->finished) {
+        // A game started over before its end is still a game played.
+        Keep(*current);
+        if (engine::Settings* store = Store()) store->SetString(replay_keys::InPlay(mode), "");
+        current.reset();
+    }
+    if (resumed && !current && Store()) {
+        // The saved game goes on: so does its replay, when the store holds it.
+        const std::string text = Store()->GetString(replay_keys::InPlay(mode));
+        if (!text.empty()) {
+            try {
+                current = ParseReplay(text);
+                if (current->mode != mode || current->finished) current.reset();
+            } catch (const ReplayError& e) {
+                engine::Log::Warning(fmt::format(
+                    "the replay of the saved {} game cannot be read ({}); recording it anew",
+                    GameModeName(mode), e.what()));
+                current.reset();
+            }
+        }
+    }
+    if (!current) {
+        current.emplace();
+        current->mode = mode;
+    }
+    ReplaySegment& segment = current->segments.emplace_back();
+    segment.random = engine::Random::Current();
+    segment.start = *start;
+    current->score = start->score;
+    segmentStart = runtime.FrameIndex();
+    lastFlush = segmentStart;
+    latest = current;
+    Flush();
+}
+
+void ReplayRecorder::Add(const ReplayEvent& event) {
+    if (!current || current->finished || tooLong) return;
+    if (EventCount(*current) >= kReplayMaxEvents) {
+        engine::Log::Warning("this game is too long to keep as a replay; it is not recorded");
+        tooLong = true;
+        if (engine::Settings* store = Store())
+            store->SetString(replay_keys::InPlay(current->mode), "");
+        current.reset();
+        latest.reset();
+        return;
+    }
+    ReplaySegment& segment = current->segments.back();
+    segment.events.push_back(event);
+    segment.frames = event.frame;
+    if (ControlGame::instance) current->score = ControlGame::instance->score;
+    latest = current;
+}
+
+void ReplayRecorder::Input(PlayInput input) {
+    if (!current) return;
+    ReplayEvent e;
+    e.frame = FrameInSegment();
+    e.input = input;
+    Add(e);
+    if (input == PlayInput::Pause || input == PlayInput::Home ||
+        runtime.FrameIndex() - lastFlush >= kFlushFrames) {
+        Flush();
+    }
+}
+
+void ReplayRecorder::RevivalAnswered(bool earned) {
+    if (!current) return;
+    ReplayEvent e;
+    e.frame = FrameInSegment();
+    e.kind = ReplayEvent::Kind::Answer;
+    e.earned = earned;
+    Add(e);
+}
+
+void ReplayRecorder::GameEnded(int32_t score) {
+    if (!current || current->finished) return;
+    current->segments.back().frames = FrameInSegment();
+    current->score = score;
+    current->finished = true;
+    latest = current;
+    Keep(*current);
+    if (engine::Settings* store = Store()) store->SetString(replay_keys::InPlay(current->mode), "");
+    current.reset();
+}
+
+void ReplayRecorder::Flush() {
+    if (!current || current->finished) return;
+    current->segments.back().frames = FrameInSegment();
+    if (ControlGame::instance && ControlGame::instance->gameMode == current->mode) {
+        current->score = ControlGame::instance->score;
+    }
+    latest = current;
+    lastFlush = runtime.FrameIndex();
+    if (engine::Settings* store = Store()) {
+        store->SetString(replay_keys::InPlay(current->mode), ReplayToText(*current));
+    }
+}
+
+void ReplayRecorder::Keep(const Replay& game) {
+    engine::Settings* store = Store();
+    if (!store) return;
+    const std::string text = ReplayToText(game);
+    int slot = static_cast<int>(store->GetInt(replay_keys::kLastNext, 0));
+    if (slot < 0 || slot >= replay_keys::kLastGames) slot = 0;
+    store->SetString(replay_keys::Last(slot), text);
+    store->SetInt(replay_keys::kLastNext, (slot + 1) % replay_keys::kLastGames);
+    if (!game.finished) return;
+    const std::string bestKey = replay_keys::Best(game.mode);
+    int32_t bestScore = -1;
+    if (const std::string best = store->GetString(bestKey); !best.empty()) {
+        try {
+            bestScore = ParseReplay(best).score;
+        } catch (const ReplayError&) {
+            bestScore = -1;  // an unreadable best is replaced by any finished game
+        }
+    }
+    if (game.score > bestScore) store->SetString(bestKey, text);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Records every Classic and HardMode game as a replay, in the settings store under keys of its
+// own: the game in progress of each mode (so a resumed game records on into the same replay),
+// the last games played and the best game of each mode.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/runtime.h"
+#include "game/play_log.h"
+#include "replay/replay.h"
+
+class GameManager;
+
+namespace replay_keys {
+inline constexpr int kLastGames = 20;
+// The game in progress of a mode, as recorded so far.
+std::string InPlay(GameMode mode);
+// The best finished game of a mode.
+std::string Best(GameMode mode);
+// Slot i (0-19) of the last games, and which slot the next game takes.
+std::string Last(int slot);
+inline constexpr std::string_view kLastNext = "ReplayLastNext";
+}  // namespace replay_keys
+
+// What the store holds for the saved game of `mode`, or nothing when it has no such store.
+std::optional<ReplayStart> SavedGameStart(GameMode mode);
+// Puts `start` into the saved game of `mode` (the replay player sets a game up with it).
+void WriteSavedGameStart(GameMode mode, const ReplayStart& start);
+
+class ReplayRecorder final : public PlayLog {
+public:
+    explicit ReplayRecorder(engine::Runtime& runtime);
+
+    void GameStarting(GameMode mode) override;
+    void Input(PlayInput input) override;
+    void RevivalAnswered(bool earned) override;
+    void GameEnded(int32_t score) override;
+
+    // Writes the game in progress to the store; the app calls it as it quits.
+    void Flush();
+    // The game recorded last in this run (in play or over), for `--record`.
+    const Replay* Latest() const { return latest ? &*latest : nullptr; }
+
+private:
+    void Add(const ReplayEvent& event);
+    uint32_t FrameInSegment() const;
+    void Keep(const Replay& finished);
+    engine::Settings* Store() const;
+
+    engine::Runtime& runtime;
+    std::optional<Replay> current;
+    std::optional<Replay> latest;
+    uint64_t segmentStart = 0;
+    uint64_t lastFlush = 0;
+    bool tooLong = false;
+};

@@ -1,0 +1,215 @@
+// Replays: every recorded game plays back to its very last frame, across resumes and
+// revivals; a replay is refused when it cannot be read or was made on other rules, and
+// playing one leaves the player's store as it was.
+
+#include "replay/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/headless_runner.h"
+#include "app/replay_runner.h"
+#include "app/script.h"
+#include "engine/json.h"
+#include "engine/log.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// A player with no plan: moves, turns, holds and fast falls at random moments, pauses now and
+// then, and takes the video offered after a loss (closing any ad that shows).
+std::vector<ScriptAction> RandomPlay(uint32_t seed, const std::string& mode, double seconds,
+                                     bool startsMode = true) {
+    std::mt19937 rng(seed);
+    std::vector<ScriptAction> script;
+    auto add = [&](double t, std::string action, std::string arg = "") {
+        script.push_back({t, std::move(action), std::move(arg), 0});
+    };
+    double t = 0.5;
+    if (startsMode) add(t, "mode", mode);
+    bool held[3] = {false, false, false};
+    const char* heldNames[3] = {"left", "right", "down"};
+    while (t < seconds) {
+        t += 0.05 + std::uniform_real_distribution<double>(0, 0.5)(rng);
+        const int pick = std::uniform_int_distribution<int>(0, 19)(rng);
+        if (pick < 9) {
+            const int which = pick % 3;
+            add(t, held[which] ? "release" : "press", heldNames[which]);
+            held[which] = !held[which];
+        } else if (pick < 14) {
+            add(t, "rotate");
+        } else if (pick < 16) {
+            add(t, "hold");
+        } else if (pick == 16) {
+            add(t, "pause");
+            add(t + 0.2, "ad-close");
+            add(t + 0.9, "continue");
+            t += 1.0;
+        } else {
+            // Whatever is on screen after a loss: take the video, or close what covers the game.
+            add(t, "revival");
+            add(t + 0.3, "ad-reward");
+            add(t + 0.5, "ad-close");
+            t += 0.6;
+        }
+    }
+    return script;
+}
+
+engine::JsonValue ReadJson(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return engine::ParseJson(text.str());
+}
+
+// What a replay must reproduce of the last frame.
+engine::JsonValue LastFrame(const engine::JsonValue& state) {
+    engine::JsonValue frame;
+    for (const char* field :
+         {"mode", "score", "countLine", "board", "current", "pivot", "currentType", "currentColor",
+          "nextType", "nextColor", "holdType", "holdColor", "timeScale"}) {
+        frame[field] = state[field];
+    }
+    return frame;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    // One headless run on the data dir; returns its last-frame state and writes its replay.
+    engine::JsonValue Run(const std::vector<ScriptAction>& script, double seconds, uint64_t seed,
+                          const std::string& ads) {
+        HeadlessRunOptions o;
+        o.session.dataDir = dataDir.Path();
+        o.session.seed = seed;
+        o.session.ads = ads;
+        o.script = script;
+        o.seconds = seconds;
+        o.stateOut = (dataDir.Path() / "run.json").string();
+        o.recordOut = replayFile.string();
+        EXPECT_EQ(RunHeadless(o), 0);
+        return LastFrame(ReadJson(o.stateOut));
+    }
+
+    engine::JsonValue Replayed() {
+        ReplayRunOptions o;
+        o.replay = LoadReplayFile(replayFile);
+        o.stateOut = (scratch.Path() / "replayed.json").string();
+        EXPECT_EQ(RunReplayHeadless(o), 0);
+        return LastFrame(ReadJson(o.stateOut));
+    }
+
+    TempDir dataDir;
+    TempDir scratch;
+    std::filesystem::path replayFile = scratch.Path() / "game.replay";
+    engine::CapturingLog log;
+};
+
+TEST_F(ReplayTest, EveryRecordedGameEndsOnTheRecordedLastFrame) {
+    int revived = 0;
+    int cleared = 0;
+    int holds = 0;
+    for (uint32_t game = 0; game < 16; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        const std::string mode = game % 2 ? "hard" : "classic";
+        const engine::JsonValue last =
+            Run(RandomPlay(game, mode, 150), 160, 1000 + game, game % 4 < 2 ? "simulated" : "none");
+        EXPECT_EQ(Replayed(), last);
+
+        const std::string text = ReplayToText(LoadReplayFile(replayFile));
+        revived += text.find("answer earned") != std::string::npos;
+        holds += text.find(" hold\n") != std::string::npos;
+        cleared += last["countLine"].get<int>() > 0 || last["score"].get<int>() >= 100;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir.Path())) {
+            std::filesystem::remove_all(entry.path());  // the next game on a new store
+        }
+    }
+    // The table really plays what replays must survive.
+    EXPECT_GT(revived, 0);
+    EXPECT_GT(holds, 0);
+    EXPECT_GT(cleared, 0);
+}
+
+TEST_F(ReplayTest, AResumedGameRecordsOnIntoTheSameReplay) {
+    // Quit in the middle of a game, start again and play on: the replay holds both stretches.
+    Run(ParseScript("0.5 mode classic\n2 press left\n2.4 release left\n3 rotate\n5 hold\n"
+                    "6 press down\n9 release down\n"),
+        20, 77, "none");
+    const engine::JsonValue last = Run(RandomPlay(41, "classic", 30), 30, 78, "none");
+    const Replay replay = LoadReplayFile(replayFile);
+    ASSERT_EQ(replay.segments.size(), 2u);
+    EXPECT_NE(replay.segments[0].random, replay.segments[1].random);
+    EXPECT_EQ(Replayed(), last);
+}
+
+TEST_F(ReplayTest, WatchingAReplayLeavesThePlayersStoreAsItWas) {
+    Run(RandomPlay(5, "classic", 40), 40, 9, "none");
+    auto bytes = [&] {
+        std::ifstream in(dataDir.Path() / "settings.db", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string before = bytes();
+    Replayed();
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST(ReplayTextTest, ReadsBackWhatItWrites) {
+    Replay r;
+    r.mode = GameMode::HardMode;
+    r.score = 316;
+    r.finished = true;
+    ReplaySegment& s = r.segments.emplace_back();
+    s.random = {123456789012345ull, 17};
+    s.start.matrix.assign(11, std::vector<int32_t>(19, 0));
+    s.start.matrix[3][0] = 5;
+    s.start.currentPiece = {Location(4, 17), Location(5, 17)};
+    s.start.nextPiece = 12;
+    s.start.nextColor = 3;
+    s.events = {{0, ReplayEvent::Kind::Input, PlayInput::LeftPress, false},
+                {14, ReplayEvent::Kind::Input, PlayInput::Revival, false},
+                {31, ReplayEvent::Kind::Answer, PlayInput::Rotate, true}};
+    s.frames = 400;
+    EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
+}
+
+TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
+    const std::string head = "stackfall-replay 1\nrules 1\nmode Classic\nscore 0\nfinished\n";
+    const std::string start =
+        "segment 1 0\nstart {\"matrix\":[],\"current\":[],\"pivot\":[0,0],\"score\":0,"
+        "\"best\":0,\"hold\":[-1,0],\"next\":[-1,0],\"countLine\":0}\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"hello\n", "replay line 1: this is not a stackfall replay"},
+        {"stackfall-replay 1\nrules 99\n",
+         "replay line 2: this replay was recorded on rules version 99"},
+        {"stackfall-replay 1\nrules 1\nmode Level\n", "replay line 3: expected 'mode Classic'"},
+        {head + start + "5 jump\nend 9\n", "replay line 8: 'jump' is no input of the game"},
+        {head + start + "5 rotate\n3 hold\nend 9\n",
+         "replay line 9: inputs are out of frame order"},
+        {head + start + "12 rotate\nend 9\n",
+         "replay line 9: the stretch ends before its last input"},
+        {head + "segment 1 0\nstart {\"matrix\":[]}\n",
+         "replay line 7: the start of the game lacks"},
+        {head + start + "5 rotate\n", "the replay ends before its last stretch does"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ParseReplay(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ReplayError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
