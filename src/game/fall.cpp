@@ -93,7 +93,8 @@ void ControlGame::StopHorizontal(bool isLeft) {
     sidewaysHeld[isLeft ? 1 : 0] = false;
     if (horizontalLeft != isLeft || !GetRuntime().GetScheduler().IsRunning(horizontal)) return;
     StopRoutine(horizontal);
-    if (sidewaysHeld[isLeft ? 0 : 1]) {
+    // Its first step moves at once: on a board that is frozen (paused, lost, over) nothing may.
+    if (sidewaysHeld[isLeft ? 0 : 1] && GetRuntime().GetClock().TimeScale() > 0) {
         horizontalLeft = !isLeft;
         horizontal = StartRoutine(MoveHorizontalOneTime(!isLeft));
     }

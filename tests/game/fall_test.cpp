@@ -223,5 +223,21 @@ TEST_F(Fall, NewGameStopsAHeldSidewaysControl) {
     game->StopHorizontal(false);
 }
 
+TEST_F(Fall, LettingGoOnAFrozenBoardMovesNothing) {
+    // Left held, right pressed over it, then the board freezes (a pause, a loss, a game over):
+    // letting go of right must not hand the motion back to left, whose first step moves at once.
+    Build();
+    Start(GameMode::Level);
+    Place(PieceType::Two, {4, 10});
+    game->MoveHorizontal(true);
+    game->MoveHorizontal(false);
+    const int x = game->rotatePivot.x;
+    Rt().GetClock().SetTimeScale(0);
+    game->StopHorizontal(false);
+    Frames(15);
+    EXPECT_EQ(game->rotatePivot.x, x);
+    game->StopHorizontal(true);
+}
+
 }  // namespace
 }  // namespace rules_testing
