@@ -6,6 +6,7 @@
 #include <climits>
 #include <ctime>
 #include <map>
+#include <set>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -24,6 +25,18 @@ constexpr int64_t kSchemaVersion = 1;
 // checkpoint copies only those, and its few syncs are spread over many minutes of play.
 constexpr int kCheckpointFrames = 1000;
 
+// Another program's write or a backup tool's read holds a file for a few tens of milliseconds;
+// a start waits that out rather than giving up on the player's progress.
+constexpr int kOpenAttempts = 4;
+constexpr int kOpenBusyMs = 250;
+// In play the store holds the file alone, so a commit that waits is waiting for nothing.
+constexpr int kCommitBusyMs = 20;
+// While the file cannot be used, how many commits with something to save pass between tries.
+constexpr int kReopenEvery = 120;
+
+// The values that only grow, each in two copies on their own pages with a check of its own.
+constexpr const char* kHighestTables[] = {"highest", "highest_copy"};
+
 struct CloseDb {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -33,17 +46,65 @@ struct FinalizeStmt {
 using DbPtr = std::unique_ptr<sqlite3, CloseDb>;
 using StmtPtr = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
 
-// Why a file was refused. `busy` means another process holds it: such a file is alive, and moving
-// it aside would lose what that process writes.
+// Why a file was refused. Only `Damaged` (SQLite's own verdict) and `NotOurs` may move it aside:
+// any other failure says nothing about the player's data, and the file is left as it is.
+enum class Why { Damaged, NotOurs, Newer, Unavailable };
+
 struct Refused {
     std::string reason;
-    bool busy = false;
+    Why why = Why::Unavailable;
+    int code = SQLITE_ERROR;
 };
 
-[[noreturn]] void Fail(sqlite3* db, int rc, std::string_view what) {
+Why Classify(int rc) {
     const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Why::Damaged : Why::Unavailable;
+}
+
+[[noreturn]] void Fail(sqlite3* db, int rc, std::string_view what) {
     throw Refused{fmt::format("{}: {}", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
-                  primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
+                  Classify(rc), rc};
+}
+
+// What the player is told, after "Progress is not being saved: ".
+std::string PlayerReason(int code, Why why) {
+    if (why == Why::Newer) return "the saved data comes from a newer version of the game";
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "the saved data is in use by another program";
+        case SQLITE_IOERR:
+            return "the disk reports an error";
+        default:
+            return "the saved data cannot be written";
+    }
+}
+
+// The check stored beside each copy of a value that only grows: FNV-1a over the key and the
+// value, so that a flipped bit in either no longer matches.
+int64_t CheckOf(std::string_view key, int64_t value) {
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (const char c : key) mix(static_cast<unsigned char>(c));
+    mix(0xff);
+    for (int shift = 0; shift < 64; shift += 8) {
+        mix(static_cast<unsigned char>(static_cast<uint64_t>(value) >> shift));
+    }
+    return static_cast<int64_t>(hash >> 1);
+}
+
+// check_of(key, value) in SQL, so that an update can tell a sound copy from a damaged one.
+void CheckOfSql(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    const std::string_view text =
+        key ? std::string_view(key, static_cast<size_t>(sqlite3_value_bytes(args[0])))
+            : std::string_view();
+    sqlite3_result_int64(context, CheckOf(text, sqlite3_value_int64(args[1])));
 }
 
 void Exec(sqlite3* db, const char* sql) {
@@ -83,6 +144,18 @@ std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
     return {text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
+bool HasTable(sqlite3* db, const char* name) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1,
+                           &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const StmtPtr stmt(raw);
+    sqlite3_bind_text(raw, 1, name, -1, SQLITE_STATIC);
+    return sqlite3_step(raw) == SQLITE_ROW;
+}
+
 // Checks that the file is this store, or an empty file to make one in. Reads only, so a refused
 // file and its log are kept as they were found.
 bool NeedsSchema(sqlite3* db) {
@@ -90,18 +163,19 @@ bool NeedsSchema(sqlite3* db) {
     std::string check = QueryText(db, "PRAGMA quick_check");
     if (check != "ok") {
         std::replace(check.begin(), check.end(), '\n', ' ');  // one log line
-        throw Refused{fmt::format("quick_check: {}", check)};
+        throw Refused{fmt::format("quick_check: {}", check), Why::Damaged, SQLITE_CORRUPT};
     }
 
     const int64_t version = QueryInt(db, "PRAGMA user_version");
     if (version > kSchemaVersion) {
-        throw Refused{fmt::format("schema version {} is newer than {}", version, kSchemaVersion)};
+        throw Refused{fmt::format("schema version {} is newer than {}", version, kSchemaVersion),
+                      Why::Newer};
     }
     const int64_t objects = QueryInt(db, "SELECT count(*) FROM sqlite_schema");
     const int64_t tables = QueryInt(
         db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'");
     if (tables == 0) {
-        if (objects > 0) throw Refused{"it holds other tables and no settings table"};
+        if (objects > 0) throw Refused{"it holds other tables and no settings table", Why::NotOurs};
         return true;
     }
 
@@ -114,7 +188,7 @@ bool NeedsSchema(sqlite3* db) {
     }
     if (rc != SQLITE_DONE) Fail(db, rc, "table_info");
     const std::vector<std::pair<std::string, int>> expected = {{"key", 1}, {"value", 0}};
-    if (found != expected) throw Refused{"its settings table has other columns"};
+    if (found != expected) throw Refused{"its settings table has other columns", Why::NotOurs};
     return version < kSchemaVersion;
 }
 
@@ -141,57 +215,164 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
 
 }  // namespace
 
-struct Settings::Impl {
-    struct Entry {
-        // monostate: a value of a kind the store never writes (a real, a blob).
-        std::variant<std::monostate, int64_t, std::string> value;
-        bool pending = false;
-    };
-    using Values = std::map<std::string, Entry, std::less<>>;
+namespace {
 
+struct Entry {
+    // monostate: a value of a kind the store never writes (a real, a blob).
+    std::variant<std::monostate, int64_t, std::string> value;
+    bool pending = false;
+};
+using Values = std::map<std::string, Entry, std::less<>>;
+// Key -> the highest value among its copies whose check holds.
+using Highest = std::map<std::string, int64_t, std::less<>>;
+
+}  // namespace
+
+struct Settings::Impl {
     std::filesystem::path path;
     std::filesystem::path movedAside;
     // Declared before the statements so that they are finalized before it closes.
     DbPtr db;
-    StmtPtr begin, commit, rollback, upsert;
+    StmtPtr begin, commit, rollback, upsert, upsertHighest;
+    StmtPtr keep[std::size(kHighestTables)];
     Values values;
     // Map nodes never move and are never erased, so the queue points straight at them.
     std::vector<Values::value_type*> pending;
+    std::set<std::string, std::less<>> highest;
+    std::string notSaving;
     int walFrames = 0;
     bool commitFailing = false;
     bool checkpointFailing = false;
+    // While the file cannot be used: whether trying it again may help, and when.
+    bool canReopen = false;
+    int reopenCountdown = 0;
 
     void Start();
     void Open();
     void Load(sqlite3* conn);
+    void Merge(Values&& rows, const Highest& kept);
+    void LoadReadOnly();
+    Values Salvage(Highest& kept);
     bool MoveAside(const std::string& reason);
+    void TryReopen();
     int WriteAll();
+    int WriteEntry(const Values::value_type& entry);
+    void RollbackIfOpen();
     void ClearPending();
+    void MarkPending(Values::value_type& entry);
 
     template <class V>
     void Set(std::string_view key, V&& value);
 };
 
-void Settings::Impl::Start() {
-    std::string reason;
-    bool busy = false;
-    try {
-        Open();
-        return;
-    } catch (const Refused& refused) {
-        reason = refused.reason;
-        busy = refused.busy;
+namespace {
+
+// Reads `sql` (key, value) into `rows`. Tolerant: stops at the first error and says whether the
+// whole table was read; else throws.
+bool ReadRows(sqlite3* conn, const char* sql, Values& rows, bool tolerant) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(conn, sql, -1, &raw, nullptr);
+    const StmtPtr stmt(raw);
+    if (rc != SQLITE_OK) {
+        if (tolerant) return false;
+        Fail(conn, rc, sql);
     }
-    if (!busy && MoveAside(reason)) {
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        auto& entry = rows[std::string(ColumnText(raw, 0))];
+        switch (sqlite3_column_type(raw, 1)) {
+            case SQLITE_INTEGER:
+                entry.value = sqlite3_column_int64(raw, 1);
+                break;
+            case SQLITE_TEXT:
+                entry.value = std::string(ColumnText(raw, 1));
+                break;
+            default:
+                // Neither kind the store writes: the key is there (a first-play marker stays a
+                // marker), it reads as the fallback, and a write replaces it.
+                entry.value = std::monostate{};
+                break;
+        }
+    }
+    if (rc == SQLITE_DONE) return true;
+    if (!tolerant) Fail(conn, rc, sql);
+    return false;
+}
+
+// The copies of the values that only grow; a copy whose check fails is no copy.
+bool ReadHighest(sqlite3* conn, const char* table, bool descending, Highest& kept, bool tolerant) {
+    if (!HasTable(conn, table)) return true;  // a store from before they were kept
+    const std::string sql = fmt::format("SELECT key, value, sum FROM {} ORDER BY key {}", table,
+                                        descending ? "DESC" : "ASC");
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(conn, sql.c_str(), -1, &raw, nullptr);
+    const StmtPtr stmt(raw);
+    if (rc != SQLITE_OK) {
+        if (tolerant) return false;
+        Fail(conn, rc, sql);
+    }
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (sqlite3_column_type(raw, 1) != SQLITE_INTEGER) continue;
+        const std::string_view key = ColumnText(raw, 0);
+        const int64_t value = sqlite3_column_int64(raw, 1);
+        if (CheckOf(key, value) != sqlite3_column_int64(raw, 2)) continue;
+        auto [it, added] = kept.emplace(std::string(key), value);
+        if (!added) it->second = std::max(it->second, value);
+    }
+    if (rc == SQLITE_DONE) return true;
+    if (!tolerant) Fail(conn, rc, sql);
+    return false;
+}
+
+}  // namespace
+
+void Settings::Impl::Start() {
+    Refused last;
+    for (int attempt = 1;; ++attempt) {
         try {
             Open();
             return;
         } catch (const Refused& refused) {
-            reason = refused.reason;
+            last = refused;
         }
+        if (last.why != Why::Unavailable || attempt == kOpenAttempts) break;
+        sqlite3_sleep(50 * attempt);
     }
-    Log::Error(fmt::format("settings: cannot open {} ({}); settings will not be saved",
-                           path.string(), reason));
+    if (last.why == Why::Damaged || last.why == Why::NotOurs) {
+        Highest kept;
+        Values rescued = last.why == Why::Damaged ? Salvage(kept) : Values{};
+        if (MoveAside(last.reason)) {
+            try {
+                Open();
+                // Into the new file at the next commit: what could be read is not lost with the
+                // page that could not.
+                Merge(std::move(rescued), kept);
+                for (auto& entry : values) {
+                    if (!std::holds_alternative<std::monostate>(entry.second.value)) {
+                        MarkPending(entry);
+                    }
+                }
+                if (!values.empty()) {
+                    Log::Warning(
+                        fmt::format("settings: {} values of the damaged file were read "
+                                    "and kept",
+                                    values.size()));
+                }
+                return;
+            } catch (const Refused& refused) {
+                last = refused;
+            }
+        }
+    } else {
+        // The file is fine as far as anyone knows: show what it holds, save nothing over it.
+        LoadReadOnly();
+        canReopen = last.why == Why::Unavailable;
+        reopenCountdown = kReopenEvery;
+    }
+    notSaving = PlayerReason(last.code, last.why);
+    Log::Error(
+        fmt::format("settings: cannot open {} ({}); the file is left as it is and "
+                    "nothing is saved until it can be opened",
+                    path.string(), last.reason));
 }
 
 void Settings::Impl::Open() {
@@ -206,8 +387,14 @@ void Settings::Impl::Open() {
     DbPtr conn(raw);
     if (rc != SQLITE_OK) Fail(conn.get(), rc, "open");
     sqlite3_extended_result_codes(conn.get(), 1);
+    sqlite3_busy_timeout(conn.get(), kOpenBusyMs);
     // Until the file is known to be ours, closing must not fold a log into it.
     sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_create_function(conn.get(), "check_of", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                            &CheckOfSql, nullptr, nullptr);
+    // One process holds the file from open to close: no lock calls per commit, no shared-memory
+    // index (so it runs where there is none), and a second copy of the game is kept out.
+    Exec(conn.get(), "PRAGMA locking_mode=EXCLUSIVE");
 
     const bool needsSchema = NeedsSchema(conn.get());
     // The whole store is a few kilobytes; small pages make each commit's log frames small.
@@ -225,14 +412,26 @@ void Settings::Impl::Open() {
     Exec(conn.get(), "PRAGMA wal_autocheckpoint=0");
     sqlite3_wal_hook(conn.get(), &OnWalCommit, &walFrames);
 
-    if (needsSchema) {
-        Exec(conn.get(),
-             "BEGIN IMMEDIATE;"
-             "CREATE TABLE IF NOT EXISTS settings("
-             "key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-             "PRAGMA user_version = 1;"
-             "COMMIT");
-    }
+    // Takes the file's lock now, not at the first save, and keeps it.
+    Exec(conn.get(), needsSchema ? "BEGIN EXCLUSIVE;"
+                                   "CREATE TABLE IF NOT EXISTS settings("
+                                   "key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+                                   "CREATE TABLE IF NOT EXISTS highest("
+                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
+                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
+                                   "CREATE TABLE IF NOT EXISTS highest_copy("
+                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
+                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
+                                   "PRAGMA user_version = 1;"
+                                   "COMMIT"
+                                 : "BEGIN EXCLUSIVE;"
+                                   "CREATE TABLE IF NOT EXISTS highest("
+                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
+                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
+                                   "CREATE TABLE IF NOT EXISTS highest_copy("
+                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
+                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
+                                   "COMMIT");
     Load(conn.get());
 
     StmtPtr beginStmt = Prepare(conn.get(), "BEGIN IMMEDIATE");
@@ -241,36 +440,96 @@ void Settings::Impl::Open() {
     StmtPtr upsertStmt = Prepare(conn.get(),
                                  "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    // Whoever writes, a value that only grows never goes down in the file.
+    StmtPtr upsertHighestStmt =
+        Prepare(conn.get(),
+                "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value "
+                "WHERE typeof(value) <> 'integer' OR value <= excluded.value");
+    StmtPtr keepStmts[std::size(kHighestTables)];
+    for (size_t i = 0; i < std::size(kHighestTables); ++i) {
+        const std::string sql = fmt::format(
+            "INSERT INTO {0}(key, value, sum) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value, sum = excluded.sum "
+            "WHERE {0}.value <= excluded.value OR {0}.sum <> check_of({0}.key, {0}.value)",
+            kHighestTables[i]);
+        keepStmts[i] = Prepare(conn.get(), sql.c_str());
+    }
+    sqlite3_busy_timeout(conn.get(), kCommitBusyMs);
     sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     db = std::move(conn);
     begin = std::move(beginStmt);
     commit = std::move(commitStmt);
     rollback = std::move(rollbackStmt);
     upsert = std::move(upsertStmt);
+    upsertHighest = std::move(upsertHighestStmt);
+    for (size_t i = 0; i < std::size(kHighestTables); ++i) keep[i] = std::move(keepStmts[i]);
 }
 
 void Settings::Impl::Load(sqlite3* conn) {
-    const StmtPtr rows = Prepare(conn, "SELECT key, value FROM settings");
-    Values loaded;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        std::string key(ColumnText(rows.get(), 0));
-        switch (sqlite3_column_type(rows.get(), 1)) {
-            case SQLITE_INTEGER:
-                loaded[std::move(key)].value = sqlite3_column_int64(rows.get(), 1);
-                break;
-            case SQLITE_TEXT:
-                loaded[std::move(key)].value = std::string(ColumnText(rows.get(), 1));
-                break;
-            default:
-                // Neither kind the store writes: the key is there (a first-play marker stays a
-                // marker), it reads as the fallback, and a write replaces it.
-                loaded[std::move(key)].value = std::monostate{};
-                break;
+    Values rows;
+    ReadRows(conn, "SELECT key, value FROM settings", rows, false);
+    Highest kept;
+    for (const char* table : kHighestTables) ReadHighest(conn, table, false, kept, false);
+    Merge(std::move(rows), kept);
+}
+
+// The file's rows under what is pending (a write of this session wins over the file), then the
+// highest sound copy of each value that only grows over its row.
+void Settings::Impl::Merge(Values&& rows, const Highest& kept) {
+    for (auto& [key, entry] : rows) {
+        const auto it = values.find(key);
+        if (it == values.end()) {
+            values.emplace(key, Entry{std::move(entry.value), false});
+        } else if (!it->second.pending) {
+            it->second.value = std::move(entry.value);
         }
     }
-    if (rc != SQLITE_DONE) Fail(conn, rc, "load");
-    values = std::move(loaded);
+    for (const auto& [key, value] : kept) {
+        auto it = values.find(key);
+        if (it == values.end()) it = values.emplace(key, Entry{}).first;
+        const auto* current = std::get_if<int64_t>(&it->second.value);
+        if (current && *current == value) continue;
+        if (current && it->second.pending && *current > value) continue;
+        // The row was lost or lowered: the copies put it back, in the file too.
+        it->second.value = value;
+        MarkPending(*it);
+    }
+}
+
+void Settings::Impl::LoadReadOnly() {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const DbPtr conn(raw);
+    if (rc != SQLITE_OK) return;
+    sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Values rows;
+    Highest kept;
+    ReadRows(conn.get(), "SELECT key, value FROM settings", rows, true);
+    for (const char* table : kHighestTables) ReadHighest(conn.get(), table, false, kept, true);
+    Merge(std::move(rows), kept);
+}
+
+// Row by row from both ends of each table, so that one damaged page loses only its own rows.
+Values Settings::Impl::Salvage(Highest& kept) {
+    Values rows;
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const DbPtr conn(raw);
+    if (rc != SQLITE_OK) return rows;
+    sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_exec(conn.get(), "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+    if (!ReadRows(conn.get(), "SELECT key, value FROM settings ORDER BY key", rows, true)) {
+        ReadRows(conn.get(), "SELECT key, value FROM settings ORDER BY key DESC", rows, true);
+    }
+    for (const char* table : kHighestTables) {
+        if (!ReadHighest(conn.get(), table, false, kept, true)) {
+            ReadHighest(conn.get(), table, true, kept, true);
+        }
+    }
+    return rows;
 }
 
 bool Settings::Impl::MoveAside(const std::string& reason) {
@@ -312,23 +571,42 @@ bool Settings::Impl::MoveAside(const std::string& reason) {
     return true;
 }
 
+int Settings::Impl::WriteEntry(const Values::value_type& entry) {
+    const auto* number = std::get_if<int64_t>(&entry.second.value);
+    const bool grows = number && highest.contains(entry.first);
+    sqlite3_stmt* const stmt = grows ? upsertHighest.get() : upsert.get();
+    // The map keeps key and value alive and unchanged until the statement is reset.
+    sqlite3_bind_text(stmt, 1, entry.first.data(), static_cast<int>(entry.first.size()),
+                      SQLITE_STATIC);
+    if (number) {
+        sqlite3_bind_int64(stmt, 2, *number);
+    } else {
+        const std::string& text = std::get<std::string>(entry.second.value);
+        sqlite3_bind_text(stmt, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE || !grows) return rc;
+    for (const StmtPtr& copy : keep) {
+        sqlite3_bind_text(copy.get(), 1, entry.first.data(), static_cast<int>(entry.first.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_int64(copy.get(), 2, *number);
+        sqlite3_bind_int64(copy.get(), 3, CheckOf(entry.first, *number));
+        rc = sqlite3_step(copy.get());
+        sqlite3_reset(copy.get());
+        if (rc != SQLITE_DONE) return rc;
+    }
+    return rc;
+}
+
 int Settings::Impl::WriteAll() {
     int rc = sqlite3_step(begin.get());
     sqlite3_reset(begin.get());
     if (rc != SQLITE_DONE) return rc;
-    sqlite3_stmt* const stmt = upsert.get();
     for (const Values::value_type* entry : pending) {
-        // The map keeps key and value alive and unchanged until the statement is reset.
-        sqlite3_bind_text(stmt, 1, entry->first.data(), static_cast<int>(entry->first.size()),
-                          SQLITE_STATIC);
-        if (const auto* number = std::get_if<int64_t>(&entry->second.value)) {
-            sqlite3_bind_int64(stmt, 2, *number);
-        } else {
-            const std::string& text = std::get<std::string>(entry->second.value);
-            sqlite3_bind_text(stmt, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-        }
-        rc = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
+        // A value of a kind the store never writes is pending only when replaced by a write.
+        if (std::holds_alternative<std::monostate>(entry->second.value)) continue;
+        rc = WriteEntry(*entry);
         if (rc != SQLITE_DONE) return rc;
     }
     rc = sqlite3_step(commit.get());
@@ -336,9 +614,35 @@ int Settings::Impl::WriteAll() {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+void Settings::Impl::RollbackIfOpen() {
+    if (!sqlite3_get_autocommit(db.get())) {
+        sqlite3_step(rollback.get());
+        sqlite3_reset(rollback.get());
+    }
+}
+
 void Settings::Impl::ClearPending() {
     for (Values::value_type* entry : pending) entry->second.pending = false;
     pending.clear();
+}
+
+void Settings::Impl::MarkPending(Values::value_type& entry) {
+    if (entry.second.pending) return;
+    entry.second.pending = true;
+    pending.push_back(&entry);
+}
+
+void Settings::Impl::TryReopen() {
+    if (!canReopen || --reopenCountdown > 0) return;
+    reopenCountdown = kReopenEvery;
+    try {
+        Open();
+    } catch (const Refused& refused) {
+        if (refused.why != Why::Unavailable) canReopen = false;
+        notSaving = PlayerReason(refused.code, refused.why);
+        return;
+    }
+    Log::Info(fmt::format("settings: {} can be opened again; saving what was kept", path.string()));
 }
 
 template <class V>
@@ -356,10 +660,7 @@ void Settings::Impl::Set(std::string_view key, V&& value) {
             current = Kind(std::forward<V>(value));
         }
     }
-    if (!it->second.pending) {
-        it->second.pending = true;
-        pending.push_back(&*it);
-    }
+    MarkPending(*it);
 }
 
 Settings::Settings(std::filesystem::path path) : impl(std::make_unique<Impl>()) {
@@ -371,7 +672,19 @@ Settings::Settings(std::filesystem::path path) : impl(std::make_unique<Impl>()) 
 Settings::~Settings() {
     // Only running out of memory while logging can throw here, and quit is no time to handle it.
     try {
+        Impl& s = *impl;
+        // One last try, of the file too when it could not be opened.
+        s.reopenCountdown = 1;
         Commit();
+        if (!s.pending.empty()) {
+            std::string keys;
+            for (const Values::value_type* entry : s.pending) {
+                keys += keys.empty() ? "" : ", ";
+                keys += entry->first;
+            }
+            Log::Error(fmt::format("settings: {} values could not be saved to {} and are lost: {}",
+                                   s.pending.size(), s.path.string(), keys));
+        }
     } catch (...) {
     }
 }
@@ -397,6 +710,12 @@ std::string Settings::GetString(std::string_view key, std::string_view fallback)
 }
 
 void Settings::SetInt(std::string_view key, int32_t value) {
+    if (impl->highest.contains(key)) {
+        const auto it = impl->values.find(key);
+        const auto* current =
+            it == impl->values.end() ? nullptr : std::get_if<int64_t>(&it->second.value);
+        if (current && *current >= value) return;
+    }
     impl->Set(key, int64_t{value});
 }
 
@@ -404,18 +723,41 @@ void Settings::SetString(std::string_view key, std::string_view value) {
     impl->Set(key, value);
 }
 
+void Settings::KeepHighest(std::string_view key) {
+    Impl& s = *impl;
+    if (!s.highest.emplace(key).second) return;
+    // A store from before the copies were kept gets them at the next commit.
+    const auto it = s.values.find(key);
+    if (it != s.values.end() && std::holds_alternative<int64_t>(it->second.value)) {
+        s.MarkPending(*it);
+    }
+}
+
 void Settings::Commit() {
     Impl& s = *impl;
     if (s.pending.empty()) return;
     if (!s.db) {
-        // This session saves nothing (already logged); reads still see the writes.
-        s.ClearPending();
-        return;
+        // Everything stays pending, for the file once it can be opened; reads see it meanwhile.
+        s.TryReopen();
+        if (!s.db) return;
     }
-    const int rc = s.WriteAll();
+    int rc = s.WriteAll();
+    if (rc != SQLITE_OK) {
+        s.RollbackIfOpen();
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_FULL || primary == SQLITE_IOERR) {
+            // A log copied into the file is written over from its start, in space it already
+            // has: on a nearly full disk that is often what lets the commit through.
+            sqlite3_wal_checkpoint_v2(s.db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+            rc = s.WriteAll();
+            if (rc != SQLITE_OK) s.RollbackIfOpen();
+        }
+    }
     if (rc == SQLITE_OK) {
         const size_t saved = s.pending.size();
         s.ClearPending();
+        s.notSaving.clear();
         if (s.commitFailing) {
             s.commitFailing = false;
             Log::Info(fmt::format("settings: saving to {} works again ({} keys saved)",
@@ -423,19 +765,14 @@ void Settings::Commit() {
         }
         return;
     }
-    // Read before the rollback replaces it.
-    const std::string reason = sqlite3_errmsg(s.db.get());
-    if (!sqlite3_get_autocommit(s.db.get())) {
-        sqlite3_step(s.rollback.get());
-        sqlite3_reset(s.rollback.get());
-    }
+    s.notSaving = PlayerReason(rc, Why::Unavailable);
     // Once per outage: the frame loop retries every frame and the log would drown in it.
     if (!s.commitFailing) {
         s.commitFailing = true;
         Log::Error(
             fmt::format("settings: cannot save {} keys to {} ({}); keeping them for the "
                         "next try",
-                        s.pending.size(), s.path.string(), reason));
+                        s.pending.size(), s.path.string(), sqlite3_errstr(rc)));
     }
 }
 
@@ -466,6 +803,10 @@ bool Settings::HasPending() const {
     return !impl->pending.empty();
 }
 
+const std::string& Settings::NotSavingReason() const {
+    return impl->notSaving;
+}
+
 const std::filesystem::path& Settings::MovedAside() const {
     return impl->movedAside;
 }
@@ -479,6 +820,7 @@ void Settings::DiscardPendingForTest() {
     s.ClearPending();
     // Back to what the file holds, as a restart after the crash would read it.
     if (!s.db) return;
+    s.values.clear();
     try {
         s.Load(s.db.get());
     } catch (const Refused& refused) {

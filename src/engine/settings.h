@@ -17,10 +17,13 @@ namespace engine {
 
 class Settings {
 public:
-    // Opens (or creates) the store at `path`. A file that cannot be opened or is not this store is
-    // moved aside with its -wal and -shm files, the error is logged, and the store starts empty.
+    // Opens (or creates) the store at `path` and holds it for this process alone. Only a file that
+    // SQLite finds damaged, or that is some other database, is moved aside with its -wal and -shm
+    // files; every row that can still be read is carried into the new store. Any other failure
+    // (busy, full, I/O, permissions, a newer schema) leaves the file untouched: the store retries,
+    // then runs unsaved, keeps every write in memory and tries the file again now and then.
     explicit Settings(std::filesystem::path path);
-    ~Settings();  // commits what is pending, then closes
+    ~Settings();  // commits what is pending, logs what could not be saved, then closes
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
@@ -32,14 +35,23 @@ public:
     void SetInt(std::string_view key, int32_t value);
     void SetString(std::string_view key, std::string_view value);
 
+    // An integer that only grows (a best score, an unlocked count): a lower write is ignored, the
+    // file never takes a lower value than it holds, and two checked copies beside the row keep it
+    // when a damaged page takes the row.
+    void KeepHighest(std::string_view key);
+
     // End of frame (and quit): one BEGIN IMMEDIATE ... COMMIT for everything written since the
-    // last commit. A failed commit is logged once and the writes stay pending for the next try.
+    // last commit. A failed commit checkpoints and tries once more; if that fails too, it is
+    // logged once and the writes stay pending for the next try.
     void Commit();
     // PASSIVE checkpoint; the frame loop calls it when no game is running or the log is large.
     void Checkpoint();
     bool CheckpointDue() const;
     bool HasPending() const;
 
+    // Why what is written now would not reach the file, in the player's words; empty while
+    // saving works.
+    const std::string& NotSavingReason() const;
     // Where an unreadable file was moved, if one was.
     const std::filesystem::path& MovedAside() const;
     const std::filesystem::path& Path() const;

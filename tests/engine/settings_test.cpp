@@ -248,15 +248,21 @@ TEST_F(SettingsTest, LargeLogMakesCheckpointDueUntilCheckpointed) {
     EXPECT_EQ(settings.GetInt("step"), -1);
 }
 
+// A commit hook that says no turns each COMMIT into a failure, as a disk refusing it would.
+int RefuseCommits(void* refusing) {
+    return *static_cast<bool*>(refusing) ? 1 : 0;
+}
+
 TEST_F(SettingsTest, FailedCommitIsLoggedOnceAndRetriedUntilItLands) {
     Settings settings(path);
     settings.SetInt("kept", 1);
     settings.Commit();
 
-    RawDb other(path);
-    other.Exec("BEGIN IMMEDIATE");  // another writer holds the file
-    settings.Commit();              // nothing pending: must not even try
+    bool refusing = true;
+    sqlite3_commit_hook(settings.ConnectionForTest(), &RefuseCommits, &refusing);
+    settings.Commit();  // nothing pending: must not even try
     EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(settings.NotSavingReason(), "");
 
     settings.SetInt("score", 10);
     settings.SetString("board", "xx");
@@ -264,17 +270,19 @@ TEST_F(SettingsTest, FailedCommitIsLoggedOnceAndRetriedUntilItLands) {
     EXPECT_EQ(Lines(LogLevel::Error), 1);
     EXPECT_TRUE(settings.HasPending());
     EXPECT_EQ(settings.GetInt("score"), 10);
+    EXPECT_NE(settings.NotSavingReason(), "");
 
     settings.SetInt("score", 11);  // later frames keep writing while it fails
     settings.Commit();
-    other.Exec("ROLLBACK");
+    refusing = false;
     settings.Commit();
     EXPECT_FALSE(settings.HasPending());
+    EXPECT_EQ(settings.NotSavingReason(), "");
     EXPECT_EQ(Lines(LogLevel::Error), 1);
     EXPECT_EQ(Lines(LogLevel::Info), 1);
 
     EXPECT_EQ(
-        other.Rows("SELECT key, value FROM settings ORDER BY key"),
+        RawDb::RowsOn(settings.ConnectionForTest(), "SELECT key, value FROM settings ORDER BY key"),
         (std::vector<std::vector<std::string>>{{"board", "xx"}, {"kept", "1"}, {"score", "11"}}));
 }
 
@@ -321,12 +329,6 @@ const Unreadable kUnreadable[] = {
      }},
     {"OtherTablesOnly",
      [](const fs::path& p) { MakeWithSql(p, "CREATE TABLE scores(player TEXT, points INT)"); }},
-    {"FutureSchemaVersion",
-     [](const fs::path& p) {
-         MakeWithSql(p,
-                     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
-                     "WITHOUT ROWID; PRAGMA user_version = 2");
-     }},
     {"DamagedPage",
      [](const fs::path& p) {
          MakeWithSql(p,
@@ -359,7 +361,6 @@ TEST_P(UnreadableFileTest, IsMovedAsideWithItsLogAndTheStoreStartsEmpty) {
         ASSERT_FALSE(moved.empty());
         EXPECT_EQ(moved.parent_path(), dir);
         EXPECT_TRUE(moved.filename().string().starts_with("settings.db.corrupt-"));
-        EXPECT_FALSE(settings.HasKey("k1"));
         settings.SetInt("fresh", 5);
     }
     EXPECT_EQ(ReadFile(moved), original);
@@ -367,7 +368,8 @@ TEST_P(UnreadableFileTest, IsMovedAsideWithItsLogAndTheStoreStartsEmpty) {
     // The index is rebuilt from the log by whoever opens it next, so only its place matters.
     EXPECT_TRUE(fs::exists(fs::path(moved) += "-shm"));
 
-    ASSERT_EQ(log.lines.size(), 1u);
+    ASSERT_GE(log.lines.size(), 1u);
+    EXPECT_EQ(Lines(LogLevel::Error), 1);
     EXPECT_EQ(log.lines[0].level, LogLevel::Error);
     EXPECT_TRUE(log.lines[0].text.starts_with("settings: " + path.string() + " is not"))
         << log.lines[0].text;
@@ -381,6 +383,42 @@ TEST_P(UnreadableFileTest, IsMovedAsideWithItsLogAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnreadableFileTest, ::testing::ValuesIn(kUnreadable),
                          [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsTest, DamagedFileIsReadRowByRowAndEveryReadableRowKept) {
+    MakeWithSql(path,
+                "PRAGMA page_size = 1024;"
+                "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+                "WITHOUT ROWID; PRAGMA user_version = 1;"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                "INSERT INTO settings SELECT printf('a-key-of-some-length-%03d', i), i * 7 "
+                "FROM n");
+    std::string bytes = ReadFile(path);
+    ASSERT_GT(bytes.size(), 12u * 1024u);
+    std::fill_n(bytes.begin() + 6 * 1024L, 1024, '\x5a');  // one leaf in the middle
+    WriteFile(path, bytes);
+
+    const auto keptRows = [](const Settings& settings) {
+        int kept = 0;
+        for (int i = 1; i <= 400; ++i) {
+            const std::string key = fmt::format("a-key-of-some-length-{:03}", i);
+            if (!settings.HasKey(key)) continue;
+            ++kept;
+            EXPECT_EQ(settings.GetInt(key), i * 7) << key;
+        }
+        return kept;
+    };
+    int kept = 0;
+    {
+        Settings settings(path);
+        ASSERT_FALSE(settings.MovedAside().empty());
+        kept = keptRows(settings);
+    }
+    EXPECT_GT(kept, 300) << "one damaged page took most of the rows with it";
+    EXPECT_LT(kept, 400);
+    const Settings reopened(path);  // and they are in the new file
+    EXPECT_TRUE(reopened.MovedAside().empty());
+    EXPECT_EQ(keptRows(reopened), kept);
+}
 
 TEST_F(SettingsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
     std::vector<fs::path> moved;

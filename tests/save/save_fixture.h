@@ -30,11 +30,11 @@ protected:
 
     engine::Settings& Settings() { return Rt().GetSettings(); }
 
-    // Everything committed to the file, read on a connection of the test's own.
+    // Everything committed to the file. The store holds its file alone, so this reads on the
+    // store's connection, which sees only what was committed.
     StoredKeys FileKeys() {
         StoredKeys keys;
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(dataDir.File("settings.db").c_str(), &db), SQLITE_OK);
+        sqlite3* db = Settings().ConnectionForTest();
         sqlite3_stmt* stmt = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr),
                   SQLITE_OK);
@@ -48,7 +48,6 @@ protected:
             }
         }
         sqlite3_finalize(stmt);
-        sqlite3_close(db);
         return keys;
     }
 

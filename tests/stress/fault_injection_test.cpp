@@ -114,9 +114,10 @@ TEST_P(FaultInjection, TheGameGoesOnSaysSoOnceAndLosesNothingCommitted) {
     disk.Heal();
 
     const bool writes = fault.op == FaultyVfs::Op::Write;
-    EXPECT_EQ(Logged(kCannotSave), writes ? 1 : 0);
-    const bool recovers = writes && (!fault.persistent || fault.healsBeforeQuit);
-    EXPECT_EQ(Logged(kWorksAgain), recovers ? 1 : 0);
+    // A single failed write is taken by the commit's own second try; only a lasting one shows.
+    const bool outage = writes && fault.persistent;
+    EXPECT_EQ(Logged(kCannotSave), outage ? 1 : 0);
+    EXPECT_EQ(Logged(kWorksAgain), outage && fault.healsBeforeQuit ? 1 : 0);
     // A write fault may or may not reach a checkpoint; a sync fault hits the first one.
     EXPECT_EQ(Logged(kCheckpointFailed), writes ? std::min(Logged(kCheckpointFailed), 1) : 1);
 

@@ -15,7 +15,7 @@ sqlite3_file* FaultyVfs::Real(sqlite3_file* file) {
     return reinterpret_cast<File*>(file)->real;
 }
 
-// Everything but writes and syncs goes straight to the default VFS's file.
+// Everything but reads, writes and syncs goes straight to the default VFS's file.
 const sqlite3_io_methods* FaultyVfs::Methods() {
     using F = sqlite3_file;
     static sqlite3_io_methods methods = [] {
@@ -27,9 +27,7 @@ const sqlite3_io_methods* FaultyVfs::Methods() {
             sqlite3_file* real = Real(f);
             return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
         };
-        m.xRead = [](F* f, void* data, int amount, sqlite3_int64 offset) {
-            return Real(f)->pMethods->xRead(Real(f), data, amount, offset);
-        };
+        m.xRead = &FaultyVfs::Read;
         m.xTruncate = [](F* f, sqlite3_int64 size) {
             return Real(f)->pMethods->xTruncate(Real(f), size);
         };
@@ -132,9 +130,17 @@ int FaultyVfs::Open(sqlite3_vfs* v, const char* n, sqlite3_file* file, int flags
     ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
     ours->real->pMethods = nullptr;
     ours->owner = &Owner(v);
+    file->pMethods = nullptr;
+    if (const int refused = Owner(v).Next(Op::Open); refused != SQLITE_OK) return refused;
     const int rc = Base(v)->xOpen(Base(v), n, ours->real, flags, outFlags);
     file->pMethods = ours->real->pMethods ? Methods() : nullptr;
     return rc;
+}
+
+int FaultyVfs::Read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+    auto* ours = reinterpret_cast<File*>(file);
+    if (const int rc = ours->owner->Next(Op::Read); rc != SQLITE_OK) return rc;
+    return ours->real->pMethods->xRead(ours->real, data, amount, offset);
 }
 
 int FaultyVfs::Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {

@@ -1,7 +1,7 @@
 #pragma once
-// A SQLite VFS that wraps the default one and fails a chosen write or sync of the files it opens:
-// once, or from then on until healed. Registered as the default while alive, so the settings
-// store opened meanwhile goes through it.
+// A SQLite VFS that wraps the default one and fails a chosen open, read, write or sync of the
+// files it opens: once, or from then on until healed. Registered as the default while alive, so the
+// settings store opened meanwhile goes through it.
 
 #include <sqlite3.h>
 
@@ -11,7 +11,7 @@ namespace stress {
 
 class FaultyVfs {
 public:
-    enum class Op { Write, Sync };
+    enum class Op { Open, Read, Write, Sync };
 
     FaultyVfs();
     ~FaultyVfs();
@@ -33,6 +33,7 @@ private:
     static const sqlite3_io_methods* Methods();
     static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags,
                     int* outFlags);
+    static int Read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset);
     static int Write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset);
     static int Sync(sqlite3_file* file, int flags);
     // The call's error code, or SQLITE_OK to let it through.

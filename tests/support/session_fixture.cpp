@@ -64,18 +64,10 @@ engine::JsonValue SessionTest::State() {
     return GameStateSnapshot(Rt());
 }
 
-std::vector<std::pair<std::string, std::string>> SessionTest::StoredKeys() {
-    Rt().GetSettings().Commit();
-    return ReadStoredKeys(dataDir.File("settings.db"));
-}
+namespace {
 
-std::vector<std::pair<std::string, std::string>> ReadStoredKeys(const std::string& path) {
+std::vector<std::pair<std::string, std::string>> KeysOn(sqlite3* db) {
     std::vector<std::pair<std::string, std::string>> keys;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return keys;
-    }
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT key, value FROM settings ORDER BY key", -1, &stmt, nullptr);
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
@@ -83,6 +75,26 @@ std::vector<std::pair<std::string, std::string>> ReadStoredKeys(const std::strin
                           reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
     }
     sqlite3_finalize(stmt);
+    return keys;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> SessionTest::StoredKeys() {
+    Rt().GetSettings().Commit();
+    // The store holds its file alone: read on its own connection.
+    sqlite3* db = Rt().GetSettings().ConnectionForTest();
+    if (!db) return {};
+    return KeysOn(db);
+}
+
+std::vector<std::pair<std::string, std::string>> ReadStoredKeys(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    auto keys = KeysOn(db);
     sqlite3_close(db);
     return keys;
 }
