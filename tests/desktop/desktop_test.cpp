@@ -42,10 +42,20 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// A running game holds its store alone, so this reads a copy of the file and its log, as a
+// restart would find them.
 std::map<std::string, std::string> StoredValues(const fs::path& db) {
     std::map<std::string, std::string> values;
+    const fs::path copy = fs::path(db) += ".look";
+    std::error_code ec;
+    for (const char* part : {"", "-wal", "-shm"}) {
+        fs::remove(fs::path(copy) += part, ec);
+        if (std::string_view(part) != "-shm" && fs::exists(fs::path(db) += part, ec)) {
+            fs::copy_file(fs::path(db) += part, fs::path(copy) += part, ec);
+        }
+    }
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(copy.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(handle, "SELECT key, value FROM settings", -1, &stmt, nullptr);
         while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
