@@ -12,6 +12,7 @@
 #include "app/session.h"
 #ifdef STACKFALL_HAS_WINDOW
 #include "app/window_runner.h"
+#include "platform/sdl/message_box.h"
 #include "platform/sdl/screenshot.h"
 #endif
 
@@ -62,6 +63,12 @@ int RunGame(GameRunRequest request, const std::string& program) {
         window.window.fullscreen = request.fullscreen;
         try {
             return RunWindow(window);
+        } catch (const AlreadyOpenError& e) {
+            // Its window is up already; this one only says so.
+            std::string message = e.what();
+            message[0] = 'T';
+            platform::sdl::TellPlayer(program, message + ".");
+            return 0;
         } catch (const SessionError& e) {
             return fail(2, e.what());
         } catch (const std::runtime_error& e) {

@@ -77,6 +77,11 @@ Session::Session(const SessionOptions& options)
         throw SessionError(fmt::format("cannot use the data dir {}: {}", dataDir.string(),
                                        ec ? ec.message() : "not a directory"));
     }
+    instanceLock = engine::InstanceLock::TryAcquire(dataDir);
+    if (!instanceLock) {
+        throw AlreadyOpenError(
+            fmt::format("the game is already open with the data dir {}", dataDir.string()));
+    }
     engine::Log::OpenFile((dataDir / "log.txt").string());
     seed = options.seed ? *options.seed : engine::Random::EntropySeed();
     engine::Random::Seed(seed);

@@ -15,6 +15,7 @@
 #include "app/scene_builder.h"
 #include "app/scene_settings.h"
 #include "app/sound_bank.h"
+#include "engine/instance_lock.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"
 #include "replay/replay_recorder.h"
@@ -48,6 +49,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another run of the game holds the data folder; nothing of it was touched.
+class AlreadyOpenError : public SessionError {
+public:
+    using SessionError::SessionError;
+};
+
 class Session {
 public:
     explicit Session(const SessionOptions& options);
@@ -72,6 +79,8 @@ private:
     // What makes the scene of that name; throws SessionError for a scene the game has not.
     std::function<void(engine::Runtime&)> SceneBuilder(const std::string& name);
 
+    // First, so that it is let go last: nothing of the folder is used once it is.
+    std::unique_ptr<engine::InstanceLock> instanceLock;
     std::filesystem::path dataDir;
     uint64_t seed = 0;
     SceneSettings settings;
