@@ -23,6 +23,7 @@
 #include "ui/options_panel.h"
 #include "ui/play_feedback.h"
 #include "ui/sound_parts.h"
+#include "ui/touch_gestures.h"
 #include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
 
@@ -69,6 +70,7 @@ private:
     std::pair<engine::Text*, engine::Text*> NumberColumns(const std::string& name,
                                                           SceneObject* card, float y);
     void BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName);
+    void BuildBoardTouch(SceneObject* ingame);
     ControlAudio* SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
                               bool music);
 
@@ -397,6 +399,23 @@ void Builder::BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::
     feedback->levelName = levelName;
 }
 
+void Builder::BuildBoardTouch(SceneObject* ingame) {
+    // Over the board, after the effects so that an effect never takes a finger meant for it.
+    const float canvasPerWorld = 960.0f / (2 * settings.cameraOrthographicSize);
+    const float cell = settings.lengthOfBox * canvasPerWorld;
+    const Vec2 centre = settings.firstPos + Vec2{settings.lengthOfBox * (kBoardWidth - 1) / 2,
+                                                 settings.lengthOfBox * (kBoardHeight - 1) / 2};
+    SceneObject* o = Object(controls::kBoardTouch, ingame,
+                            {centre.x * canvasPerWorld, centre.y * canvasPerWorld});
+    auto* area = o->AddComponent<engine::TouchArea>();
+    area->size = {cell * kBoardWidth, cell * kBoardHeight};
+    auto* gestures = o->AddComponent<TouchGestures>();
+    gestures->cellSize = cell;
+    area->onTouch = [gestures](engine::TouchArea::Phase phase, Vec2 at) {
+        gestures->Touch(phase, at);
+    };
+}
+
 void Builder::BuildIngame(SceneObject* canvas) {
     SceneObject* ingame = Object("IngameMenu", canvas);
     ingameObject = ingame;
@@ -434,6 +453,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
         Label("level-name", levelPanel, "", {202, -108}, {150, 28}, 16, kMuted, true);
 
     BuildEffects(ingame, modeName, levelName);
+    BuildBoardTouch(ingame);
 
     Label("next-label", ingame, "NEXT", {202, 350}, {130, 30}, 20, kMuted, true);
     Label("hold-label", ingame, "HOLD", {202, 185}, {130, 30}, 20, kMuted, true);

@@ -42,6 +42,7 @@ inline constexpr const char* kNextLevel = "next-level";
 inline constexpr const char* kLevels = "levels";
 inline constexpr const char* kKeepPlaying = "keep-playing";
 inline constexpr const char* kOptions = "options";
+inline constexpr const char* kBoardTouch = "board-touch";
 inline constexpr const char* kOptionsDone = "options-done";
 inline constexpr const char* kOptionSound = "option-sound";
 inline constexpr const char* kOptionMusic = "option-music";

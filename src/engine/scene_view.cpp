@@ -15,6 +15,7 @@ SceneView::SceneView() {
     items.reserve(1024);
     clips.reserve(8);
     lists.reserve(4);
+    touches.reserve(2);
     canvases.reserve(4);
 }
 
@@ -36,6 +37,7 @@ void SceneView::Build(engine::Runtime& runtime, bool withWorld) {
     items.clear();
     clips.clear();
     lists.clear();
+    touches.clear();
     canvases.clear();
     topModal = -1;
     sequence = 0;
@@ -120,6 +122,9 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
             button = b;
         } else if (auto* l = dynamic_cast<engine::ScrollList*>(c.get())) {
             list = l;
+        } else if (auto* area = dynamic_cast<engine::TouchArea*>(c.get())) {
+            touches.push_back(
+                {area, CanvasRect(position, area->size), clip, static_cast<int>(items.size())});
         }
     }
     if (button) {
@@ -191,6 +196,19 @@ engine::Button* SceneView::ButtonAt(float x, float y) const {
 engine::ScrollList* SceneView::ScrollListAt(float x, float y) const {
     for (auto it = lists.rbegin(); it != lists.rend(); ++it) {
         if (it->index > topModal && it->rect.Contains(x, y)) return it->list;
+    }
+    return nullptr;
+}
+
+engine::TouchArea* SceneView::TouchAreaAt(float x, float y) const {
+    for (auto it = touches.rbegin(); it != touches.rend(); ++it) {
+        if (it->index <= topModal || !it->rect.Contains(x, y)) continue;
+        if (it->clip >= 0 && !clips[static_cast<size_t>(it->clip)].Contains(x, y)) continue;
+        for (size_t i = static_cast<size_t>(it->index); i < items.size(); ++i) {
+            const ViewItem& item = items[i];
+            if (item.kind != ViewItem::Kind::Text && Visible(item, x, y)) return nullptr;
+        }
+        return it->area;
     }
     return nullptr;
 }

@@ -63,6 +63,12 @@ public:
     // something that covers the buttons beneath it.
     engine::Button* ButtonAt(float x, float y) const;
     engine::ScrollList* ScrollListAt(float x, float y) const;
+    // The touch area under the point, unless something drawn above it is there too.
+    engine::TouchArea* TouchAreaAt(float x, float y) const;
+    // Canvas pixels (origin at the centre, y up) of a logical point.
+    engine::Vec2 CanvasPoint(float x, float y) const {
+        return {(x - width / 2) / canvasScale, (height / 2 - y) / canvasScale};
+    }
     // The one scroll list on screen, for a wheel turned anywhere.
     engine::ScrollList* OnlyScrollList() const;
     // The list on screen whose cells include `cell`, or null.
@@ -89,6 +95,13 @@ private:
     std::vector<ViewItem> items;
     std::vector<Rect> clips;
     std::vector<ListArea> lists;
+    struct TouchItem {
+        engine::TouchArea* area;
+        Rect rect;
+        int clip;
+        int index;  // items from here on are drawn above it
+    };
+    std::vector<TouchItem> touches;
     std::vector<engine::Transform*> canvases;
     int worldCount = 0;
     int topModal = -1;

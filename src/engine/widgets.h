@@ -122,6 +122,18 @@ private:
     bool held = false;
 };
 
+// A surface that follows one finger (or the mouse) from down to up, for gestures. Points are
+// canvas pixels, origin at the canvas centre, y up. A button or picture above it keeps its
+// touches, and an open menu covers it.
+class TouchArea : public Widget {
+public:
+    enum class Phase { Down, Move, Up, Cancel };  // Cancel: the touch ended without lifting
+    std::function<void(Phase, Vec2)> onTouch;
+    void Touch(Phase phase, Vec2 at) {
+        if (onTouch) onTouch(phase, at);
+    }
+};
+
 class Animator : public Component {
 public:
     void SetTrigger(std::string_view name);

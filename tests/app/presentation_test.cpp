@@ -323,4 +323,88 @@ TEST_F(PresentationTest, RepeatDelayHoldsBackOnlyTheRepeatOfAHeldMove) {
     EXPECT_EQ(GameOptions::instance->RepeatDelayMs(), options::kRepeatDelayMaxMs);
 }
 
+class GestureTest : public PresentationTest {
+protected:
+    using Phase = engine::TouchArea::Phase;
+    // A Level game on an empty board whose first piece is an L, gestures on or off.
+    void Start(bool gestures) {
+        LaunchLevels({MakeLevel("open", {}, {MissonType::Line, 5})});
+        GameOptions::instance->SetGestures(gestures);
+        Click("mode-level");
+        Act("level 1");
+        Game().nextType = PieceType::L;
+        WaitForPiece();
+        const engine::SceneObject* area = Rt().Find("board-touch");
+        centre = area->GetTransform().Position();
+        cell = area->GetComponent<engine::TouchArea>()->size.x / kBoardWidth;
+    }
+    // A finger at canvas point `at` (the headless screen is the 540 x 960 canvas).
+    void Finger(Phase phase, engine::Vec2 at) {
+        Backend().Touch(phase, 270 + at.x, 480 - at.y);
+        Frames(1);
+    }
+    std::vector<Location> Cells() {
+        std::vector<Location> cells;
+        for (const ControlBox* b : Game().currentBox) cells.push_back(b->location);
+        return cells;
+    }
+    engine::Vec2 Centre(float dx = 0, float dy = 0) const {
+        return {centre.x + dx * cell, centre.y + dy * cell};
+    }
+    engine::Vec3 centre{};
+    float cell = 0;
+};
+
+TEST_F(GestureTest, TapOnTheBoardTurnsThePieceOnlyWithGesturesOn) {
+    for (const bool on : {false, true}) {
+        Start(on);
+        const auto before = Cells();
+        Finger(Phase::Down, Centre());
+        Finger(Phase::Move, Centre(0.2f, 0.1f));  // a finger is never quite still
+        Finger(Phase::Up, Centre(0.2f, 0.1f));
+        EXPECT_EQ(Cells() != before, on) << (on ? "on" : "off");
+        Quit();
+    }
+}
+
+TEST_F(GestureTest, SidewaysDragMovesAColumnPerCellAndNeverFallsFast) {
+    Start(true);
+    const int x = Game().rotatePivot.x;
+    const int y = Game().rotatePivot.y;
+    Finger(Phase::Down, Centre());
+    // Right by two and a half cells, wandering down by one on the way: still sideways.
+    for (int i = 1; i <= 10; ++i) {
+        Finger(Phase::Move, Centre(0.25f * static_cast<float>(i), -0.1f * static_cast<float>(i)));
+    }
+    EXPECT_EQ(Game().rotatePivot.x, x + 2);
+    Finger(Phase::Move, Centre(-1.2f, -3.0f));  // back left of where it began
+    EXPECT_EQ(Game().rotatePivot.x, x - 1);
+    Finger(Phase::Up, Centre(-1.2f, -3.0f));
+    EXPECT_GE(Game().rotatePivot.y, y - 1);  // at most the one plain fall step of this time
+}
+
+TEST_F(GestureTest, DownwardDragFallsFastUntilTheFingerLifts) {
+    Start(true);
+    const int y = Game().rotatePivot.y;
+    Finger(Phase::Down, Centre());
+    Finger(Phase::Move, Centre(0.1f, -1.0f));
+    Seconds(0.3);
+    const int fallen = y - Game().rotatePivot.y;
+    EXPECT_GE(fallen, 4);  // fast steps, 0.05 s each
+    Finger(Phase::Up, Centre(0.1f, -1.0f));
+    Seconds(0.4);
+    EXPECT_LE(y - Game().rotatePivot.y, fallen + 2);  // back at the plain interval
+    EXPECT_EQ(Game().rotatePivot.x, 4);
+}
+
+TEST_F(GestureTest, AnOpenMenuTakesTheTouchInstead) {
+    Start(true);
+    Click("pause");
+    const auto before = Cells();
+    Finger(Phase::Down, Centre());
+    Finger(Phase::Up, Centre());
+    EXPECT_EQ(Cells(), before);
+    EXPECT_TRUE(State()["visible"]["pauseMenu"]);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/scene_builder.h"
 #include "game/control_game.h"
 #include "screen_fixture.h"
+#include "ui/game_options.h"
 #include "ui/ui_ingame.h"
 
 namespace platform_tests {
@@ -277,6 +278,35 @@ TEST_F(InputTest, TwoFingersHoldAMoveAndRotateTogether) {
     Finger(SDL_FINGERUP, 1, left.x / 540, left.y / 960);
     Step();
     EXPECT_FALSE(Backend().FindOnScreen("left")->IsHeld());
+}
+
+TEST_F(InputTest, FingerDraggedOnTheBoardMovesThePieceAndATapTurnsIt) {
+    Playing();
+    GameOptions::instance->SetGestures(true);
+    const engine::SceneObject* board = SessionTest::Rt().Find("board-touch");
+    const float cell = board->GetComponent<engine::TouchArea>()->size.x / kBoardWidth;
+    const engine::Vec3 c = board->GetTransform().Position();
+    // Canvas pixels to the window's 0..1 finger coordinates.
+    auto at = [](float x, float y) { return std::pair{(270 + x) / 540, (480 - y) / 960}; };
+    const int left = Leftmost();
+    auto [x0, y0] = at(c.x, c.y);
+    Finger(SDL_FINGERDOWN, 3, x0, y0);
+    for (int i = 1; i <= 5; ++i) {
+        auto [x, y] = at(c.x + 0.5f * cell * static_cast<float>(i), c.y);
+        Finger(SDL_FINGERMOTION, 3, x, y);
+    }
+    auto [x1, y1] = at(c.x + 2.5f * cell, c.y);
+    Finger(SDL_FINGERUP, 3, x1, y1);
+    Step();
+    EXPECT_EQ(Leftmost(), left + 2);
+
+    const auto before = Cells();
+    Finger(SDL_FINGERDOWN, 4, x0, y0);
+    Finger(SDL_FINGERUP, 4, x0, y0);
+    Step();
+    if (ControlGame::instance->currentType != PieceType::Square) {
+        EXPECT_NE(Cells(), before);
+    }
 }
 
 class LevelListInputTest : public ScreenTest {

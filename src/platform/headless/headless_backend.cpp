@@ -131,6 +131,24 @@ void HeadlessBackend::Queue(Kind kind, std::string_view control) {
     });
 }
 
+void HeadlessBackend::Touch(engine::TouchArea::Phase phase, float x, float y) {
+    Post([this, phase, x, y] {
+        engine::SceneView view;
+        view.Build(runtime, false);
+        if (phase == engine::TouchArea::Phase::Down) {
+            touching = view.ButtonAt(x, y) ? nullptr : view.TouchAreaAt(x, y);
+            touchingObject = touching ? &touching->Object() : nullptr;
+        }
+        const bool alive = touching && runtime.Contains(touchingObject) &&
+                           touchingObject->GetComponent<engine::TouchArea>() == touching;
+        if (alive) touching->Touch(phase, view.CanvasPoint(x, y));
+        if (phase == engine::TouchArea::Phase::Up || phase == engine::TouchArea::Phase::Cancel) {
+            touching = nullptr;
+            touchingObject = nullptr;
+        }
+    });
+}
+
 void HeadlessBackend::Click(std::string_view control) {
     Queue(Kind::Click, control);
 }

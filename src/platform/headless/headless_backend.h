@@ -39,6 +39,9 @@ public:
     void Press(std::string_view control);
     void Release(std::string_view control);
     void Post(std::function<void()> action);
+    // A finger at logical pixel (x, y) of the screen, delivered at the next frame's event step
+    // to the touch area under it, as the window's input would.
+    void Touch(engine::TouchArea::Phase phase, float x, float y);
     // The button of that name if it is on screen now.
     engine::Button* FindOnScreen(std::string_view control) const;
 
@@ -72,6 +75,8 @@ private:
         engine::SceneObject* object;  // to tell the button is still the one pressed
     };
     std::vector<HeldControl> held;
+    engine::TouchArea* touching = nullptr;  // the area the finger went down on
+    engine::SceneObject* touchingObject = nullptr;
 };
 
 }  // namespace platform::headless

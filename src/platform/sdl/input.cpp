@@ -67,14 +67,31 @@ void Input::PointerDown(Pointer& p, engine::Runtime& runtime, float x, float y) 
     p.pressed = v.ButtonAt(x, y);
     p.pressedObject = p.pressed ? &p.pressed->Object() : nullptr;
     runtime.GetFocus().Hide();
+    p.touch = p.pressed || p.list ? nullptr : v.TouchAreaAt(x, y);
+    p.touchObject = p.touch ? &p.touch->Object() : nullptr;
     if (p.pressed) {
         p.pressed->Press();
         Changed();
     }
+    if (p.touch) {
+        p.touch->Touch(engine::TouchArea::Phase::Down, v.CanvasPoint(x, y));
+        Changed();
+    }
 }
 
-void Input::PointerMove(Pointer& p, engine::Runtime& runtime, float y) {
-    if (!p.down || !p.list) return;
+engine::TouchArea* Input::Touching(engine::Runtime& runtime, const Pointer& p) const {
+    if (!p.touch || !runtime.Contains(p.touchObject)) return nullptr;
+    return p.touchObject->GetComponent<engine::TouchArea>() == p.touch ? p.touch : nullptr;
+}
+
+void Input::PointerMove(Pointer& p, engine::Runtime& runtime, float x, float y) {
+    if (!p.down) return;
+    if (engine::TouchArea* area = Touching(runtime, p)) {
+        area->Touch(engine::TouchArea::Phase::Move, View(runtime).CanvasPoint(x, y));
+        Changed();
+        return;
+    }
+    if (!p.list) return;
     if (!p.dragging) {
         if (std::abs(y - p.startY) < kDragStart) return;
         p.dragging = true;
@@ -95,6 +112,12 @@ void Input::PointerMove(Pointer& p, engine::Runtime& runtime, float y) {
 void Input::PointerUp(Pointer& p, engine::Runtime& runtime, float x, float y) {
     if (!p.down) return;
     p.down = false;
+    if (engine::TouchArea* area = Touching(runtime, p)) {
+        area->Touch(engine::TouchArea::Phase::Up, View(runtime).CanvasPoint(x, y));
+        Changed();
+    }
+    p.touch = nullptr;
+    p.touchObject = nullptr;
     if (Alive(runtime, p.pressed, p.pressedObject)) {
         engine::Button* under = View(runtime).ButtonAt(x, y);
         engine::Button* pressed = p.pressed;
@@ -195,6 +218,9 @@ void Input::HoldUp(engine::Runtime& runtime, Held which) {
 void Input::ReleaseAll(engine::Runtime& runtime) {
     for (Pointer& p : pointers) {
         if (p.down && Alive(runtime, p.pressed, p.pressedObject)) p.pressed->Release();
+        if (engine::TouchArea* area = p.down ? Touching(runtime, p) : nullptr) {
+            area->Touch(engine::TouchArea::Phase::Cancel, {});
+        }
         p = Pointer{};
     }
     for (int i = 0; i < HeldCount; ++i) HoldUp(runtime, static_cast<Held>(i));
@@ -222,7 +248,7 @@ bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
             mouseX = static_cast<float>(e.motion.x);
             mouseY = static_cast<float>(e.motion.y);
-            PointerMove(pointers[0], runtime, mouseY);
+            PointerMove(pointers[0], runtime, mouseX, mouseY);
             return true;
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
@@ -240,7 +266,7 @@ bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
             if (e.type == SDL_FINGERDOWN) {
                 PointerDown(*p, runtime, at.x, at.y);
             } else if (e.type == SDL_FINGERMOTION) {
-                PointerMove(*p, runtime, at.y);
+                PointerMove(*p, runtime, at.x, at.y);
             } else {
                 PointerUp(*p, runtime, at.x, at.y);
             }

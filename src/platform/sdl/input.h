@@ -60,6 +60,8 @@ private:
         engine::SceneObject* pressedObject = nullptr;
         engine::ScrollList* list = nullptr;
         engine::SceneObject* listObject = nullptr;
+        engine::TouchArea* touch = nullptr;  // a gesture surface following this pointer
+        engine::SceneObject* touchObject = nullptr;
         float startY = 0;
         float lastY = 0;
         bool dragging = false;
@@ -75,7 +77,9 @@ private:
     bool Alive(engine::Runtime& runtime, engine::Button* button, engine::SceneObject* object) const;
     Pointer* PointerFor(bool mouse, SDL_FingerID finger, bool create);
     void PointerDown(Pointer& p, engine::Runtime& runtime, float x, float y);
-    void PointerMove(Pointer& p, engine::Runtime& runtime, float y);
+    void PointerMove(Pointer& p, engine::Runtime& runtime, float x, float y);
+    // The pointer's touch area if it is still in the scene.
+    engine::TouchArea* Touching(engine::Runtime& runtime, const Pointer& p) const;
     void PointerUp(Pointer& p, engine::Runtime& runtime, float x, float y);
     void Wheel(engine::Runtime& runtime, float amount);
     void ClickNamed(engine::Runtime& runtime, const char* name);
