@@ -78,7 +78,9 @@ void BuildAdTestScene(engine::Runtime& runtime, const SceneSettings& settings,
     b.Button(ad_test::kTestHideBanner, canvas, {125, -245}, "Hide banner",
              [shows] { shows->HideBanner(); });
 
-    // No way back: the game's controller is kept across scenes but its board is not, so the
-    // main scene cannot be built a second time under it. The bottom 50 pixels stay free for the
-    // banner.
+    // Back to a new main scene, where the kept controller and stores take up the game where it
+    // was. The bottom 50 pixels stay free for the banner.
+    b.Button(controls::kBack, canvas, {0, -330}, "Back", [back = services.backToMain] {
+        if (back) back();
+    });
 }

@@ -644,9 +644,10 @@ void Builder::Build() {
     // up rather than hidden by the display's own answer to the revival.
     BuildCanvas();
     BuildController();
-    // The controller may be the one kept from an earlier main scene: it meets this scene's
-    // display, and lets go of it when the display goes with its scene.
+    // The controller may be the one kept from an earlier main scene: it takes this scene's
+    // parts, meets its display, and lets go of them when they go with the scene.
     if (ControlGame* game = ControlGame::instance) {
+        if (game != controller) game->EnterScene(*controller);
         game->SetDisplay(display);
         game->SetAdGate(services.adGate);
     }

@@ -2,6 +2,7 @@
 // Builds the main scene: every component, widget, pool and button, each button wired to the
 // operation it names.
 
+#include <functional>
 #include <vector>
 
 #include "app/scene_settings.h"
@@ -25,6 +26,8 @@ struct SceneServices {
     const SoundBank* sounds = nullptr;
     PlayLog* playLog = nullptr;  // records the games played; none in a replay
     std::vector<LevelInfo> levels;
+    // Leaves the scene on screen for a new main scene (the ad test scene's Back).
+    std::function<void()> backToMain;
 };
 
 // Canvas names of the controls, as scripts and tests press them.

@@ -15,6 +15,7 @@
 #include "app/scene_builder.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "game/control_game.h"
 #include "levels/level_assets.h"
 
 namespace {
@@ -129,6 +130,7 @@ Session::Session(const SessionOptions& options)
         services.playLog = recorder.get();
     }
     services.levels = std::move(levels);
+    services.backToMain = [this] { runtime->LoadScene("main", SceneBuilder("main")); };
     BuildMainScene(*runtime, settings, services);
     if (options.startLevel > 0 && options.scene == "main") {
         runtime->CreateObject("LevelOpener")->AddComponent<LevelOpener>()->level =
@@ -140,11 +142,18 @@ Session::Session(const SessionOptions& options)
 }
 
 std::function<void(engine::Runtime&)> Session::SceneBuilder(const std::string& name) {
+    // The controller, kept across scenes, first lets go of the scene that is going.
     if (name == "main") {
-        return [this](engine::Runtime& rt) { BuildMainScene(rt, settings, services); };
+        return [this](engine::Runtime& rt) {
+            if (ControlGame::instance) ControlGame::instance->LeaveScene();
+            BuildMainScene(rt, settings, services);
+        };
     }
     if (name == ad_test::kScene) {
-        return [this](engine::Runtime& rt) { BuildAdTestScene(rt, settings, services); };
+        return [this](engine::Runtime& rt) {
+            if (ControlGame::instance) ControlGame::instance->LeaveScene();
+            BuildAdTestScene(rt, settings, services);
+        };
     }
     throw SessionError(fmt::format("unknown scene '{}' (main or {})", name, ad_test::kScene));
 }

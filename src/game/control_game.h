@@ -181,6 +181,16 @@ public:
     void UpdateNextCurrentManager();
     void UpdateCurrentPieceManager(GameManager& s);
 
+    // --- scene changes: the controller outlives the scene it plays in ---
+    // Its scene is going: every pointer into it (the board's cells, the templates, the board and
+    // backdrop objects, the display) is dropped and every routine, which would touch those
+    // cells, ends. The game in progress stays in its store; choosing its mode resumes it.
+    void LeaveScene();
+    // A new main scene was built around this kept controller. `fresh` is that scene's own
+    // controller, on its way out as a second instance; this one takes its scene settings, and
+    // after the scene's first frame registers on the scene's event bus and fits its board.
+    void EnterScene(const ControlGame& fresh);
+
     // --- what the game shows and which ads it asks for ---
     // The display lives in the main scene and the controller across scenes: the scene builder
     // connects each new display, and the display disconnects itself when its scene goes. The ad
@@ -214,6 +224,9 @@ private:
     void DecreaseColorMission(BoxColor color);
     // The saved game of the mode in play; null in Level mode.
     GameManager* SavedGame() const;
+    void RegisterCallbacks();
+    void FitToScreen();
+    engine::Routine JoinScene();
     void StartLevelGame();
     void StartSavedGame(GameManager& store);
     bool RefuseStart(const std::string& why);

@@ -103,6 +103,11 @@ void ControlGame::OnDestroyed() {
 }
 
 void ControlGame::OnStart() {
+    RegisterCallbacks();
+    FitToScreen();
+}
+
+void ControlGame::RegisterCallbacks() {
     using Observer::Callback;
     using Observer::EventDispatcherExtension;
     const std::pair<EventID, Callback> callbacks[] = {
@@ -119,7 +124,9 @@ void ControlGame::OnStart() {
     for (const auto& [id, callback] : callbacks) {
         EventDispatcherExtension::RegisterListener(this, id, callback);
     }
+}
 
+void ControlGame::FitToScreen() {
     // Fit the backdrop to the screen, stretched if need be, and the board inside it.
     const engine::Screen& screen = GetRuntime().GetApp().screen;
     const float worldH = engine::Camera::main ? 2 * engine::Camera::main->orthographicSize : 10.0f;
@@ -143,6 +150,41 @@ void ControlGame::OnStart() {
     }
     lengthOfBox *= k;
     firstPos = firstPos * k;
+}
+
+void ControlGame::LeaveScene() {
+    StopAllRoutines();
+    ClearBoard();
+    oldLocation.clear();
+    box.fill(nullptr);
+    audio = nullptr;
+    background = nullptr;
+    playField = nullptr;
+    display = nullptr;
+}
+
+void ControlGame::EnterScene(const ControlGame& fresh) {
+    LeaveScene();
+    box = fresh.box;
+    win = fresh.win;
+    lost = fresh.lost;
+    gameOver = fresh.gameOver;
+    destroyRow = fresh.destroyRow;
+    rotate = fresh.rotate;
+    down = fresh.down;
+    audio = fresh.audio;
+    background = fresh.background;
+    playField = fresh.playField;
+    firstPos = fresh.firstPos;
+    lengthOfBox = fresh.lengthOfBox;
+    StartRoutine(JoinScene());
+}
+
+engine::Routine ControlGame::JoinScene() {
+    // After the scene's display has registered in its first frame, as at the first start.
+    co_await engine::WaitFrame{};
+    RegisterCallbacks();
+    FitToScreen();
 }
 
 void ControlGame::ClearBoard() {
@@ -308,6 +350,8 @@ void ControlGame::StartLevelGame() {
 }
 
 void ControlGame::SpawnAudio(const engine::AudioClip* clip) {
+    // Between scenes there is no sound pool to play from.
+    if (!audio || !SoundPool::Pool) return;
     engine::SceneObject* object = SoundPool::Pool->Spawn(*audio);
     if (auto* source = object->GetComponent<engine::AudioSource>()) {
         source->clip = clip;

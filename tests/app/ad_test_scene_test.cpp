@@ -88,6 +88,45 @@ TEST_F(AdTestScene, DrivesEveryKindOfAdOfTheSimulatedNetwork) {
     EXPECT_EQ(log.Count("reward"), 1);
 }
 
+TEST_F(AdTestScene, BackReturnsToAMainSceneThatResumesAndPlaysTheKeptGame) {
+    SessionOptions o;
+    o.ads = "none";
+    o.seed = 5;
+    o.levels =
+        std::vector<LevelInfo>{testing_support::MakeLevel("first", {}, {MissonType::Score, 8})};
+    Launch(o);
+    Click("mode-classic");
+    Press("down");
+    Seconds(4);
+    Release("down");
+    const engine::JsonValue played = State();
+    ASSERT_GT(played["score"].get<int>(), 0);
+    Quit();
+
+    o.scene = ad_test::kScene;
+    Launch(o);
+    Frames(1);
+    ASSERT_EQ(Rt().SceneName(), ad_test::kScene);
+    Click("back");
+    Frames(2);
+    ASSERT_EQ(Rt().SceneName(), "main");
+    EXPECT_TRUE(State()["visible"]["modePanel"].get<bool>());
+
+    Click("mode-classic");
+    const engine::JsonValue resumed = State();
+    EXPECT_EQ(resumed["score"], played["score"]);
+    EXPECT_EQ(resumed["board"], played["board"]);
+    EXPECT_TRUE(resumed["visible"]["playField"].get<bool>());
+    // The kept controller plays on in the new scene: its pieces land, and its loss reaches the
+    // new scene's event bus and display.
+    Press("down");
+    for (int i = 0; i < 120 * 60 && !State()["visible"]["lostMenu"].get<bool>(); ++i) Frames(1);
+    Release("down");
+    EXPECT_GT(State()["score"].get<int>(), played["score"].get<int>());
+    EXPECT_TRUE(State()["visible"]["lostMenu"].get<bool>());
+    EXPECT_EQ(Rt().GetClock().TimeScale(), 0);
+}
+
 TEST_F(AdTestScene, UnknownSceneIsRefusedBeforeAnythingIsOpened) {
     SessionOptions o;
     o.scene = "nowhere";
