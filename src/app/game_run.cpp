@@ -30,6 +30,21 @@ int RunReplay(const GameRunRequest& request, Fail fail) {
     } catch (const ReplayError& e) {
         return fail(2, e.what());
     }
+#ifdef STACKFALL_HAS_WINDOW
+    if (!request.headless) {
+        WindowRunOptions window;
+        window.session = request.run.session;
+        window.session.withSoundSamples = true;
+        window.window.fullscreen = request.fullscreen;
+        try {
+            return RunWindowReplay(replay.replay, window);
+        } catch (const SessionError& e) {
+            return fail(2, e.what());
+        } catch (const std::runtime_error& e) {
+            return fail(1, e.what());
+        }
+    }
+#endif
     replay.frameDt = request.run.frameDt;
     replay.stateOut = request.run.stateOut;
     replay.beforeQuit = request.run.beforeQuit;
@@ -49,8 +64,18 @@ int RunGame(GameRunRequest request, const std::string& program) {
         fmt::print(stderr, "{}: {}\n", program, what);
         return code;
     };
-    if (!request.replayPath.empty() && !request.headless) {
-        return fail(2, "--replay plays headless for now: add --headless");
+    if (!request.replayPath.empty()) {
+        if (!request.headless && !request.screenshot.empty()) {
+            return fail(2, "--screenshot draws the end of a --headless run");
+        }
+#ifdef STACKFALL_HAS_WINDOW
+        if (!request.screenshot.empty()) {
+            request.run.beforeQuit = [screenshot = request.screenshot](engine::Runtime& runtime) {
+                return platform::sdl::WriteScreenshot(runtime, screenshot);
+            };
+        }
+#endif
+        return RunReplay(request, fail);
     }
 #ifdef STACKFALL_HAS_WINDOW
     if (!request.headless && !request.screenshot.empty()) {
@@ -85,7 +110,6 @@ int RunGame(GameRunRequest request, const std::string& program) {
         return fail(2, "this build has no window; use --headless");
     }
 #endif
-    if (!request.replayPath.empty()) return RunReplay(request, fail);
     try {
         if (!request.scriptPath.empty()) request.run.script = LoadScript(request.scriptPath);
     } catch (const ScriptError& e) {

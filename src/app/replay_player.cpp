@@ -11,7 +11,11 @@ namespace {
 
 // What the player's own controls would do is not part of the game being watched.
 void LockControls(engine::Transform& t) {
-    if (auto* button = t.Object().GetComponent<engine::Button>()) button->interactable = false;
+    if (t.Object().Name() == kReplayViewerName) return;
+    if (auto* button = t.Object().GetComponent<engine::Button>()) {
+        button->interactable = false;
+        button->focusable = false;
+    }
     for (int i = 0; i < t.ChildCount(); ++i) LockControls(*t.GetChild(i));
 }
 

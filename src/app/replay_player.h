@@ -13,6 +13,9 @@ namespace ads {
 class ReplayAdSdk;
 }
 
+// The watcher's own controls live under an object of this name; they are not locked.
+inline constexpr const char* kReplayViewerName = "ReplayViewer";
+
 class ReplayPlayer final : public engine::Platform {
 public:
     // Takes the runtime's platform as the one it stands in front of, and puts itself in its place.

@@ -7,7 +7,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "ads/replay_ad_sdk.h"
+#include "app/game_run.h"
 #include "app/quit_signals.h"
+#include "app/replay_player.h"
+#include "app/replay_viewer.h"
 #include "engine/log.h"
 #include "platform/sdl/handles.h"
 
@@ -76,9 +80,10 @@ int FrameLoop::Turn(double now) {
         elapsed = 0;
     }
 
-    lag += elapsed;
-    const int due = std::min(static_cast<int>(lag / step), kMaxCatchUp);
-    if (due == kMaxCatchUp) lag = std::min(lag, due * step);
+    lag += elapsed * speed;
+    const int most = kMaxCatchUp * speed;
+    const int due = std::min(static_cast<int>(lag / step), most);
+    if (due == most) lag = std::min(lag, due * step);
     int ran = 0;
     for (int i = 0; i < due; ++i) {
         if (runtime.QuitRequested() || !window.Focused() || runtime.Suspended()) break;
@@ -128,5 +133,78 @@ int RunWindow(const WindowRunOptions& options) {
         SaveWindowPlacement(runtime.GetSettings(), *placement);
     }
     session.Quit();
+    return 0;
+}
+
+WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options)
+    : session([&] {
+          SessionOptions so = options.session;
+          so.dataDir = scratch.Path();
+          so.ads = "replay";
+          so.record = false;
+          return so;
+      }()),
+      window(session.Runtime(), options.window),
+      loop(session.Runtime(), window),
+      player(session.Runtime(), static_cast<ads::ReplayAdSdk&>(session.AdSdk()), replay) {
+    // The first frame lays the scene out and locks the game's controls; the watcher's come after.
+    session.Runtime().Frame(loop.Step());
+    viewer.emplace(session.Runtime(), player, [this](int factor) { loop.SetSpeed(factor); });
+}
+
+WindowReplay::~WindowReplay() {
+    session.Quit();
+}
+
+int WindowReplay::Turn(double now) {
+    const int ran = loop.Turn(now);
+    viewer->Update();
+    return ran;
+}
+
+int RunWindowReplay(const Replay& replay, const WindowRunOptions& options) {
+    // --- set-up ---
+    const quit_signals::Catch signals;
+    const platform::sdl::SdlLibraries video(true);
+    RequireVisibleDriver();
+    WindowReplay watch(replay, options);
+    // The keys reach the viewer even while its replay is paused and no frame runs.
+    auto onKey = [](void* data, SDL_Event* e) -> int {
+        if (e->type != SDL_KEYDOWN || e->key.repeat) return 0;
+        ReplayViewer& v = static_cast<WindowReplay*>(data)->Viewer();
+        switch (e->key.keysym.sym) {
+            case SDLK_SPACE:
+                v.TogglePause();
+                break;
+            case SDLK_1:
+                v.SetSpeed(1);
+                break;
+            case SDLK_2:
+                v.SetSpeed(2);
+                break;
+            case SDLK_4:
+                v.SetSpeed(4);
+                break;
+            case SDLK_ESCAPE:
+                v.Leave();
+                break;
+            default:
+                break;
+        }
+        return 0;
+    };
+    SDL_AddEventWatch(onKey, &watch);
+
+    // --- the loop ---
+    engine::Runtime& runtime = watch.Runtime();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!runtime.QuitRequested() && quit_signals::Received() == 0) {
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+        if (watch.Turn(now) > 0) continue;
+        SDL_Delay(static_cast<Uint32>(std::clamp(watch.Loop().UntilDue() * 1000.0, 1.0, 16.0)));
+    }
+
+    // --- tear-down ---
+    SDL_DelEventWatch(onKey, &watch);
     return 0;
 }

@@ -2,11 +2,16 @@
 // `stackfall` with a window: the session in the SDL window, stepped in real time.
 
 #include <algorithm>
+#include <optional>
 
+#include "app/game_run.h"
+#include "app/replay_player.h"
+#include "app/replay_viewer.h"
 #include "app/session.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
 #include "platform/sdl/window.h"
+#include "replay/replay.h"
 
 struct WindowRunOptions {
     SessionOptions session;
@@ -29,6 +34,8 @@ public:
     double Step() const { return step; }
     // Seconds of real time from the last turn until the next frame is due.
     double UntilDue() const { return std::max(0.0, step - lag); }
+    // Frames per frame of real time: 2 and 4 play a replay faster, each frame the same step.
+    void SetSpeed(int factor) { speed = std::max(1, factor); }
 
 private:
     engine::Runtime& runtime;
@@ -36,6 +43,7 @@ private:
     double step;
     double lag = 0;
     double last = 0;
+    int speed = 1;
     bool started = false;
     bool still = false;
 };
@@ -50,3 +58,31 @@ void SaveWindowPlacement(engine::Settings& settings, const SDL_Rect& placement);
 
 // Runs the game until the player closes the window; returns the process exit code.
 int RunWindow(const WindowRunOptions& options);
+
+// A replay in the window: its own session on a scratch folder, the window, the loop, the player
+// and the watcher's controls.
+class WindowReplay {
+public:
+    WindowReplay(const Replay& replay, const WindowRunOptions& options);
+    ~WindowReplay();
+    WindowReplay(const WindowReplay&) = delete;
+    WindowReplay& operator=(const WindowReplay&) = delete;
+
+    // One turn of the loop at real time `now`; returns the frames it ran.
+    int Turn(double now);
+    engine::Runtime& Runtime() { return session.Runtime(); }
+    FrameLoop& Loop() { return loop; }
+    ReplayPlayer& Player() { return player; }
+    ReplayViewer& Viewer() { return *viewer; }
+
+private:
+    ScratchDataDir scratch;
+    Session session;
+    platform::sdl::SdlWindow window;
+    FrameLoop loop;
+    ReplayPlayer player;
+    std::optional<ReplayViewer> viewer;
+};
+
+// Plays a replay in the window until the watcher leaves.
+int RunWindowReplay(const Replay& replay, const WindowRunOptions& options);

@@ -7,8 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/headless_runner.h"
+#include "app/replay_runner.h"
+#include "app/script.h"
+#include "app/state_out.h"
 #include "app/window_runner.h"
 #include "engine/scene_view.h"
 #include "platform/sdl/art.h"
@@ -200,6 +204,46 @@ TEST_F(WindowTest, OnlyFramesThatChangeThePictureArePresented) {
     const int64_t moved = window->Presented() - started;
     EXPECT_GE(moved, 2);
     EXPECT_LT(moved, 60);
+}
+
+TEST(WindowReplayTest, PlaysAtTheChosenSpeedPausesAndEndsOnTheRecordedLastFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dir.Path();
+    run.session.seed = 21;
+    run.session.ads = "none";
+    run.script = ParseScript(
+        "0.5 mode classic\n1 press left\n1.3 release left\n2 rotate\n3 press down\n"
+        "6 release down\n7 hold\n9 press right\n9.4 release right\n");
+    run.seconds = 12;
+    run.stateOut = dir.File("game.json");
+    run.recordOut = dir.File("game.replay");
+    ASSERT_EQ(RunHeadless(run), 0);
+    const engine::JsonValue recorded = engine::ParseJson([&] {
+        std::ifstream in(run.stateOut);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }());
+
+    WindowRunOptions options;
+    options.window.audio = false;
+    WindowReplay watch(LoadReplayFile(run.recordOut), options);
+    const double dt = watch.Loop().Step();
+    double now = 100;
+    watch.Turn(now);
+    watch.Viewer().SetSpeed(4);
+    EXPECT_EQ(watch.Turn(now += 1.01 * dt), 4);
+    watch.Viewer().TogglePause();
+    EXPECT_EQ(watch.Turn(now += 10 * dt), 0);
+    watch.Viewer().TogglePause();
+    for (int i = 0; i < 2000 && !watch.Player().Done(); ++i) watch.Turn(now += dt);
+    ASSERT_TRUE(watch.Player().Done());
+    // Done means no further frame runs: the picture stays on the game's last frame.
+    EXPECT_EQ(watch.Turn(now += 5 * dt), 0);
+    const engine::JsonValue shown = GameStateSnapshot(watch.Runtime());
+    for (const char* field : {"score", "board", "current", "nextType", "holdType"}) {
+        EXPECT_EQ(shown[field], recorded[field]) << field;
+    }
 }
 
 TEST(RendererChoiceTest, SoftwareRendererWhereGlWouldRunOnTheCpu) {
