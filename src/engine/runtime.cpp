@@ -69,12 +69,44 @@ const Template* Runtime::AddTemplate(std::string name, std::function<void(SceneO
 
 void Runtime::Register(Component* component, bool hasStart, bool hasFrame) {
     components.push_back(component);
+    // Sorted once here, so that no lookup has to ask every component what it is.
+    if (auto* canvas = dynamic_cast<Canvas*>(component)) canvases.push_back(canvas);
+    if (auto* button = dynamic_cast<Button*>(component)) buttons.push_back(button);
     if (hasFrame) frameComponents.push_back(component);
     if (hasStart || hasFrame) {
         pendingStart.push_back(component);
     } else {
         component->started = true;  // nothing to run before its first frame
     }
+}
+
+bool Runtime::BeforeInScene(const Transform& a, const Transform& b) const {
+    // The two paths from the roots, compared where they part (no scene is nested this deep).
+    static constexpr int kDepth = 256;
+    const Transform* pathA[kDepth];
+    const Transform* pathB[kDepth];
+    auto path = [](const Transform& t, const Transform** out) {
+        int n = 0;
+        for (const Transform* p = &t; p; p = p->Parent()) ++n;
+        const int depth = std::min(n, kDepth);
+        const Transform* p = &t;
+        for (int skip = n - depth; skip > 0; --skip) p = p->Parent();
+        for (int i = depth - 1; i >= 0; --i, p = p->Parent()) out[i] = p;
+        return depth;
+    };
+    const int na = path(a, pathA);
+    const int nb = path(b, pathB);
+    int i = 0;
+    while (i < na && i < nb && pathA[i] == pathB[i]) ++i;
+    if (i == na || i == nb) return na < nb;  // one holds the other: the holder comes first
+    auto position = [](const auto& list, const auto* item) {
+        return std::find(list.begin(), list.end(), item) - list.begin();
+    };
+    if (i == 0) {
+        return position(roots, &pathA[0]->Object()) < position(roots, &pathB[0]->Object());
+    }
+    const auto& siblings = pathA[i - 1]->Children();
+    return position(siblings, pathA[i]) < position(siblings, pathB[i]);
 }
 
 void Runtime::Destroy(SceneObject* object) {
@@ -99,6 +131,8 @@ void Runtime::DestroyNow(SceneObject* object) {
         c->OnDestroyed();
     }
     for (auto& c : object->components) {
+        if (auto* canvas = dynamic_cast<Canvas*>(c.get())) std::erase(canvases, canvas);
+        if (auto* button = dynamic_cast<Button*>(c.get())) std::erase(buttons, button);
         std::replace(components.begin(), components.end(), c.get(),
                      static_cast<Component*>(nullptr));
         std::replace(frameComponents.begin(), frameComponents.end(), c.get(),

@@ -56,6 +56,13 @@ public:
     void SetSceneName(std::string name) { sceneName = std::move(name); }
 
     const std::vector<SceneObject*>& Roots() const { return roots; }
+    // Every canvas and every button of the scene, shown or not, in creation order: looking a
+    // control up needs no walk of the whole world.
+    const std::vector<Canvas*>& Canvases() const { return canvases; }
+    const std::vector<Button*>& Buttons() const { return buttons; }
+    // Whether `a` comes before `b` in a depth-first walk of the scene (roots in order, each
+    // object before its children, children in order).
+    bool BeforeInScene(const Transform& a, const Transform& b) const;
     SceneObject* Find(std::string_view name) const;
     int ObjectCount() const { return static_cast<int>(objects.size()); }
     bool Contains(const SceneObject* object) const;
@@ -122,6 +129,8 @@ private:
     std::vector<Component*> frameComponents;  // those with an OnFrame, in creation order
     std::vector<Component*> pendingStart;
     std::vector<Component*> startScratch;
+    std::vector<Canvas*> canvases;
+    std::vector<Button*> buttons;
     std::vector<SceneObject*> destroyQueue;
     std::deque<Template> templates;
     bool registryHasHoles = false;

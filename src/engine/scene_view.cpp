@@ -49,9 +49,28 @@ void SceneView::Build(engine::Runtime& runtime, bool withWorld) {
     pixelsPerUnit = height / (2 * ortho);
     cameraPosition = camera ? camera->Object().GetTransform().Position() : engine::Vec3{};
 
-    for (engine::SceneObject* root : runtime.Roots()) {
-        engine::Transform& t = root->GetTransform();
-        WalkWorld(t, {}, {1, 1, 1});
+    if (withWorld) {
+        for (engine::SceneObject* root : runtime.Roots()) {
+            engine::Transform& t = root->GetTransform();
+            WalkWorld(t, {}, {1, 1, 1});
+        }
+    } else {
+        // The canvases alone, from the runtime's index: the ones the world walk would reach
+        // (shown, and not inside another canvas), in the order it would reach them.
+        for (engine::Canvas* canvas : runtime.Canvases()) {
+            engine::SceneObject& o = canvas->Object();
+            if (!o.ActiveInHierarchy()) continue;
+            bool nested = false;
+            for (const engine::Transform* p = o.GetTransform().Parent(); p && !nested;
+                 p = p->Parent()) {
+                nested = p->Object().GetComponent<engine::Canvas>() != nullptr;
+            }
+            if (!nested) canvases.push_back(&o.GetTransform());
+        }
+        std::sort(canvases.begin(), canvases.end(),
+                  [&](const engine::Transform* a, const engine::Transform* b) {
+                      return runtime.BeforeInScene(*a, *b);
+                  });
     }
     // Sprites by their order, then scene order: nothing here allocates.
     std::sort(items.begin(), items.end(), [](const ViewItem& a, const ViewItem& b) {

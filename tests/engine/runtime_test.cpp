@@ -194,3 +194,47 @@ TEST_F(RuntimeFrameTest, FrameWritesAreCommittedAtTheEndOfTheFrame) {
 
 }  // namespace
 }  // namespace engine_testing
+
+namespace engine_testing {
+namespace {
+
+// Controls are looked up through the runtime's index, so the index must follow the scene: a
+// destroyed button leaves it, and the first of two with one name is the one a walk meets first.
+TEST_F(RuntimeFrameTest, ButtonIndexFollowsTheSceneAndItsOrder) {
+    SceneObject* menu = Create("menu");
+    SceneObject* late = Create("late");
+    SceneObject* deep = Create("deep", &menu->GetTransform());
+    SceneObject* sibling = Create("sibling", &menu->GetTransform());
+    auto* deepButton = deep->AddComponent<engine::Button>();
+    auto* lateButton = late->AddComponent<engine::Button>();
+    // Made after its later siblings' buttons, yet first in the scene.
+    auto* firstChild = Create("first", &deep->GetTransform())->AddComponent<engine::Button>();
+    sibling->AddComponent<engine::Canvas>();
+    EXPECT_THAT(Rt().Buttons(), ElementsAre(deepButton, lateButton, firstChild));
+    ASSERT_EQ(Rt().Canvases().size(), 1u);
+
+    const struct {
+        const engine::Transform* a;
+        const engine::Transform* b;
+        bool before;
+    } cases[] = {
+        {&menu->GetTransform(), &deep->GetTransform(), true},  // a holder before what it holds
+        {&deep->GetTransform(), &menu->GetTransform(), false},
+        {&firstChild->GetTransform(), &sibling->GetTransform(), true},  // depth first
+        {&sibling->GetTransform(), &late->GetTransform(), true},        // roots in order
+        {&late->GetTransform(), &firstChild->GetTransform(), false},
+        {&deep->GetTransform(), &deep->GetTransform(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Rt().BeforeInScene(*c.a, *c.b), c.before)
+            << c.a->Object().Name() << " / " << c.b->Object().Name();
+    }
+
+    Rt().DestroyImmediate(deep);
+    EXPECT_THAT(Rt().Buttons(), ElementsAre(lateButton));
+    Rt().DestroyImmediate(sibling);
+    EXPECT_TRUE(Rt().Canvases().empty());
+}
+
+}  // namespace
+}  // namespace engine_testing

@@ -45,23 +45,17 @@ void HeadlessBackend::Post(std::function<void()> action) {
 
 namespace {
 
+// The first shown button of that name in scene order, from the runtime's index of buttons.
 engine::Button* FirstActiveNamed(engine::Runtime& runtime, std::string_view control) {
-    for (engine::SceneObject* root : runtime.Roots()) {
-        std::vector<engine::Transform*> stack{&root->GetTransform()};
-        while (!stack.empty()) {
-            engine::Transform* t = stack.back();
-            stack.pop_back();
-            engine::SceneObject& o = t->Object();
-            if (!o.ActiveSelf()) continue;
-            if (o.Name() == control) {
-                if (auto* b = o.GetComponent<engine::Button>()) return b;
-            }
-            for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) {
-                stack.push_back(*it);
-            }
+    engine::Button* first = nullptr;
+    for (engine::Button* b : runtime.Buttons()) {
+        const engine::SceneObject& o = b->Object();
+        if (o.Name() != control || !o.ActiveInHierarchy()) continue;
+        if (!first || runtime.BeforeInScene(o.GetTransform(), first->Object().GetTransform())) {
+            first = b;
         }
     }
-    return nullptr;
+    return first;
 }
 
 bool OnCanvas(const engine::SceneObject& o) {
@@ -79,7 +73,6 @@ engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
     if (!named) return nullptr;
     // As the player sees it: a control under an open menu or a full-screen ad is not there.
     // (One that is there but not yet interactable is found; pressing it does nothing.)
-    engine::SceneView view;
     view.Build(runtime, false);
     const auto& items = view.Items();
     for (size_t i = static_cast<size_t>(std::max(view.WorldCount(), view.TopModal() + 1));

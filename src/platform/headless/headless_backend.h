@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/runtime.h"
+#include "engine/scene_view.h"
 
 namespace platform::headless {
 
@@ -77,6 +78,8 @@ private:
     std::vector<HeldControl> held;
     engine::TouchArea* touching = nullptr;  // the area the finger went down on
     engine::SceneObject* touchingObject = nullptr;
+    // Kept between lookups, so that finding a control allocates nothing.
+    mutable engine::SceneView view;
 };
 
 }  // namespace platform::headless
