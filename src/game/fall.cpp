@@ -37,8 +37,7 @@ engine::Routine ControlGame::MoveDown(float time) {
         isDestroyRow = false;
         Display().DisplayScore();
         UpdateScoreManager();
-        UpdateMatrixManager();
-        UpdateNextCurrentManager();
+        UpdateNextCurrentManager();  // with the board
         co_await engine::WaitGameSeconds{time};
     }
 }
