@@ -130,51 +130,69 @@ void BM_ClassicGameFrameAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassicGameFrameAllocations)->Unit(benchmark::kMicrosecond);
 
-// Ten simulated minutes of Classic with a player pressing a control every half second.
-void BM_HeadlessClassicTenMinutes(benchmark::State& state) {
+// Classic with a player pressing a random control every half second, headless, for 100 s,
+// one hour and 10,000 s of simulated time, one after another in one run: how many times real
+// time, and whether each simulated second costs the same however long the game has gone on.
+double PlayRandomClassic(double length, int seed) {
+    BenchDir dir;
+    SessionOptions options;
+    options.dataDir = dir.path;
+    options.ads = "none";
+    options.seed = static_cast<uint64_t>(seed);
+    Session session(options);
+    platform::headless::HeadlessBackend backend(session.Runtime());
+    std::mt19937 player(static_cast<unsigned>(seed));
+    const char* moves[] = {"left", "right", "rotate", "hold", "down"};
+    const auto start = std::chrono::steady_clock::now();
+    backend.RunFrames(1);
+    backend.Click("mode-classic");
+    double nextMove = 0.5;
+    std::string held;
+    while (backend.RunTime() < length) {
+        if (backend.RunTime() >= nextMove) {
+            nextMove += 0.5;
+            if (!held.empty()) backend.Release(held);
+            held.clear();
+            const std::string move = moves[player() % 5];
+            if (move == "left" || move == "right" || move == "down") {
+                backend.Press(move);
+                held = move;
+            } else {
+                backend.Click(move);
+            }
+            // A finished game starts again, as a player would.
+            if (backend.FindOnScreen("give-up")) backend.Click("give-up");
+            if (backend.FindOnScreen("restart")) backend.Click("restart");
+        }
+        backend.Step();
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    session.Quit();
+    return seconds;
+}
+
+void BM_HeadlessClassicRandomControls(benchmark::State& state) {
     engine::Log::SetStderr(false);
     for (auto _ : state) {
-        BenchDir dir;
-        SessionOptions options;
-        options.dataDir = dir.path;
-        options.ads = "none";
-        options.seed = 11;
-        Session session(options);
-        platform::headless::HeadlessBackend backend(session.Runtime());
-        std::mt19937 player(5);
-        const char* moves[] = {"left", "right", "rotate", "hold", "down"};
-        const auto start = std::chrono::steady_clock::now();
-        backend.RunFrames(1);
-        backend.Click("mode-classic");
-        const double length = 600;
-        double nextMove = 0.5;
-        std::string held;
-        while (backend.RunTime() < length) {
-            if (backend.RunTime() >= nextMove) {
-                nextMove += 0.5;
-                if (!held.empty()) backend.Release(held);
-                held.clear();
-                const std::string move = moves[player() % 5];
-                if (move == "left" || move == "right" || move == "down") {
-                    backend.Press(move);
-                    held = move;
-                } else {
-                    backend.Click(move);
-                }
-                // A finished game starts again, as a player would.
-                if (backend.FindOnScreen("give-up")) backend.Click("give-up");
-                if (backend.FindOnScreen("restart")) backend.Click("restart");
-            }
-            backend.Step();
+        const double lengths[] = {100, 3600, 10000};
+        double costs[3] = {};
+        double total = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double seconds = PlayRandomClassic(lengths[i], 11);
+            costs[i] = seconds / lengths[i] * 1e6;
+            total += seconds;
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        state.counters["simulated_x_realtime"] = length / seconds;
-        session.Quit();
+        state.SetIterationTime(total);
+        state.counters["x_realtime_3600s"] = 1e6 / costs[1];
+        state.counters["us_per_sim_s_100s"] = costs[0];
+        state.counters["us_per_sim_s_3600s"] = costs[1];
+        state.counters["us_per_sim_s_10000s"] = costs[2];
+        state.counters["cost_10000s_over_100s"] = costs[2] / costs[0];
     }
+    state.SetLabel("goal: >= 10000x at 3600 s; cost per second the same at 100 s and 10,000 s");
 }
-BENCHMARK(BM_HeadlessClassicTenMinutes)
+BENCHMARK(BM_HeadlessClassicRandomControls)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
