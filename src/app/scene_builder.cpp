@@ -18,10 +18,12 @@
 #include "ui/control_ui.h"
 #include "ui/game_options.h"
 #include "ui/game_panels.h"
+#include "ui/hold_hint.h"
 #include "ui/landing_shadow.h"
 #include "ui/level_change.h"
 #include "ui/options_panel.h"
 #include "ui/play_feedback.h"
+#include "ui/row_layout.h"
 #include "ui/sound_parts.h"
 #include "ui/touch_gestures.h"
 #include "ui/ui_home.h"
@@ -260,14 +262,18 @@ void Builder::BuildHome(SceneObject* canvas) {
             if (ManagerAds::Ins) (ManagerAds::Ins->*operation)();
         };
     };
-    MakeButton(controls::kRate, modePanel, {-190, -372}, {120, 64}, "button", "Rate",
+    // They close ranks when the remove-ads control goes.
+    SceneObject* storeRow = Object("StoreRow", modePanel, {0, -372});
+    storeRow->AddComponent<RowLayout>()->gap = 7;
+    MakeButton(controls::kRate, storeRow, {}, {116, 64}, "button", "Rate",
                onAds(&ManagerAds::RateApp));
-    MakeButton(controls::kMoreGames, modePanel, {-63, -372}, {120, 64}, "button", "More",
+    MakeButton(controls::kMoreGames, storeRow, {}, {116, 64}, "button", "More",
                onAds(&ManagerAds::MoreGame));
-    MakeButton(controls::kShare, modePanel, {63, -372}, {120, 64}, "button", "Share",
+    MakeButton(controls::kShare, storeRow, {}, {116, 64}, "button", "Share",
                onAds(&ManagerAds::ShareApp));
-    engine::Button* removeAds = MakeButton(controls::kRemoveAds, modePanel, {190, -372}, {120, 64},
-                                           "button", "No ads", nullptr);
+    // It takes the banner away, nothing else: the video that revives a game stays.
+    engine::Button* removeAds =
+        MakeButton(controls::kRemoveAds, storeRow, {}, {130, 64}, "button", "No banner", nullptr);
     // Once ads are removed the control has nothing left to do.
     removeAds->onClick = [removeAds] {
         if (ManagerAds::Ins) ManagerAds::Ins->RemoveAds();
@@ -457,6 +463,10 @@ void Builder::BuildIngame(SceneObject* canvas) {
 
     Label("next-label", ingame, "NEXT", {202, 350}, {130, 30}, 20, kMuted, true);
     Label("hold-label", ingame, "HOLD", {202, 185}, {130, 30}, 20, kMuted, true);
+    engine::Text* holdHint =
+        Label("hold-hint", ingame, "Hold keeps the\nnext piece, not\nthe falling one", {202, -160},
+              {150, 60}, 16, kInk);
+    ingame->GetTransform().Parent()->Object().AddComponent<HoldHint>()->hint = &holdHint->Object();
 
     // The play controls have keys of their own: the focus is for menus.
     MakeButton(controls::kPause, ingame, {222, 422}, {76, 76}, "icon-pause", "", [] {
@@ -613,7 +623,8 @@ void Builder::BuildOptions(SceneObject* canvas) {
     MakeButton(controls::kOptionDelayUp, card, {204, y}, {56, 56}, "button", "+",
                [options] { options->StepRepeatDelay(1); });
     MakeButton(controls::kOptionsDone, card, {0, -300}, {320, 90}, "button-accent", "Done",
-               [options] { options->Close(); });
+               [options] { options->Close(); })
+        ->goesBack = true;
 }
 
 void Builder::BuildCanvas() {

@@ -14,7 +14,6 @@ inline constexpr const char* kShadowKey = "OptionShadow";
 inline constexpr const char* kReducedMotionKey = "OptionReducedMotion";
 inline constexpr const char* kRepeatDelayKey = "OptionRepeatDelayMs";
 inline constexpr const char* kGesturesKey = "OptionGestures";
-inline constexpr const char* kHoldHintKey = "HintHoldShown";
 
 inline constexpr int32_t kRepeatDelayStepMs = 50;
 inline constexpr int32_t kRepeatDelayMaxMs = 300;

@@ -323,6 +323,39 @@ TEST_F(PresentationTest, RepeatDelayHoldsBackOnlyTheRepeatOfAHeldMove) {
     EXPECT_EQ(GameOptions::instance->RepeatDelayMs(), options::kRepeatDelayMaxMs);
 }
 
+TEST_F(PresentationTest, HoldHintShowsForANewcomerUntilThePlayerHolds) {
+    LaunchClassic();
+    WaitForPiece();
+    const engine::SceneObject* hint = Rt().Find("hold-hint");
+    EXPECT_TRUE(hint->ActiveInHierarchy());
+    Click("hold");
+    Frames(1);
+    EXPECT_FALSE(hint->ActiveInHierarchy());
+
+    // A finished game with a score: no longer a newcomer.
+    Press("down");
+    RunUntil([this] { return State()["visible"]["lostMenu"].get<bool>(); }, 120 * 60);
+    Release("down");
+    Click("give-up");
+    Frames(1);
+    Relaunch();
+    Click("mode-classic");
+    WaitForPiece();
+    EXPECT_FALSE(Rt().Find("hold-hint")->ActiveInHierarchy());
+}
+
+TEST_F(PresentationTest, StoreRowClosesRanksWhenTheBannerIsRemoved) {
+    LaunchLevels({MakeLevel("open", {}, {MissonType::Line, 1})});
+    EXPECT_EQ(TextOf(Rt().Find("remove-ads")->GetTransform().Children()[0]->Object()), "No banner");
+    Click("remove-ads");
+    Frames(1);
+    const float rate = Rt().Find("rate")->GetTransform().LocalPosition().x;
+    const float more = Rt().Find("more-games")->GetTransform().LocalPosition().x;
+    const float share = Rt().Find("share")->GetTransform().LocalPosition().x;
+    EXPECT_FLOAT_EQ(more, 0);  // the middle of three
+    EXPECT_FLOAT_EQ(rate, -share);
+}
+
 class GestureTest : public PresentationTest {
 protected:
     using Phase = engine::TouchArea::Phase;
