@@ -21,6 +21,7 @@
 #include "ui/hold_hint.h"
 #include "ui/landing_shadow.h"
 #include "ui/level_change.h"
+#include "ui/level_list_extras.h"
 #include "ui/options_panel.h"
 #include "ui/play_feedback.h"
 #include "ui/row_layout.h"
@@ -39,6 +40,9 @@ using widget_kit::kAccent;
 using widget_kit::kInk;
 using widget_kit::kMuted;
 constexpr int kCellLevels = 4;  // columns of the level list
+// Where the two goal icons stand at the top of a level.
+constexpr float kGoalIcon1 = -118;
+constexpr float kGoalIcon2 = 36;
 constexpr Vec2 kCanvas{engine::kCanvasWidth, engine::kCanvasHeight};
 
 // A sound or music switch pressed anywhere: the stored option follows it.
@@ -300,15 +304,17 @@ void Builder::BuildHome(SceneObject* canvas) {
         button->size = {100, 100};
         button->focusable = true;
         auto* change = o.AddComponent<LevelChange>();
-        SceneObject* number = o.GetRuntime().CreateObject("level-number", &o.GetTransform());
-        change->levelText = number->AddComponent<engine::Text>();
-        change->levelText->size = {100, 100};
-        change->levelText->fontSize = 40;
-        change->levelText->bold = true;
+        // The lock first, so a locked cell still shows its number above the padlock.
         SceneObject* lock = o.GetRuntime().CreateObject("lock", &o.GetTransform());
         change->theLock = lock->AddComponent<engine::Image>();
         change->theLock->size = {100, 100};
         change->theLock->sprite = {"lock", {100, 100}};
+        SceneObject* number = o.GetRuntime().CreateObject("level-number", &o.GetTransform());
+        number->GetTransform().SetLocalPosition({0, 14, 0});
+        change->levelText = number->AddComponent<engine::Text>();
+        change->levelText->size = {100, 60};
+        change->levelText->fontSize = 36;
+        change->levelText->bold = true;
         SceneObject* newest = o.GetRuntime().CreateObject("newest", &o.GetTransform());
         newest->GetTransform().SetLocalPosition({0, -38, 0});
         change->curLevel = newest->AddComponent<engine::Image>();
@@ -328,7 +334,15 @@ void Builder::BuildHome(SceneObject* canvas) {
     list->onCellShown = [](SceneObject& c, int index) {
         if (auto* change = c.GetComponent<LevelChange>()) change->ScrollCellIndex(index);
     };
-    MakeButton(controls::kBack, levelList, {0, -262}, {220, 76}, "button", "Back", [] {
+    // A bar at the side tells that the list scrolls and how far; under it the newest level.
+    Panel("level-track", levelList, {238, 10}, {8, 440}, "dim", {255, 255, 255, 36});
+    SceneObject* thumb = Panel("level-thumb", levelList, {238, 10}, {8, 440}, "dim", kAccent);
+    auto* extras = levelList->AddComponent<LevelListExtras>();
+    extras->list = list;
+    extras->thumb = thumb;
+    extras->trackHeight = 440;
+    extras->newest = Label("level-newest", levelList, "", {0, -232}, {460, 28}, 20, kMuted, true);
+    MakeButton(controls::kBack, levelList, {0, -284}, {200, 58}, "button", "Back", [] {
         UIHome::instance->BackToChangeMode();
     })->goesBack = true;
 
@@ -399,7 +413,14 @@ void Builder::BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::
         text->color = kAccent;
         motion(o, 1.3f, 0, false);
     });
-    feedback->missionIcons = {Vec2{-90, 420}, Vec2{70, 420}};
+    feedback->missionIcons = {Vec2{kGoalIcon1, 420}, Vec2{kGoalIcon2, 420}};
+    // What the goals ask, over the top of the board as a level begins.
+    const float boardX =
+        (settings.firstPos.x + settings.lengthOfBox * (kBoardWidth - 1) / 2) * canvasPerWorld;
+    SceneObject* goals =
+        Panel("goal-labels", ingame, {boardX, 300}, {360, 84}, "dim", {0, 0, 0, 190});
+    feedback->goalLabels = goals;
+    feedback->goalText = Label("goal-text", goals, "", {0, 0}, {350, 80}, 24, kAccent, true);
     feedback->canvasUnitsPerWorld = canvasPerWorld;
     feedback->modeName = modeName;
     feedback->levelName = levelName;
@@ -444,13 +465,18 @@ void Builder::BuildIngame(SceneObject* canvas) {
     for (int kind = 0; kind < 20; ++kind) {
         if (!IsMissonType(kind)) continue;
         const std::string sprite = fmt::format("mission-{}", kind);
-        icons1[static_cast<size_t>(kind)] =
-            Panel(fmt::format("mission1-{}", kind), levelPanel, {-90, 420}, {48, 48}, sprite);
-        icons2[static_cast<size_t>(kind)] =
-            Panel(fmt::format("mission2-{}", kind), levelPanel, {70, 420}, {48, 48}, sprite);
+        icons1[static_cast<size_t>(kind)] = Panel(fmt::format("mission1-{}", kind), levelPanel,
+                                                  {kGoalIcon1, 420}, {48, 48}, sprite);
+        icons2[static_cast<size_t>(kind)] = Panel(fmt::format("mission2-{}", kind), levelPanel,
+                                                  {kGoalIcon2, 420}, {48, 48}, sprite);
     }
-    engine::Text* m1 = Label("mission1", levelPanel, "0", {-30, 420}, {80, 44}, 34, kInk, true);
-    engine::Text* m2 = Label("mission2", levelPanel, "0", {130, 420}, {80, 44}, 34, kInk, true);
+    // Each count starts clear of its icon and has room for four digits.
+    engine::Text* m1 =
+        Label("mission1", levelPanel, "0", {kGoalIcon1 + 80, 420}, {104, 44}, 30, kInk, true);
+    engine::Text* m2 =
+        Label("mission2", levelPanel, "0", {kGoalIcon2 + 80, 420}, {104, 44}, 30, kInk, true);
+    m1->align = engine::TextAlign::Left;
+    m2->align = engine::TextAlign::Left;
 
     // Which game this is, in the right-hand column under the speed.
     engine::Text* modeName =

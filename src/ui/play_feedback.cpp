@@ -162,6 +162,10 @@ void PlayFeedback::OnFrame() {
         // What the last frame's routines did, even the step that ended the game.
         Compare(last, now);
     }
+    if (inPlay && goalLabels && goalLabels->ActiveSelf()) {
+        goalShown += GetRuntime().GetClock().DeltaTime() * GetRuntime().GetClock().TimeScale();
+        if (goalShown >= goalLabelSeconds) goalLabels->SetActive(false);
+    }
     if (inPlay)
         numbers.seconds +=
             GetRuntime().GetClock().DeltaTime() * GetRuntime().GetClock().TimeScale();
@@ -191,6 +195,21 @@ void PlayFeedback::NewGame(const Seen& now) {
                 break;
         }
     }
+    if (goalLabels && goalText) {
+        std::string lines;
+        if (now.mode == GameMode::Level && known) {
+            const LevelInfo& level = game.levels[static_cast<size_t>(now.levelIndex)];
+            for (const Mission* goal : {&level.misson1, &level.misson2}) {
+                const std::string line = GoalLabel(*goal);
+                if (line.empty()) continue;
+                if (!lines.empty()) lines += '\n';
+                lines += line;
+            }
+        }
+        goalText->SetText(lines);
+        goalLabels->SetActive(!lines.empty());
+        goalShown = 0;
+    }
     if (levelName) {
         levelName->SetText(
             now.mode == GameMode::Level && known
@@ -204,6 +223,56 @@ void PlayFeedback::CatchUp() {
     const Seen now = Look();
     Compare(last, now);
     last = now;
+}
+
+std::string PlayFeedback::GoalLabel(const Mission& goal) {
+    const int n = goal.number;
+    switch (goal.type) {
+        case MissonType::None:
+            return "";
+        case MissonType::Score:
+            return fmt::format("Score {} points", n);
+        case MissonType::Line:
+            return fmt::format("Clear {} {}", n, n == 1 ? "row" : "rows");
+        case MissonType::x2:
+            return fmt::format("{} x Double", n);
+        case MissonType::x3:
+            return fmt::format("{} x Triple", n);
+        case MissonType::x4:
+            return fmt::format("{} x Quad", n);
+        default:
+            break;
+    }
+    const char* colour = "";
+    switch (goal.type) {
+        case MissonType::Blue1:
+            colour = "light blue";
+            break;
+        case MissonType::Blue2:
+            colour = "blue";
+            break;
+        case MissonType::Green:
+            colour = "green";
+            break;
+        case MissonType::Orange:
+            colour = "orange";
+            break;
+        case MissonType::Pupple:
+            colour = "purple";
+            break;
+        case MissonType::Red:
+            colour = "red";
+            break;
+        case MissonType::Yellow:
+            colour = "yellow";
+            break;
+        case MissonType::Grey:
+            colour = "grey";
+            break;
+        default:
+            return "";
+    }
+    return fmt::format("Clear {} {} {}", n, colour, n == 1 ? "cell" : "cells");
 }
 
 bool PlayFeedback::NewBest() const {

@@ -15,6 +15,7 @@
 #include "engine/pool.h"
 #include "engine/widgets.h"
 #include "game/types/enums.h"
+#include "game/types/level_records.h"
 #include "game/types/location.h"
 
 // On every effect object: how it moves and fades before it vanishes.
@@ -60,6 +61,9 @@ public:
     float canvasUnitsPerWorld = 48;              // canvas pixels per world unit
     engine::Text* modeName = nullptr;            // "Classic", "Hard Mode", "Level 3"
     engine::Text* levelName = nullptr;           // the level's own name, in Level mode
+    engine::SceneObject* goalLabels = nullptr;   // what each goal asks, as a level begins
+    engine::Text* goalText = nullptr;
+    float goalLabelSeconds = 4;  // game seconds they stay
 
     void OnCreated() override;
     void OnStart() override;
@@ -74,6 +78,8 @@ public:
     bool NewBest() const;
     // "Double", "Triple", "Quad" for several rows at once; empty for one.
     static const char* ClearWord(int rows);
+    // "Clear 20 rows", "2 x Quad", "Clear 12 red cells"; empty for no goal.
+    static std::string GoalLabel(const Mission& goal);
 
 private:
     struct Seen {
@@ -105,5 +111,6 @@ private:
     bool warmed = false;
     float flashRows = 0;  // the middle of the rows flashed last, for the popup
     bool flashed = false;
-    std::string words;  // the popup's text, kept so formatting reuses its buffer
+    std::string words;     // the popup's text, kept so formatting reuses its buffer
+    double goalShown = 0;  // game seconds the goal labels have been up
 };

@@ -344,6 +344,27 @@ TEST_F(PresentationTest, HoldHintShowsForANewcomerUntilThePlayerHolds) {
     EXPECT_FALSE(Rt().Find("hold-hint")->ActiveInHierarchy());
 }
 
+TEST_F(PresentationTest, GoalsAreSpelledOutAsALevelBegins) {
+    struct Case {
+        Mission goal;
+        const char* label;
+    };
+    for (const Case& c :
+         {Case{{MissonType::Line, 20}, "Clear 20 rows"}, Case{{MissonType::x4, 2}, "2 x Quad"},
+          Case{{MissonType::Red, 12}, "Clear 12 red cells"},
+          Case{{MissonType::Score, 1000}, "Score 1000 points"}, Case{{MissonType::None, 0}, ""}}) {
+        EXPECT_EQ(PlayFeedback::GoalLabel(c.goal), c.label);
+    }
+    LaunchLevels({MakeLevel("two", {}, {MissonType::Line, 20}, {MissonType::x2, 3})});
+    Click("mode-level");
+    Act("level 1");
+    Frames(1);
+    EXPECT_EQ(TextOf(*Rt().Find("goal-text")), "Clear 20 rows\n3 x Double");
+    EXPECT_TRUE(Rt().Find("goal-labels")->ActiveInHierarchy());
+    Seconds(4.5);
+    EXPECT_FALSE(Rt().Find("goal-labels")->ActiveInHierarchy());
+}
+
 TEST_F(PresentationTest, StoreRowClosesRanksWhenTheBannerIsRemoved) {
     LaunchLevels({MakeLevel("open", {}, {MissonType::Line, 1})});
     EXPECT_EQ(TextOf(Rt().Find("remove-ads")->GetTransform().Children()[0]->Object()), "No banner");

@@ -427,11 +427,12 @@ void PaintLevelCell(Paint& paint, float unit, const GlyphSource&) {
 
 void PaintLock(Paint& paint, float unit, const GlyphSource&) {
     const Shape s = ShapeOf(paint);
-    // Covers the cell it locks, in the cell's own shape.
+    // Covers the cell it locks, in the cell's own shape; the padlock sits low, so the cell's
+    // number drawn over it stays readable.
     RoundedFace(paint, unit, kLocked, Mix(kLocked, kBlack, 0.2f), Mix(kLocked, kBlack, 0.5f),
                 s.d * 0.2f);
-    const float d = s.d;
-    const Point body{s.c.x, s.c.y + 0.08f * d};
+    const float d = 0.72f * s.d;
+    const Point body{s.c.x, s.c.y + 0.3f * s.d};
     paint.Fill(
         [&](Point p) {
             return sdf::Arc(p, {s.c.x, body.y - 0.12f * d}, 0.12f * d, 0, kPi) - 0.03f * d;
