@@ -74,9 +74,10 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
             ++r;
             continue;
         }
-        countLine += 1;
+        countLine = rules::SaturatingAdd(countLine, 1);
         if (gameMode == GameMode::Classic && ClassicManager::instance) {
-            ClassicManager::instance->countLine += 1;
+            int32_t& saved = ClassicManager::instance->countLine;
+            saved = rules::SaturatingAdd(saved, 1);
             ClassicManager::instance->SetLine();
         }
         if (gameMode == GameMode::Classic && rules::SpeedStepAt(countLine)) {
@@ -91,7 +92,7 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
         }
         DropRowsAbove(r);
         n += 1;
-        score += rules::kRowPoints;
+        score = rules::SaturatingAdd(score, rules::kRowPoints);
         // Same r again: the row that dropped into it may be full too.
     }
     const MissonType clearGoal = rules::ClearGoal(n);
@@ -120,7 +121,7 @@ void ControlGame::DropRowsAbove(int RowIndex) {
 
 void ControlGame::ScoreLanding() {
     if (currentBox.empty()) return;
-    score += rules::kLandingPoints;
+    score = rules::SaturatingAdd(score, rules::kLandingPoints);
     if (gameMode == GameMode::Level) {
         DecreaseScoreMission(rules::kLandingPoints);
         DisplayMissions(Display());

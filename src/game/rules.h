@@ -9,6 +9,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstdint>
 #include <span>
 
 #include "game/types/enums.h"
@@ -26,6 +27,13 @@ inline constexpr int kMaxPieceCells = 6;
 inline constexpr Location kSpawnPivot{4, 17};
 inline constexpr int kRowPoints = 100;
 inline constexpr int kLandingPoints = 8;
+
+// Scores and counts stop at the largest 32-bit value instead of wrapping to a negative one that
+// would then be saved.
+constexpr int32_t SaturatingAdd(int32_t total, int32_t add) {
+    const int64_t sum = int64_t{total} + int64_t{add};
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
 // Classic falls faster by one step at every tenth row, ten times at most.
 inline constexpr float kSpeedStep = 0.04f;
 inline constexpr int kRowsPerSpeedStep = 10;

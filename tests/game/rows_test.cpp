@@ -58,6 +58,26 @@ TEST_P(Clearing, FullRowsGoAndEverythingAboveDropsIntoPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Clearing, testing::ValuesIn(kClears), ByName{});
 
+// A stored score near the 32-bit limit: the next rows and landing stop at the limit, never wrap
+// to a negative score that would be saved.
+TEST(ScoreLimit, AddingStopsAtTheLargestValue) {
+    EXPECT_EQ(rules::SaturatingAdd(INT32_MAX - 150, 100), INT32_MAX - 50);
+    EXPECT_EQ(rules::SaturatingAdd(INT32_MAX - 50, 100), INT32_MAX);
+    EXPECT_EQ(rules::SaturatingAdd(INT32_MAX, 8), INT32_MAX);
+}
+
+TEST_F(RulesTest, RowsAndLandingsNearTheLimitKeepTheScoreAtIt) {
+    Build();
+    Lay(Rows({"11111111111", "11111111111"}));
+    game->score = INT32_MAX - 150;
+    float interval = game->timeToMoveDown;
+    EXPECT_EQ(game->RemoveFullRows(interval), 2);
+    EXPECT_EQ(game->score, INT32_MAX);
+    Place(PieceType::Square, {4, 0}, 2);
+    game->ScoreLanding();
+    EXPECT_EQ(game->score, INT32_MAX);
+}
+
 using RowClear = RulesTest;
 
 const std::string kRowZeroNearlyFull = Rows({"111111111.."});
