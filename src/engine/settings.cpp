@@ -724,13 +724,9 @@ void Settings::SetString(std::string_view key, std::string_view value) {
 }
 
 void Settings::KeepHighest(std::string_view key) {
-    Impl& s = *impl;
-    if (!s.highest.emplace(key).second) return;
-    // A store from before the copies were kept gets them at the next commit.
-    const auto it = s.values.find(key);
-    if (it != s.values.end() && std::holds_alternative<int64_t>(it->second.value)) {
-        s.MarkPending(*it);
-    }
+    // Declaring writes nothing: a start only reads. The copies are written with the value's
+    // next rise.
+    impl->highest.emplace(key);
 }
 
 void Settings::Commit() {

@@ -36,6 +36,7 @@ void GameManager::FirstTimePlay(std::string key) {
 }
 
 void GameManager::LoadSavedGame(const std::vector<std::string>& moreNumbers) {
+    Store().KeepHighest(Key(bestKey));
     // The best score stands on its own: when it cannot be read it alone reads as 0.
     save::WarnUnlessInteger(Store(), Key(bestKey));
     // Any other part that cannot be read makes the whole game one that cannot be resumed: a
@@ -146,6 +147,8 @@ int32_t GameManager::GetScore() const {
 }
 
 void GameManager::SetBest() {
+    // Never lowered in the file, and kept in checked copies against a damaged page.
+    Store().KeepHighest(Key(bestKey));
     Store().SetInt(Key(bestKey), best);
 }
 
