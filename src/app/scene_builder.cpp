@@ -26,6 +26,7 @@
 #include "ui/play_feedback.h"
 #include "ui/row_layout.h"
 #include "ui/sound_parts.h"
+#include "ui/store_notice.h"
 #include "ui/touch_gestures.h"
 #include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
@@ -659,6 +660,12 @@ void Builder::BuildCanvas() {
     BuildHome(canvas);
     BuildIngame(canvas);
     BuildOptions(canvas);
+    // Last, so that it is drawn over every screen.
+    SceneObject* noticePanel =
+        Panel("StoreNotice", canvas, {0, 466}, {540, 28}, "", engine::Color{16, 20, 36, 230});
+    auto* notice = canvas->AddComponent<StoreNotice>();
+    notice->panel = noticePanel;
+    notice->text = Label("store-notice", noticePanel, "", {0, 0}, {524, 26}, 16, kAccent, true);
     auto* menus = canvas->AddComponent<ControlUI>();
     menus->HomeMenu = homeMenuObject;
     menus->IngameMenu = ingameObject;

@@ -1,0 +1,39 @@
+#include "ui/store_notice.h"
+
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/scene_object.h"
+#include "engine/settings.h"
+
+void StoreNotice::OnStart() {
+    if (panel) panel->SetActive(false);
+    OnFrame();
+}
+
+void StoreNotice::OnFrame() {
+    engine::Runtime& rt = GetRuntime();
+    if (!rt.HasSettings()) return;
+    const engine::Settings& store = rt.GetSettings();
+    const bool setAside =
+        !store.MovedAside().empty() && rt.GetClock().RealTime() < kSetAsideSeconds;
+    if (store.NotSavingReason() == reason && setAside == setAsideShowing) return;
+    reason = store.NotSavingReason();
+    setAsideShowing = setAside;
+    // Not saving matters more than a file kept long ago: it is the one shown while both hold.
+    if (!reason.empty()) {
+        Show("Progress is not being saved: " + reason);
+    } else if (setAside) {
+        Show("Your saved data could not be read; it was kept as " +
+             store.MovedAside().filename().string());
+    } else {
+        Show("");
+    }
+}
+
+void StoreNotice::Show(std::string message) {
+    if (message == shown) return;
+    shown = std::move(message);
+    if (text) text->SetText(shown);
+    if (panel) panel->SetActive(!shown.empty());
+    if (!shown.empty()) engine::Log::Warning("notice: " + shown);
+}
