@@ -420,6 +420,31 @@ TEST_F(SettingsTest, DamagedFileIsReadRowByRowAndEveryReadableRowKept) {
     EXPECT_EQ(keptRows(reopened), kept);
 }
 
+TEST_F(SettingsTest, ValueKeptHighestSurvivesALoweredRowAndADamagedCopy) {
+    {
+        Settings settings(path);
+        settings.KeepHighest("Best");
+        settings.SetInt("Best", 300);
+        settings.Commit();
+        settings.SetInt("Best", 12);  // a lower write is no write
+        EXPECT_EQ(settings.GetInt("Best"), 300);
+        EXPECT_FALSE(settings.HasPending());
+    }
+    {
+        RawDb raw(path);
+        raw.Exec("UPDATE settings SET value = 5 WHERE key = 'Best'");  // the row's page damaged
+        raw.Exec("UPDATE highest SET sum = sum + 1");                  // and one copy's
+    }
+    {
+        const Settings settings(path);
+        EXPECT_EQ(settings.GetInt("Best"), 300);
+    }
+    RawDb raw(path);
+    EXPECT_EQ(raw.Rows("SELECT value FROM settings WHERE key = 'Best'"),
+              (std::vector<std::vector<std::string>>{{"300"}}))
+        << "the row was not put back";
+}
+
 TEST_F(SettingsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
     std::vector<fs::path> moved;
     for (const std::string garbage : {"first garbage", "second garbage", "third garbage"}) {
