@@ -15,6 +15,11 @@ function settled(state) {
   return cells;
 }
 
+// The settled cells as one comparable text.
+export function settledKey(state) {
+  return [...settled(state)].sort().join(' ');
+}
+
 function landing(cells, piece, dx) {
   const moved = piece.map(([x, y]) => [x + dx, y]);
   if (moved.some(([x]) => x < 0 || x >= WIDTH)) return null;
