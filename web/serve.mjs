@@ -18,6 +18,15 @@ const types = {
 
 export function serve(dir, port = 0) {
   const root = resolve(dir);
+  // Compressed once per file version, as a host with precompressed files would answer.
+  const packed = new Map();
+  const gzipped = (file, body, mtime) => {
+    const hit = packed.get(file);
+    if (hit && hit.mtime === mtime) return hit.body;
+    const entry = { mtime, body: gzipSync(body, { level: 6 }) };
+    packed.set(file, entry);
+    return entry.body;
+  };
   const server = createServer(async (req, res) => {
     try {
       const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
@@ -26,14 +35,18 @@ export function serve(dir, port = 0) {
         res.writeHead(403).end();
         return;
       }
-      if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
+      let info = await stat(file);
+      if (info.isDirectory()) {
+        file = join(file, 'index.html');
+        info = await stat(file);
+      }
       let body = await readFile(file);
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
       };
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-        body = gzipSync(body, { level: 6 });
+        body = gzipped(file, body, info.mtimeMs);
         headers['Content-Encoding'] = 'gzip';
       }
       headers['Content-Length'] = body.length;

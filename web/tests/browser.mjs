@@ -61,8 +61,8 @@ export async function launch() {
   return browser;
 }
 
-export async function startServer() {
-  const server = await serve(pageDir, 0);
+export async function startServer(port = 0) {
+  const server = await serve(pageDir, port);
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <charconv>
 #include <string>
@@ -72,6 +73,11 @@ EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_where(const char* control) {
         break;
     }
     return g_answer.c_str();
+}
+
+// Bytes of the heap in use: unchanged over idle frames when they allocate nothing they keep.
+EMSCRIPTEN_KEEPALIVE double stackfall_probe_heap() {
+    return static_cast<double>(mallinfo().uordblks);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_state() {
