@@ -62,7 +62,7 @@ void CheckMissionFields(const std::string& missionLine, Problems& problems) {
     const std::string_view line = missionLine;
     const std::array<std::string_view, 2> prefixes = {"  \"misson1\":\"", " \"misson2\":\""};
     std::size_t start = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         const std::size_t comma = line.find(',', start);
         const std::string_view field = line.substr(start, comma - start);
         if (!field.starts_with(prefixes[i]) || !field.ends_with('"')) {
@@ -80,7 +80,7 @@ void CheckMissionFields(const std::string& missionLine, Problems& problems) {
 }
 
 void CheckMissions(const std::vector<int>& m, Problems& problems) {
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         const int kind = m[2 * i];
         const int number = m[2 * i + 1];
         if (!IsMissonType(kind)) {
@@ -210,7 +210,7 @@ void CheckBoard(const std::vector<std::string>& data, const std::vector<int>& mi
              fmt::format("the board has {} line(s), a level needs {}", boardLines, kBoardHeight)});
     }
     int greyGoal = 0;
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         if (missions[2 * i] == static_cast<int>(MissonType::Grey)) greyGoal += missions[2 * i + 1];
     }
     if (greyGoal > grey) {

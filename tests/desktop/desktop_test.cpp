@@ -146,9 +146,11 @@ protected:
     // A click on the game's logical 540 x 960 canvas, letterboxed into the window.
     void ClickCanvas(const std::string& window, float x, float y) {
         const Rect r = Geometry(window);
-        const float scale = std::min(r.w / 540.0f, r.h / 960.0f);
-        const int wx = static_cast<int>((r.w - 540 * scale) / 2 + x * scale);
-        const int wy = static_cast<int>((r.h - 960 * scale) / 2 + y * scale);
+        const float w = static_cast<float>(r.w);
+        const float h = static_cast<float>(r.h);
+        const float scale = std::min(w / 540.0f, h / 960.0f);
+        const int wx = static_cast<int>((w - 540 * scale) / 2 + x * scale);
+        const int wy = static_cast<int>((h - 960 * scale) / 2 + y * scale);
         Xdotool({"mousemove", "--window", window, std::to_string(wx), std::to_string(wy)});
         Xdotool({"click", "1"});
     }

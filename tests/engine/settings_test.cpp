@@ -55,7 +55,9 @@ public:
             auto& row = rows.emplace_back();
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row.emplace_back(text ? std::string(text, sqlite3_column_bytes(stmt, c)) : "");
+                row.emplace_back(
+                    text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)))
+                         : "");
             }
         }
         sqlite3_finalize(stmt);

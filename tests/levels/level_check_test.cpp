@@ -39,7 +39,8 @@ std::string WithMissions(const std::string& mission1, const std::string& mission
 }
 
 std::string WithBoardLine(int index, const std::string& line) {
-    return WithLines([&](std::vector<std::string>& l) { l[2 + index] = line; });
+    return WithLines(
+        [&](std::vector<std::string>& l) { l[static_cast<size_t>(2 + index)] = line; });
 }
 
 class LevelCheckTest : public ::testing::Test {

@@ -54,12 +54,12 @@ TEST_F(DrawingTest, BoardCellsShowTheirOwnColourAndEmptyCellsShowTheWell) {
         for (int y = 0; y < kBoardHeight; ++y) {
             const engine::Vec2 c = CellCentre(x, y);
             // Off the centre, clear of the pattern and the bevel: the cell's face.
-            const Color seen = Pixel(c.x - size * 0.3f, c.y + size * 0.3f);
-            if (const ControlBox* cell = game.Matrix[x][y]) {
+            const float s = static_cast<float>(size);
+            const Color seen = Pixel(c.x - s * 0.3f, c.y + s * 0.3f);
+            if (const ControlBox* cell = game.Cell(Location(x, y))) {
                 const int colour = static_cast<int>(cell->color);
-                const Color face =
-                    ArtPixel(fmt::format("cell-{}", colour), size, size,
-                             static_cast<int>(size * 0.2f), static_cast<int>(size * 0.8f));
+                const Color face = ArtPixel(fmt::format("cell-{}", colour), size, size,
+                                            static_cast<int>(s * 0.2f), static_cast<int>(s * 0.8f));
                 EXPECT_TRUE(Near(seen, face, 10))
                     << "cell " << x << "," << y << " colour " << colour;
                 ++filled;
@@ -227,18 +227,20 @@ TEST_P(LetterboxTest, NothingIsDrawnOutsideThePortraitCanvas) {
     const Letterbox& size = GetParam();
     LaunchOnScreen({}, size.width, size.height);
     Shot();
-    const float scale = std::min(size.width / 540.0f, size.height / 960.0f);
-    const float left = (size.width - 540 * scale) / 2;
-    const float top = (size.height - 960 * scale) / 2;
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
+    const float scale = std::min(width / 540.0f, height / 960.0f);
+    const float left = (width - 540 * scale) / 2;
+    const float top = (height - 960 * scale) / 2;
     int lit = 0;
     int outside = 0;
     for (int y = 0; y < size.height; y += 3) {
         for (int x = 0; x < size.width; x += 3) {
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            const bool inside = fx >= left + 1 && fx < size.width - left - 1 && fy >= top + 1 &&
-                                fy < size.height - top - 1;
-            const bool onCanvas = fx >= left - 1 && fx < size.width - left + 1 && fy >= top - 1 &&
-                                  fy < size.height - top + 1;
+            const bool inside =
+                fx >= left + 1 && fx < width - left - 1 && fy >= top + 1 && fy < height - top - 1;
+            const bool onCanvas =
+                fx >= left - 1 && fx < width - left + 1 && fy >= top - 1 && fy < height - top + 1;
             const Color c = Pixel(fx, fy);
             if (!onCanvas) {
                 ++outside;
@@ -291,7 +293,7 @@ TEST_F(DrawingTest, FadedCellIsBlendedWithTheWellBehindIt) {
     const ControlGame& game = *ControlGame::instance;
     for (int x = 0; x < kBoardWidth; ++x) {
         for (int y = 0; y < kBoardHeight; ++y) {
-            ControlBox* cell = game.Matrix[x][y];
+            const ControlBox* cell = game.Cell(Location(x, y));
             if (!cell) continue;
             const engine::Vec2 c = CellCentre(x, y);
             const float s = CellSize();

@@ -242,7 +242,8 @@ TEST_F(InputTest, FrameThatReadsAKeyAlreadyDrawsItsEffect) {
     const int size = static_cast<int>(std::lround(s));
     EXPECT_TRUE(Near(Pixel(at.x - s * 0.3f, at.y + s * 0.3f),
                      ArtPixel(fmt::format("cell-{}", colour), size, size,
-                              static_cast<int>(size * 0.2f), static_cast<int>(size * 0.8f)),
+                              static_cast<int>(static_cast<float>(size) * 0.2f),
+                              static_cast<int>(static_cast<float>(size) * 0.8f)),
                      10));
     // Where the leftmost cell was, the row now shows the well (or another cell of the piece).
     bool stillPiece = false;

@@ -50,7 +50,8 @@ protected:
             if (rng() % 3 == 0) {
                 act("back");
             } else {
-                act("level", std::to_string(1 + static_cast<int>(rng() % unlocked)));
+                act("level",
+                    std::to_string(1 + static_cast<int>(rng() % static_cast<unsigned>(unlocked))));
             }
         } else {
             static const char* kPlay[] = {"rotate", "hold", "left", "right"};

@@ -326,7 +326,8 @@ ScriptAction RandomControl(std::mt19937& rng) {
         // Mostly the newest unlocked level, so that wins keep unlocking the next.
         const int unlocked =
             LevelManager::instance ? static_cast<int>(LevelManager::instance->levels.size()) : 1;
-        a.arg = std::to_string(rng() % 4 ? unlocked : 1 + static_cast<int>(rng() % unlocked));
+        a.arg = std::to_string(
+            rng() % 4 ? unlocked : 1 + static_cast<int>(rng() % static_cast<unsigned>(unlocked)));
     }
     return a;
 }

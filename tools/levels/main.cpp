@@ -211,8 +211,8 @@ public:
         if (!shown) return;
         constexpr int kWidth = 30;
         const int filled = total > 0 ? done * kWidth / total : kWidth;
-        fmt::print("\r{:<28.28} [{}{}] {}/{}", label, std::string(filled, '#'),
-                   std::string(kWidth - filled, '.'), done, total);
+        fmt::print("\r{:<28.28} [{}{}] {}/{}", label, std::string(static_cast<size_t>(filled), '#'),
+                   std::string(static_cast<size_t>(kWidth - filled), '.'), done, total);
         std::fflush(stdout);
     }
     void Clear() {
