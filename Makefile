@@ -1,7 +1,7 @@
 # Entry points; everything real lives in CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test asan bench play stress fuzz format format-check clean screenshots web web-serve web-test
+.PHONY: setup build test asan bench play stress fuzz format format-check tidy clean screenshots web web-serve web-test
 
 setup:
 	./scripts/setup
@@ -92,6 +92,12 @@ format:
 	clang-format -i $(FORMAT_FILES)
 format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES)
+
+# clang-tidy over our own sources with the checks of .clang-tidy; any finding fails.
+tidy: build
+	# The build's flags are GCC's; clang-tidy reads them with clang and skips the ones it lacks.
+	run-clang-tidy -quiet -p build/debug -j $(JOBS) -extra-arg=-Wno-unknown-warning-option \
+	  '$(CURDIR)/src/' '$(CURDIR)/tools/'
 
 clean:
 	rm -rf build

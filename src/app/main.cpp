@@ -14,6 +14,9 @@
 #include "platform/sdl/screenshot.h"
 #endif
 
+// What can escape (a failure to set up the command line itself) ends the program with its
+// message, which is all a program can do before it has a log.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     // --- the command line ---
     CLI::App cli{"stackfall: a falling-block puzzle game"};

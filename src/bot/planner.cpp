@@ -68,7 +68,7 @@ std::optional<Decision> Choose(const Situation& s, const Strategy& strategy) {
     for (size_t i = 0; i < placements.size(); ++i) {
         Landed landed = LandOn(s.board, s.goals, {}, placements[i].piece);
         const double value = strategy.Value(landed.board, landed.goals, landed.trail);
-        scored.push_back({i, std::move(landed), value});
+        scored.push_back({i, landed, value});
     }
     std::stable_sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) {
         if (a.value != b.value) return a.value > b.value;

@@ -93,7 +93,8 @@ SceneObject* ScrollList::CellShowing(int index) const {
 
 void ScrollList::ShowIndex(int index) {
     if (index < 0 || index >= totalCount) return;
-    const float top = static_cast<float>(index / std::max(1, columns)) * cellHeight;
+    const int row = index / std::max(1, columns);
+    const float top = static_cast<float>(row) * cellHeight;
     const float shown = static_cast<float>(visibleRows) * cellHeight;
     float to = scroll;
     if (top < scroll) to = top;

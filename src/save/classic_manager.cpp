@@ -15,7 +15,7 @@ void ClassicManager::OnDestroyed() {
     engine::ReleaseInstance(instance, this);
 }
 
-void ClassicManager::FirstTimePlay(std::string key) {
+void ClassicManager::FirstTimePlay(const std::string& key) {
     if (Store().HasKey(key)) {
         countLine = GetLine();
         LoadSavedGame({std::string(countLineKey)});

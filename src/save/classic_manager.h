@@ -22,7 +22,7 @@ public:
 
     int32_t countLine = 0;
 
-    void FirstTimePlay(std::string key) override;
+    void FirstTimePlay(const std::string& key) override;
     void SetLine();
     int32_t GetLine() const;
 

@@ -24,7 +24,7 @@ engine::Settings& GameManager::Store() const {
     return GetRuntime().GetSettings();
 }
 
-void GameManager::FirstTimePlay(std::string key) {
+void GameManager::FirstTimePlay(const std::string& key) {
     mk = key;
     if (Store().HasKey(key)) {
         LoadSavedGame();

@@ -42,7 +42,7 @@ public:
 
     // Loads the saved game when `key` (the store's first-play marker) is present; otherwise
     // writes the marker and a fresh game.
-    virtual void FirstTimePlay(std::string key);
+    virtual void FirstTimePlay(const std::string& key);
 
     void SetMatrix();
     // Throws engine::JsonError naming the key when the saved text cannot be read.

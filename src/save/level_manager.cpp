@@ -70,7 +70,7 @@ engine::Settings& LevelManager::Store() const {
     return GetRuntime().GetSettings();
 }
 
-void LevelManager::FirstTimePlay(std::string key) {
+void LevelManager::FirstTimePlay(const std::string& key) {
     if (Store().HasKey(key)) {
         // The stored text stays as it is until a win appends, so nothing readable in it is lost
         // to a rewrite.

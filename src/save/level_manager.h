@@ -21,7 +21,7 @@ public:
 
     std::vector<Level> levels;
 
-    void FirstTimePlay(std::string key);
+    void FirstTimePlay(const std::string& key);
     // `level` is the index the win opens; only the newest unlocked level's win adds one.
     void SetLevel(int level);
     // Throws engine::JsonError naming the key when the saved text cannot be read.

@@ -324,6 +324,8 @@ int Import(const std::string& out, const std::vector<std::string>& paths) {
 
 }  // namespace
 
+// What can escape (a failure to set up the command line itself) ends the tool with its message.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     CLI::App app{"Reads, checks and imports the level texts of stackfall."};
     app.require_subcommand(1);

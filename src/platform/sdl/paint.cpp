@@ -67,6 +67,8 @@ engine::Color Unpack(uint32_t v) {
 }
 
 uint8_t Byte(float v) {
+    // Clamped to 0..255 first, so adding a half and truncating rounds correctly here.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 

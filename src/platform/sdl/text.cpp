@@ -34,7 +34,7 @@ SurfacePtr RenderLine(TTF_Font* font, const std::string& text, engine::Color col
 
 }  // namespace
 
-Fonts::Fonts(std::string family)
+Fonts::Fonts(const std::string& family)
     : regularPath(FindFontFile(family, false)), boldPath(FindFontFile(family, true)) {
     if (boldPath.empty()) boldPath = regularPath;
 }

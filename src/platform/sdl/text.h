@@ -27,7 +27,7 @@ std::string FindFontFile(const std::string& family, bool bold);
 
 class Fonts {
 public:
-    explicit Fonts(std::string family = "DejaVu Sans");
+    explicit Fonts(const std::string& family = "DejaVu Sans");
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
