@@ -51,6 +51,7 @@ void PerformAction(platform::headless::HeadlessBackend& backend, const ScriptAct
     } else if (a.action == "mode") {
         backend.Click(a.arg == "classic" ? controls::kModeClassic
                       : a.arg == "hard"  ? controls::kModeHard
+                      : a.arg == "daily" ? controls::kModeDaily
                                          : controls::kModeLevel);
     } else if (a.action == "level") {
         PressLevelCell(backend, engine::Runtime::Current(), std::stoi(a.arg));

@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
     cli.add_option("--record", run.recordOut, "Write the replay of the run's last game to a file");
     std::string replayPath;
     cli.add_option("--replay", replayPath, "Play a replay file instead of a game");
+    // The daily challenge of another day, for tests and for checking a day's pieces.
+    std::string day;
+    cli.add_option("--day", day, "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
+        ->group("");
     std::string screenshot;
     std::string iconOut;
     bool fullscreen = false;
@@ -64,6 +68,16 @@ int main(int argc, char** argv) {
         std::fputs("stackfall: --data-dir is empty: name a folder, or leave the option out\n",
                    stderr);
         return 2;
+    }
+    if (!day.empty()) {
+        int y = 0, m = 0, d = 0;
+        char tail = 0;
+        if (std::sscanf(day.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1970 ||
+            y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
+            fmt::print(stderr, "stackfall: --day {} is not a date as YYYY-MM-DD\n", day);
+            return 2;
+        }
+        run.session.today = y * 10000 + m * 100 + d;
     }
     run.session.dataDir = dataDir;
     if (seedOption->count() > 0) run.session.seed = seed;

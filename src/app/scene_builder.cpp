@@ -12,10 +12,12 @@
 #include "game/control_game.h"
 #include "game/pool_holders.h"
 #include "save/classic_manager.h"
+#include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
 #include "save/level_manager.h"
 #include "ui/add_level_view.h"
 #include "ui/control_ui.h"
+#include "ui/daily_panel.h"
 #include "ui/game_options.h"
 #include "ui/game_panels.h"
 #include "ui/hold_hint.h"
@@ -69,6 +71,7 @@ private:
     void BuildController();
     void BuildCanvas();
     void BuildOptions(SceneObject* canvas);
+    void BuildDaily(SceneObject* canvas);
     void BuildHome(SceneObject* canvas);
     void BuildIngame(SceneObject* canvas);
     SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title,
@@ -176,6 +179,8 @@ void Builder::BuildStores() {
     // Stores survive scene changes and load in OnCreated, before anything reads them.
     Object("ClassicManager", nullptr)->AddComponent<ClassicManager>(settings.classicKeyPrefix);
     Object("HardModeManager", nullptr)->AddComponent<HardModeManager>();
+    auto* daily = Object("DailyManager", nullptr)->AddComponent<DailyManager>();
+    if (services.today != 0) daily->today = services.today;
     Object("LevelManager", nullptr)->AddComponent<LevelManager>();
 }
 
@@ -251,12 +256,14 @@ void Builder::BuildHome(SceneObject* canvas) {
     auto chooseMode = [](GameMode mode) {
         return [mode] { UIHome::instance->ChangeMode(static_cast<int>(mode)); };
     };
-    MakeButton(controls::kModeClassic, modePanel, {0, 110}, {360, 100}, "button", "Classic",
+    MakeButton(controls::kModeClassic, modePanel, {0, 168}, {360, 92}, "button", "Classic",
                chooseMode(GameMode::Classic));
-    MakeButton(controls::kModeHard, modePanel, {0, -10}, {360, 100}, "button", "Hard Mode",
+    MakeButton(controls::kModeHard, modePanel, {0, 62}, {360, 92}, "button", "Hard Mode",
                chooseMode(GameMode::HardMode));
-    MakeButton(controls::kModeLevel, modePanel, {0, -130}, {360, 100}, "button", "Levels",
+    MakeButton(controls::kModeLevel, modePanel, {0, -44}, {360, 92}, "button", "Levels",
                chooseMode(GameMode::Level));
+    MakeButton(controls::kModeDaily, modePanel, {0, -150}, {360, 92}, "button", "Daily challenge",
+               [] { DailyPanel::instance->Open(); });
     soundSwitch = SoundSwitch(controls::kSound, modePanel, {-110, -270}, false);
     musicSwitch = SoundSwitch(controls::kMusic, modePanel, {0, -270}, true);
     MakeButton(controls::kOptions, modePanel, {110, -270}, {84, 84}, "icon-options", "",
@@ -654,12 +661,32 @@ void Builder::BuildOptions(SceneObject* canvas) {
         ->goesBack = true;
 }
 
+void Builder::BuildDaily(SceneObject* canvas) {
+    SceneObject* card = BuildMenu("DailyMenu", canvas, "Daily challenge", {440, 600});
+    auto* daily = canvas->AddComponent<DailyPanel>();
+    daily->panel = &card->GetTransform().Parent()->Object();
+    Label("daily-hint", card, "The same pieces for everyone today", {0, 168}, {400, 34}, 22,
+          kMuted);
+    daily->date = Label("daily-date", card, "", {0, 124}, {400, 40}, 26, kInk, true);
+    daily->today = Label("daily-today", card, "", {0, 60}, {400, 44}, 30, kAccent, true);
+    daily->best = Label("daily-best", card, "", {0, 10}, {400, 40}, 26, kInk);
+    daily->streak = Label("daily-streak", card, "", {0, -34}, {400, 40}, 26, kInk);
+    engine::Button* play = MakeButton(controls::kDailyPlay, card, {0, -120}, {320, 90},
+                                      "button-accent", "Play", [daily] { daily->Play(); });
+    daily->playCaption =
+        play->Object().GetTransform().Children()[0]->Object().GetComponent<engine::Text>();
+    MakeButton(controls::kDailyBack, card, {0, -225}, {320, 80}, "button", "Back", [daily] {
+        daily->Close();
+    })->goesBack = true;
+}
+
 void Builder::BuildCanvas() {
     SceneObject* canvas = Object("Canvas", nullptr);
     canvas->AddComponent<engine::Canvas>();
     BuildHome(canvas);
     BuildIngame(canvas);
     BuildOptions(canvas);
+    BuildDaily(canvas);
     // Last, so that it is drawn over every screen.
     SceneObject* noticePanel =
         Panel("StoreNotice", canvas, {0, 466}, {540, 28}, "", engine::Color{16, 20, 36, 230});

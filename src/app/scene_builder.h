@@ -25,6 +25,7 @@ struct SceneServices {
     AdGate* adGate = nullptr;
     const SoundBank* sounds = nullptr;
     PlayLog* playLog = nullptr;  // records the games played; none in a replay
+    int32_t today = 0;           // YYYYMMDD of the daily challenge; 0: today in UTC
     std::vector<LevelInfo> levels;
     // Leaves the scene on screen for a new main scene (the ad test scene's Back).
     std::function<void()> backToMain;
@@ -68,6 +69,9 @@ inline constexpr const char* kMoreGames = "more-games";
 inline constexpr const char* kShare = "share";
 inline constexpr const char* kRemoveAds = "remove-ads";
 inline constexpr const char* kQuit = "quit";
+inline constexpr const char* kModeDaily = "mode-daily";
+inline constexpr const char* kDailyPlay = "daily-play";
+inline constexpr const char* kDailyBack = "daily-back";
 }  // namespace controls
 
 class ManagerAds;

@@ -18,11 +18,13 @@ constexpr std::array kPlainActions{
     "give-up", "back", "quit", "ad-close", "ad-reward", "ad-banner",
     // the home screen's store, sharing and remove-ads controls
     "rate", "more-games", "share", "remove-ads",
+    // the daily challenge's panel
+    "daily-play", "daily-back",
     // the ad test scene's
     "show-banner", "hide-banner", "show-full", "show-video", "test-full", "test-reward",
     "test-banner", "test-hide-banner"};
 constexpr std::array kHeldControls{"left", "right", "down"};
-constexpr std::array kModes{"classic", "hard", "level"};
+constexpr std::array kModes{"classic", "hard", "level", "daily"};
 constexpr size_t kMaxScriptBytes = 4 << 20;
 
 template <size_t N>
@@ -86,7 +88,7 @@ std::vector<ScriptAction> ParseScript(std::string_view text) {
             a.arg = std::string(words[2]);
         } else if (a.action == "mode") {
             if (argCount != 1 || !OneOf(kModes, words[2]))
-                throw fail("mode takes classic, hard or level");
+                throw fail("mode takes classic, hard, level or daily");
             a.arg = std::string(words[2]);
         } else if (a.action == "level") {
             int n = 0;

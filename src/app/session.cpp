@@ -125,6 +125,7 @@ Session::Session(const SessionOptions& options)
     services.analytics = analytics.get();
     services.adGate = &adGate;
     services.sounds = &sounds;
+    services.today = options.today;
     if (options.record) {
         recorder = std::make_unique<ReplayRecorder>(*runtime);
         services.playLog = recorder.get();

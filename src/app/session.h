@@ -35,6 +35,8 @@ struct SessionOptions {
     bool withSoundSamples = false;
     // Every Classic and HardMode game is recorded as a replay; a replay being watched is not.
     bool record = true;
+    // The day of the daily challenge as YYYYMMDD; 0: today in UTC.
+    int32_t today = 0;
     std::filesystem::path assetDir;  // empty: found next to the program or in the build tree
     // Levels to play instead of the shipped ones (tests and the level tool's bot).
     std::optional<std::vector<LevelInfo>> levels;

@@ -70,6 +70,9 @@ public:
     std::vector<LevelInfo> levels;
     // Hears of every start, input and end, for replays; outlives the scene (the session owns it).
     PlayLog* playLog = nullptr;
+    // Classic rules on the day's own pieces, from an empty board, saved apart (the daily
+    // challenge); set with gameMode by the home screen.
+    bool daily = false;
 
     // --- engine hooks ---
     void OnCreated() override;
@@ -228,6 +231,9 @@ private:
     void FitToScreen();
     engine::Routine JoinScene();
     void StartLevelGame();
+    void StartDailyGame();
+    // The day's counted attempt ends with the score it has (over, home, a new game, the quit).
+    void EndDailyAttempt();
     void StartSavedGame(GameManager& store);
     bool RefuseStart(const std::string& why);
     void ClearBoard();

@@ -5,6 +5,7 @@
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
+#include "save/daily_manager.h"
 #include "save/game_manager.h"
 #include "save/level_manager.h"
 
@@ -100,10 +101,17 @@ void ControlGame::OnRevival() {
     });
 }
 
+void ControlGame::EndDailyAttempt() {
+    DailyManager* day = DailyManager::instance;
+    if (!daily || gameMode != GameMode::Classic || !day || !day->AttemptCounts()) return;
+    day->EndAttempt(score);
+}
+
 void ControlGame::RecordGameOver() {
     UpdateBestManager();
+    if (playLog && gameMode != GameMode::Level) playLog->GameEnded(score);
+    EndDailyAttempt();
     if (GameManager* store = SavedGame()) {
-        if (playLog) playLog->GameEnded(score);
         store->nextPiece = -1;
         store->SetNextPiece();
     }
@@ -147,6 +155,7 @@ void ControlGame::OnNextLevel() {
 }
 
 void ControlGame::OnReturnHome() {
+    EndDailyAttempt();
     SetTimeScale(0);
     StopHorizontal();
     BoxPool::Pool->DespawnAll();
@@ -158,7 +167,10 @@ void ControlGame::OnReturnHome() {
 void ControlGame::OnQuit() {
     // Only a loss really reached ends the game here: asking the board would also count a piece
     // that is just entering through the top row, and throw a sound saved game away.
-    if (instance != this || !lossReached) return;
+    if (instance != this) return;
+    // The day's challenge is not resumed: closing the game ends its attempt where it stands.
+    EndDailyAttempt();
+    if (!lossReached) return;
     // The game-over bookkeeping without the interstitial: an ad shown while the app closes could
     // never close, and the best score would be lost with it.
     RecordGameOver();

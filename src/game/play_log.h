@@ -34,8 +34,9 @@ bool PlayInputFromName(std::string_view name, PlayInput& input);
 class PlayLog {
 public:
     virtual ~PlayLog() = default;
-    // A Classic or HardMode game is about to be set up from its saved game (fresh or resumed).
-    virtual void GameStarting(GameMode mode) = 0;
+    // A Classic or HardMode game is about to be set up from its saved game (fresh or resumed),
+    // or, `daily`, the day's challenge from an empty board on the day's seed.
+    virtual void GameStarting(GameMode mode, bool daily) = 0;
     virtual void Input(PlayInput input) = 0;
     // The rewarded video asked for by a revival has answered.
     virtual void RevivalAnswered(bool earned) = 0;

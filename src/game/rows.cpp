@@ -75,7 +75,7 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
             continue;
         }
         countLine = rules::SaturatingAdd(countLine, 1);
-        if (gameMode == GameMode::Classic && ClassicManager::instance) {
+        if (gameMode == GameMode::Classic && !daily && ClassicManager::instance) {
             int32_t& saved = ClassicManager::instance->countLine;
             saved = rules::SaturatingAdd(saved, 1);
             ClassicManager::instance->SetLine();

@@ -7,7 +7,8 @@
 GameManager* ControlGame::SavedGame() const {
     switch (gameMode) {
         case GameMode::Classic:
-            return ClassicManager::instance;
+            // The day's challenge is never resumed and keeps its score apart.
+            return daily ? nullptr : ClassicManager::instance;
         case GameMode::HardMode:
             return HardModeManager::instance;
         case GameMode::Level:

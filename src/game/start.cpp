@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/runtime.h"
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
@@ -12,6 +13,7 @@
 #include "game/pool_returns.h"
 #include "game/shape_table.h"
 #include "save/classic_manager.h"
+#include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
 
 ControlGame* ControlGame::instance = nullptr;
@@ -223,7 +225,11 @@ bool ControlGame::StartGame() {
     switch (gameMode) {
         case GameMode::Classic:
         case GameMode::HardMode:
-            if (playLog) playLog->GameStarting(gameMode);
+            if (daily && gameMode == GameMode::Classic) {
+                StartDailyGame();
+                break;
+            }
+            if (playLog) playLog->GameStarting(gameMode, false);
             StartSavedGame(*SavedGame());
             break;
         case GameMode::Level:
@@ -329,6 +335,26 @@ void ControlGame::StartSavedGame(GameManager& s) {
     // another (a Square would refuse to turn).
     if (const auto shape = ShapeOfCells(s.currentPiece)) currentType = *shape;
     rotatePivot = s.rotatePivot;
+}
+
+void ControlGame::StartDailyGame() {
+    DailyManager* day = DailyManager::instance;
+    // Playing again ends the counted attempt where it stood; the new game is practice.
+    EndDailyAttempt();
+    if (day) day->BeginAttempt();
+    engine::Random::Seed(DailyManager::SeedFor(day ? day->today : DailyManager::TodayUtc()));
+    if (playLog) playLog->GameStarting(GameMode::Classic, true);
+    // Exactly what a fresh Classic game sets, from the day's first colour, so that the day's
+    // replay plays as a fresh Classic game.
+    timeToMoveDown = timeToMoveDownLow;
+    best = day ? day->Best() : 0;
+    countLine = 0;
+    score = 0;
+    nextType = PieceType::None;
+    nextColor = DailyManager::kFirstColor;
+    holdType = -1;
+    holdColor = 0;
+    rotatePivot = Location(0, 0);
 }
 
 void ControlGame::StartLevelGame() {

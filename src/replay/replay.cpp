@@ -64,7 +64,8 @@ std::vector<std::string_view> Words(std::string_view line) {
 std::string ReplayToText(const Replay& r) {
     std::string out =
         fmt::format("{} 1\nrules {}\nmode {}\nscore {}\n{}\n", kMagic, kReplayRulesVersion,
-                    GameModeName(r.mode), r.score, r.finished ? "finished" : "in-play");
+                    r.daily ? std::string_view("Daily") : GameModeName(r.mode), r.score,
+                    r.finished ? "finished" : "in-play");
     for (const ReplaySegment& s : r.segments) {
         out += fmt::format("segment {} {}\nstart {}\n", s.random.seed, s.random.draws,
                            StartToJson(s.start).dump());
@@ -135,8 +136,11 @@ Replay ParseReplay(std::string_view text) {
                 } else if (w.size() == 2 && w[0] == "mode" &&
                            w[1] == GameModeName(GameMode::HardMode)) {
                     r.mode = GameMode::HardMode;
+                } else if (w.size() == 2 && w[0] == "mode" && w[1] == "Daily") {
+                    r.mode = GameMode::Classic;
+                    r.daily = true;
                 } else {
-                    throw fail("expected 'mode Classic' or 'mode HardMode'");
+                    throw fail("expected 'mode Classic', 'mode HardMode' or 'mode Daily'");
                 }
                 want = Want::Score;
                 break;

@@ -61,7 +61,8 @@ struct ReplaySegment {
 
 struct Replay {
     GameMode mode = GameMode::Classic;
-    int32_t score = 0;  // at the end, or so far
+    bool daily = false;  // the day's challenge: Classic rules from an empty board
+    int32_t score = 0;   // at the end, or so far
     bool finished = false;
     std::vector<ReplaySegment> segments;
     bool operator==(const Replay&) const = default;

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "game/control_game.h"
 #include "save/classic_manager.h"
+#include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
 
 namespace {
@@ -107,14 +108,22 @@ uint32_t ReplayRecorder::FrameInSegment() const {
     return static_cast<uint32_t>(runtime.FrameIndex() - segmentStart);
 }
 
-void ReplayRecorder::GameStarting(GameMode mode) {
-    const std::optional<ReplayStart> start = SavedGameStart(mode);
-    if (!start) return;
-    // The other mode's game stays saved, and its replay with it.
-    if (current && current->mode != mode) {
-        Flush();
+void ReplayRecorder::GameStarting(GameMode mode, bool daily) {
+    // The other mode's game stays saved, and its replay with it; a day's game left is over.
+    if (current && (current->mode != mode || current->daily != daily)) {
+        if (current->daily) {
+            if (!current->finished) Keep(*current);
+        } else {
+            Flush();
+        }
         current.reset();
     }
+    if (daily) {
+        StartDaily();
+        return;
+    }
+    const std::optional<ReplayStart> start = SavedGameStart(mode);
+    if (!start) return;
     tooLong = false;
     const bool resumed = start->nextPiece != -1;
     if (!resumed && current && !current->finished) {
@@ -152,13 +161,31 @@ void ReplayRecorder::GameStarting(GameMode mode) {
     Flush();
 }
 
+void ReplayRecorder::StartDaily() {
+    // Playing the day again: the last try was a game of its own.
+    if (current && !current->finished) Keep(*current);
+    tooLong = false;
+    current.emplace();
+    current->mode = GameMode::Classic;
+    current->daily = true;
+    ReplaySegment& segment = current->segments.emplace_back();
+    segment.random = engine::Random::Current();
+    // An empty board and the day's first colour: what a fresh Classic game starts from.
+    segment.start.matrix.assign(kBoardWidth, std::vector<int32_t>(kBoardHeight, 0));
+    segment.start.nextColor = DailyManager::kFirstColor;
+    segmentStart = runtime.FrameIndex();
+    lastFlush = segmentStart;
+    latest = current;
+}
+
 void ReplayRecorder::Add(const ReplayEvent& event) {
     if (!current || current->finished || tooLong) return;
     if (EventCount(*current) >= kReplayMaxEvents) {
         engine::Log::Warning("this game is too long to keep as a replay; it is not recorded");
         tooLong = true;
-        if (engine::Settings* store = Store())
+        if (engine::Settings* store = Store(); store && !current->daily) {
             store->SetString(replay_keys::InPlay(current->mode), "");
+        }
         current.reset();
         latest.reset();
         return;
@@ -198,7 +225,9 @@ void ReplayRecorder::GameEnded(int32_t score) {
     current->finished = true;
     latest = current;
     Keep(*current);
-    if (engine::Settings* store = Store()) store->SetString(replay_keys::InPlay(current->mode), "");
+    if (engine::Settings* store = Store(); store && !current->daily) {
+        store->SetString(replay_keys::InPlay(current->mode), "");
+    }
     current.reset();
 }
 
@@ -210,6 +239,8 @@ void ReplayRecorder::Flush() {
     }
     latest = current;
     lastFlush = runtime.FrameIndex();
+    // The day's game is never resumed, so it is kept only once it ends.
+    if (current->daily) return;
     if (engine::Settings* store = Store()) {
         store->SetString(replay_keys::InPlay(current->mode), ReplayToText(*current));
     }
@@ -224,7 +255,8 @@ void ReplayRecorder::Keep(const Replay& game) {
     store->SetString(replay_keys::Last(slot), text);
     store->SetInt(replay_keys::kLastNext, (slot + 1) % replay_keys::kLastGames);
     if (!game.finished) return;
-    const std::string bestKey = replay_keys::Best(game.mode);
+    const std::string bestKey =
+        game.daily ? std::string(replay_keys::kBestDaily) : replay_keys::Best(game.mode);
     int32_t bestScore = -1;
     if (const std::string best = store->GetString(bestKey); !best.empty()) {
         try {

@@ -18,8 +18,9 @@ namespace replay_keys {
 inline constexpr int kLastGames = 20;
 // The game in progress of a mode, as recorded so far.
 std::string InPlay(GameMode mode);
-// The best finished game of a mode.
+// The best finished game of a mode, and of the daily challenge.
 std::string Best(GameMode mode);
+inline constexpr std::string_view kBestDaily = "ReplayBestDaily";
 // Slot i (0-19) of the last games, and which slot the next game takes.
 std::string Last(int slot);
 inline constexpr std::string_view kLastNext = "ReplayLastNext";
@@ -34,7 +35,7 @@ class ReplayRecorder final : public PlayLog {
 public:
     explicit ReplayRecorder(engine::Runtime& runtime);
 
-    void GameStarting(GameMode mode) override;
+    void GameStarting(GameMode mode, bool daily) override;
     void Input(PlayInput input) override;
     void RevivalAnswered(bool earned) override;
     void GameEnded(int32_t score) override;
@@ -45,6 +46,7 @@ public:
     const Replay* Latest() const { return latest ? &*latest : nullptr; }
 
 private:
+    void StartDaily();
     void Add(const ReplayEvent& event);
     uint32_t FrameInSegment() const;
     void Keep(const Replay& finished);

@@ -137,6 +137,7 @@ PlayFeedback::Seen PlayFeedback::Look() const {
     s.mission2 = game->mission2Value;
     s.interval = game->timeToMoveDown;
     s.mode = game->gameMode;
+    s.daily = game->daily;
     s.levelIndex = game->levelIndex;
     s.field = game->playField && game->playField->ActiveInHierarchy();
     s.blinking = game->IsDestroyRow();
@@ -153,9 +154,9 @@ void PlayFeedback::OnFrame() {
     if (!game) return;
     const Seen now = Look();
     const bool inPlay = now.field && GetRuntime().GetClock().TimeScale() > 0;
-    const bool fresh =
-        now.field && (!last.field || now.score < last.score || now.rows < last.rows ||
-                      now.mode != last.mode || now.levelIndex != last.levelIndex);
+    const bool fresh = now.field && (!last.field || now.score < last.score ||
+                                     now.rows < last.rows || now.mode != last.mode ||
+                                     now.daily != last.daily || now.levelIndex != last.levelIndex);
     if (fresh) {
         NewGame(now);
     } else if (wasInPlay) {
@@ -185,7 +186,7 @@ void PlayFeedback::NewGame(const Seen& now) {
     if (modeName) {
         switch (now.mode) {
             case GameMode::Classic:
-                modeName->SetText("Classic");
+                modeName->SetText(game.daily ? "Daily" : "Classic");
                 break;
             case GameMode::HardMode:
                 modeName->SetText("Hard Mode");

@@ -90,6 +90,7 @@ private:
         int32_t mission2 = 0;
         float interval = 0;
         GameMode mode = GameMode::Level;
+        bool daily = false;
         int32_t levelIndex = -1;
         bool field = false;
         bool blinking = false;

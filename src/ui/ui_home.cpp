@@ -34,6 +34,14 @@ void UIHome::OnStart() {
 }
 
 void UIHome::ChangeMode(int mode) {
+    Choose(mode, false);
+}
+
+void UIHome::ChangeDaily() {
+    Choose(static_cast<int>(GameMode::Classic), true);
+}
+
+void UIHome::Choose(int mode, bool daily) {
     // Only the three mode buttons call this; any other number would put the controller in a
     // mode it cannot start.
     if (mode != static_cast<int>(GameMode::Level) && mode != static_cast<int>(GameMode::HardMode) &&
@@ -48,7 +56,10 @@ void UIHome::ChangeMode(int mode) {
 
     Show(ChangeLevel, level);
     if (menus) Show(menus->IngameMenu, !level);
-    if (game) game->gameMode = static_cast<GameMode>(mode);
+    if (game) {
+        game->gameMode = static_cast<GameMode>(mode);
+        game->daily = daily;
+    }
 
     if (!level) {
         if (display) {

@@ -19,5 +19,10 @@ public:
 
     // `mode` is a GameMode value: Level opens the level list, HardMode and Classic start play.
     void ChangeMode(int mode);
+    // The day's challenge: Classic rules on the day's pieces.
+    void ChangeDaily();
     void BackToChangeMode();
+
+private:
+    void Choose(int mode, bool daily);
 };

@@ -177,6 +177,9 @@ TEST(ReplayTextTest, ReadsBackWhatItWrites) {
                 {31, ReplayEvent::Kind::Answer, PlayInput::Rotate, true}};
     s.frames = 400;
     EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
+    r.mode = GameMode::Classic;
+    r.daily = true;
+    EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
 }
 
 TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {

@@ -33,7 +33,7 @@ TEST(ScriptTest, ABadLineIsAnErrorNamingItsLineAndWhy) {
         {"release of a plain control", "0 release rotate",
          "script line 1: press and release take left, right or down: \"0 release rotate\""},
         {"unknown mode", "0 mode easy",
-         "script line 1: mode takes classic, hard or level: \"0 mode easy\""},
+         "script line 1: mode takes classic, hard, level or daily: \"0 mode easy\""},
         {"level zero", "0 level 0",
          "script line 1: level takes a level number counting from 1: \"0 level 0\""},
         {"level with letters", "0 level 2b",

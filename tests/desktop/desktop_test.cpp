@@ -161,7 +161,7 @@ protected:
     bool StartClassic(const std::string& window) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            ClickCanvas(window, 270, 370);
+            ClickCanvas(window, 270, 312);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (std::chrono::steady_clock::now() < deadline) {
                 if (ClassicGameSaved()) return true;

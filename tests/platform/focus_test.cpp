@@ -125,7 +125,7 @@ TEST_F(FocusTest, ArrowsWalkTheHomeScreenToQuitAndTheStoreRow) {
     Push({K(SDLK_UP)});
     EXPECT_EQ(Focused(), "quit");
     // Straight down the column of modes onto the round button under them.
-    Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN)});
+    Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN)});
     EXPECT_EQ(Focused(), "music");
     Push({K(SDLK_RIGHT)});
     EXPECT_EQ(Focused(), "options");

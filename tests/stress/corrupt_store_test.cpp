@@ -242,6 +242,8 @@ std::vector<Damage> WrongKindDamage() {
             game = Game::Board;
             (hard ? d.hardBest : d.classicBest) = 0;
             d.logged = "does not hold a 32-bit integer; it reads as 0";  // at every start
+        } else if (name.starts_with("Daily")) {
+            // Read only when the daily challenge's panel opens or its game starts.
         } else if (name.starts_with("Replay")) {
             // Replays are read only to be watched or recorded on; the game itself never needs
             // them. A resumed game's own replay that cannot be read is recorded anew, and said.

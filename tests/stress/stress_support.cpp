@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "replay/replay_recorder.h"
+#include "save/daily_manager.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's own count; gcc ships no header for it.
@@ -85,6 +86,11 @@ const std::vector<std::string>& SavedKeys() {
             k.push_back(replay_keys::Last(slot));
         }
         k.emplace_back(replay_keys::kLastNext);
+        k.emplace_back(replay_keys::kBestDaily);
+        for (std::string_view key : {DailyManager::dayKey, DailyManager::scoreKey,
+                                     DailyManager::bestKey, DailyManager::streakKey}) {
+            k.emplace_back(key);
+        }
         std::sort(k.begin(), k.end());  // the file's order, so the two compare equal
         return k;
     }();

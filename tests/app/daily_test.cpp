@@ -1,0 +1,163 @@
+// The daily challenge: the day names the pieces, one counted attempt a day, the best and the
+// streak, the player's saved Classic game untouched, and a replay like any other game's.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/headless_runner.h"
+#include "app/replay_runner.h"
+#include "game/control_game.h"
+#include "save/daily_manager.h"
+#include "support/session_fixture.h"
+
+namespace {
+
+class DailyTest : public testing_support::SessionTest {
+protected:
+    void LaunchOn(int32_t day, uint64_t seed = 0) {
+        SessionOptions o;
+        o.ads = "none";
+        o.today = day;
+        o.seed = seed;
+        Launch(o);
+    }
+    // Home from a game in play, through the pause menu.
+    void GoHome() {
+        Act("pause");
+        Act("home");
+    }
+    void PlayDaily() {
+        Act("mode daily");
+        Act("daily-play");
+    }
+    // The fast fall held until the game is over (pieces pile up in the middle).
+    void PlayUntilOver() {
+        Press("down");
+        for (int i = 0; i < 120 * 60 && !State()["visible"]["gameOverMenu"].get<bool>(); ++i) {
+            if (State()["visible"]["lostMenu"].get<bool>()) Act("give-up");
+            Frames(1);
+        }
+        Release("down");
+        ASSERT_TRUE(State()["visible"]["gameOverMenu"].get<bool>());
+    }
+    std::string Stored(const std::string& key) {
+        for (const auto& [k, v] : StoredKeys()) {
+            if (k == key) return v;
+        }
+        return "<absent>";
+    }
+    // The first pieces dealt: the falling one and the next, shapes and colours.
+    std::vector<int> FirstPieces() {
+        const auto s = State();
+        return {s["currentType"].get<int>(), s["currentColor"].get<int>(), s["nextType"].get<int>(),
+                s["nextColor"].get<int>()};
+    }
+};
+
+TEST_F(DailyTest, TheDayNamesThePiecesWhateverTheRunsSeed) {
+    LaunchOn(20261224, 1);
+    PlayDaily();
+    Frames(30);
+    const auto first = FirstPieces();
+    LaunchOn(20261224, 987654321);  // another machine: another seed, the same day
+    PlayDaily();
+    Frames(30);
+    EXPECT_EQ(FirstPieces(), first);
+    Frames(60 * 20);
+    const auto later = State()["board"];
+    LaunchOn(20261224, 5);
+    PlayDaily();
+    Frames(30 + 60 * 20);
+    EXPECT_EQ(State()["board"], later);
+    EXPECT_NE(DailyManager::SeedFor(20261225), DailyManager::SeedFor(20261224));
+}
+
+TEST_F(DailyTest, OneCountedAttemptADayThenPractice) {
+    LaunchOn(20261224);
+    PlayDaily();
+    PlayUntilOver();
+    const int32_t counted = ControlGame::instance->score;
+    EXPECT_GT(counted, 0);
+    EXPECT_EQ(Stored("DailyScore"), std::to_string(counted));
+    EXPECT_EQ(Stored("DailyBest"), std::to_string(counted));
+
+    // Again the same day: practice, whatever it scores.
+    Act("home");
+    PlayDaily();
+    Frames(60 * 3);
+    GoHome();
+    EXPECT_EQ(Stored("DailyScore"), std::to_string(counted));
+    EXPECT_EQ(Stored("DailyStreak"), "1");
+}
+
+TEST_F(DailyTest, TheStreakCountsDaysInARowAndBreaksOnAMissedDay) {
+    struct Step {
+        int32_t day;
+        int32_t streakBefore;
+        int32_t streakAfter;
+    };
+    // Across a month's end, then a missed day.
+    const Step steps[] = {{20261231, 0, 1}, {20270101, 1, 2}, {20270102, 2, 3}, {20270104, 0, 1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.day);
+        LaunchOn(s.day);
+        EXPECT_EQ(DailyManager::instance->Streak(), s.streakBefore);
+        PlayDaily();
+        Frames(30);
+        GoHome();
+        EXPECT_EQ(DailyManager::instance->Streak(), s.streakAfter);
+        Quit();
+    }
+}
+
+TEST_F(DailyTest, TheSavedClassicGameIsLeftAsItWas) {
+    LaunchOn(20261224);
+    Act("mode classic");
+    Frames(60 * 3);
+    GoHome();
+    const std::string matrix = Stored("Matrix");
+    const std::string piece = Stored("CurrentPieceX");
+    const std::string score = Stored("Score");
+    PlayDaily();
+    PlayUntilOver();
+    Act("home");
+    EXPECT_EQ(Stored("Matrix"), matrix);
+    EXPECT_EQ(Stored("CurrentPieceX"), piece);
+    EXPECT_EQ(Stored("Score"), score);
+}
+
+TEST_F(DailyTest, TheDaysGameReplaysToItsLastFrame) {
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dataDir.Path();
+    run.session.today = 20261224;
+    run.session.seed = 3;
+    run.session.ads = "none";
+    run.script = ParseScript(
+        "0.5 mode daily\n1 daily-play\n2 press left\n2.3 release left\n3 rotate\n4 press down\n"
+        "9 release down\n10 hold\n12 press right\n12.2 release right\n14 press down\n30 release "
+        "down\n");
+    run.seconds = 40;
+    run.stateOut = dir.File("game.json");
+    run.recordOut = dir.File("day.replay");
+    ASSERT_EQ(RunHeadless(run), 0);
+    const Replay replay = LoadReplayFile(run.recordOut);
+    EXPECT_TRUE(replay.daily);
+
+    ReplayRunOptions watch;
+    watch.replay = replay;
+    watch.stateOut = dir.File("replayed.json");
+    ASSERT_EQ(RunReplayHeadless(watch), 0);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return engine::ParseJson(std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    const auto game = read(run.stateOut);
+    const auto replayed = read(watch.stateOut);
+    for (const char* field : {"score", "board", "current", "nextType", "holdType", "countLine"}) {
+        EXPECT_EQ(replayed[field], game[field]) << field;
+    }
+}
+
+}  // namespace
