@@ -11,12 +11,24 @@ void ControlAudio::OnStart() {
     ShowPicture(On);
 }
 
+namespace {
+// Every sound under `o` that is playing now, one-shots included, stops.
+void StopAll(engine::SceneObject& o) {
+    for (const auto& c : o.Components()) {
+        if (auto* source = dynamic_cast<engine::AudioSource*>(c.get())) source->Stop();
+    }
+    for (engine::Transform* child : o.GetTransform().Children()) StopAll(child->Object());
+}
+}  // namespace
+
 void ControlAudio::TurnOnOff() {
     isON = !isON;
     if (!isON) {
         if (isMusic && Audio) {
             if (auto* source = Audio->GetComponent<engine::AudioSource>()) source->Stop();
         }
+        // Switched off means silent now: a sound already playing is cut, not left to finish.
+        if (Audio) StopAll(*Audio);
         if (Audio) Audio->SetActive(false);
         ShowPicture(Off);
     } else {
