@@ -35,6 +35,9 @@ public:
     virtual void OnStart() {}
     virtual void OnFrame() {}
     virtual void OnQuit() {}
+    // The application goes to the background (true: the window lost focus, the phone's app was
+    // left) or comes back to the front (false). No frames run while it is away.
+    virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnDestroyed() {}
 
 private:

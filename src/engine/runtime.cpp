@@ -236,6 +236,15 @@ void Runtime::Frame(double dt) {
     }
 }
 
+void Runtime::SetInBackground(bool value) {
+    if (inBackground == value) return;
+    inBackground = value;
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i];
+        if (c && !c->destroyed) c->OnApplicationPause(value);
+    }
+}
+
 void Runtime::Quit() {
     if (quitDone) return;
     quitDone = true;

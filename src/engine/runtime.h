@@ -88,6 +88,10 @@ public:
     void Quit();
     bool QuitRequested() const { return quitRequested; }
     bool QuitDone() const { return quitDone; }
+    // The backend says the application left the front or came back: OnApplicationPause of
+    // every component, in creation order, once per change.
+    void SetInBackground(bool value);
+    bool InBackground() const { return inBackground; }
     void RequestQuit() { quitRequested = true; }
 
     Clock& GetClock() { return clock; }
@@ -143,6 +147,7 @@ private:
     bool suspended = false;
     std::vector<std::function<void(double)>> overlayTickers;
     bool quitRequested = false;
+    bool inBackground = false;
     bool quitDone = false;
 };
 

@@ -78,6 +78,7 @@ public:
     void OnCreated() override;
     void OnStart() override;
     void OnQuit() override;
+    void OnApplicationPause(bool paused) override;
     void OnDestroyed() override;
 
     // --- pieces and pools ---
@@ -255,4 +256,6 @@ private:
     // A loss was reached in this game (its countdown ran, maybe to game over) and no revival
     // undid it. The falling piece entering through the top row is no loss.
     bool lossReached = false;
+    // The pause under way is the application's, not the player's: it shows no interstitial.
+    bool quietPause = false;
 };

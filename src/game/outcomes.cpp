@@ -134,7 +134,23 @@ void ControlGame::OnWin() {
 }
 
 void ControlGame::OnPause() {
+    if (quietPause) {
+        SetTimeScale(0);
+        return;
+    }
     Ads().ShowInterstitial([] { SetTimeScale(0); });
+}
+
+void ControlGame::OnApplicationPause(bool paused) {
+    // A game in play waits in the pause menu while the player is away, so that the click that
+    // brings the window back does not land in a running game. Anything else (home, a menu, an
+    // ad up, a loss counting down) already stands still.
+    engine::Runtime& rt = GetRuntime();
+    if (!paused || instance != this || rt.Suspended() || rt.GetClock().TimeScale() <= 0) return;
+    if (!playField || !playField->ActiveSelf()) return;
+    quietPause = true;
+    Pause();
+    quietPause = false;
 }
 
 void ControlGame::OnContinue() {

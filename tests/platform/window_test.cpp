@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ads/simulated_ad_sdk.h"
 #include "app/headless_runner.h"
 #include "app/replay_runner.h"
 #include "app/script.h"
@@ -83,6 +84,67 @@ TEST_F(WindowTest, FocusLossStopsTheFramesUntilFocusReturnsWithoutCatchingUp) {
     EXPECT_EQ(loop->Turn(9.5 + 1.01 * dt), 0);
     EXPECT_EQ(loop->Turn(9.5 + 2.02 * dt), 1);
     EXPECT_EQ(FramesRun(), frozen + 1);
+}
+
+// A window with sound, on the dummy audio driver, and the simulated ads with an interstitial
+// ready: focus loss must hold the music and pause the game without showing that ad.
+class WindowWithSoundTest : public WindowTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SessionOptions o;
+        o.withSoundSamples = true;
+        Launch(o);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        window = std::make_unique<platform::sdl::SdlWindow>(Rt(), platform::sdl::WindowOptions{});
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        loop = std::make_unique<FrameLoop>(Rt(), *window);
+    }
+    double Run(double from, double seconds) {
+        const double dt = loop->Step();
+        double t = from;
+        for (; t < from + seconds; t += 1.01 * dt) loop->Turn(t);
+        return t;
+    }
+};
+
+TEST_F(WindowWithSoundTest, FocusLossHoldsTheSoundAndReturnsToThePauseMenuWithNoAd) {
+    ASSERT_NE(window->Audio(), nullptr);
+    Rt().SetPlatform(&Backend());
+    SessionTest::Click("mode-classic");
+    Rt().SetPlatform(window.get());
+    double t = Run(1.0, 6.0);  // the simulated interstitial loads meanwhile
+    // The music began before this window existed: start it again on the window's mixer.
+    auto* music = Rt().Find("Music")->GetComponent<engine::AudioSource>();
+    music->Stop();
+    music->Play();
+    const int channel = window->Audio()->ChannelOf(*music);
+    ASSERT_GE(channel, 0);
+    ASSERT_EQ(Mix_Paused(channel), 0);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    t = Run(t, 0.1);
+    EXPECT_EQ(Mix_Paused(channel), 1);
+    EXPECT_TRUE(State()["visible"]["pauseMenu"].get<bool>());
+    EXPECT_EQ(Rt().GetClock().TimeScale(), 0);
+    auto& network = static_cast<ads::SimulatedAdSdk&>(session->AdSdk());
+    EXPECT_EQ(network.Screen(), ads::SimulatedScreen::None);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Run(t, 0.5);
+    EXPECT_EQ(Mix_Paused(channel), 0);
+    // Play goes on only when the player asks.
+    EXPECT_TRUE(State()["visible"]["pauseMenu"].get<bool>());
+    EXPECT_EQ(Rt().GetClock().TimeScale(), 0);
+    EXPECT_EQ(network.Screen(), ads::SimulatedScreen::None);
+}
+
+TEST_F(WindowTest, FocusLossAtHomeOrInAMenuChangesNothing) {
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    loop->Turn(1.0);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    loop->Turn(2.0);
+    EXPECT_TRUE(State()["visible"]["modePanel"].get<bool>());
+    EXPECT_FALSE(State()["visible"]["pauseMenu"].get<bool>());
 }
 
 TEST_F(WindowTest, MinimisingStandsTheLoopStillAndLetsGoOfHeldControls) {

@@ -111,6 +111,16 @@ void MixerOutput::Stop(engine::AudioSource& source) {
     }
 }
 
+void MixerOutput::SetPaused(bool value) {
+    if (!open || paused == value) return;
+    paused = value;
+    if (paused) {
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+    }
+}
+
 int MixerOutput::ChannelOf(const engine::AudioSource& source) const {
     for (size_t i = 0; i < owners.size(); ++i) {
         if (owners[i] == &source && Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);

@@ -33,6 +33,9 @@ public:
 
     // The channel a source plays on, or -1.
     int ChannelOf(const engine::AudioSource& source) const;
+    // Holds every channel where it is (the window went to the background) or lets them go on.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused; }
     int ConvertedClips() const { return static_cast<int>(chunks.size()); }
     // Sample bytes held by the mixer itself, beyond the clips' own.
     size_t HeldBytes() const;
@@ -45,6 +48,7 @@ private:
     Mix_Chunk* ChunkFor(const engine::AudioClip& clip);
 
     bool open = false;
+    bool paused = false;
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;

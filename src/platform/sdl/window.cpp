@@ -167,6 +167,11 @@ void SdlWindow::SetFocused(bool value, engine::Runtime& rt) {
     focused = value;
     // A key or finger held when the game went to the background would never be let go.
     if (!focused) input.ReleaseAll(rt);
+    // Sound stands still with the game, and a game in play goes to its pause menu.
+    if (audio) audio->SetPaused(!focused);
+    rt.SetInBackground(!focused);
+    // What the player comes back to (the pause menu) is shown while the loop stands still.
+    if (!focused) redraw = true;
 }
 
 void SdlWindow::NotePlacement() {
