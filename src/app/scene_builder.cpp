@@ -24,6 +24,7 @@
 #include "ui/landing_shadow.h"
 #include "ui/level_change.h"
 #include "ui/level_list_extras.h"
+#include "ui/levels_done.h"
 #include "ui/options_panel.h"
 #include "ui/play_feedback.h"
 #include "ui/row_layout.h"
@@ -572,8 +573,9 @@ void Builder::BuildIngame(SceneObject* canvas) {
     panels->winLevel = Label("win-level", winCard, "", {0, 222}, {420, 44}, 32, kInk, true);
     panels->winName = Label("win-name", winCard, "", {0, 184}, {420, 34}, 24, kMuted, true);
     std::tie(panels->winLabels, panels->winValues) = NumberColumns("win", winCard, 40);
+    auto* done = canvas->AddComponent<LevelsDone>();
     MakeButton(controls::kNextLevel, winCard, {0, -116}, {320, 76}, "button-accent", "Next level",
-               [] { ControlGame::instance->NextLevel(); });
+               [done] { done->NextLevel(); });
     // Levels goes back to the list, as leaving a level always has; Home to the modes.
     MakeButton(controls::kLevels, winCard, {0, -204}, {320, 76}, "button", "Levels",
                [] { ControlGame::instance->ReturnHome(); });
@@ -581,6 +583,18 @@ void Builder::BuildIngame(SceneObject* canvas) {
         ControlGame::instance->ReturnHome();
         if (UIHome::instance) UIHome::instance->BackToChangeMode();
     })->goesBack = true;
+
+    // After the last level there is no next one: a closing panel says so.
+    SceneObject* doneCard = BuildMenu("LevelsDoneMenu", ingame, "All levels done!", {460, 460});
+    Label("levels-done-hint", doneCard, "You have finished every level.", {0, 90}, {420, 44}, 26,
+          kInk);
+    MakeButton(controls::kLevels, doneCard, {0, -30}, {320, 90}, "button-accent", "Levels",
+               [done] { done->ToLevels(); });
+    MakeButton(controls::kHome, doneCard, {0, -140}, {320, 90}, "button", "Home", [done] {
+        done->ToHome();
+    })->goesBack = true;
+    done->panel = &doneCard->GetTransform().Parent()->Object();
+    done->winMenu = &winCard->GetTransform().Parent()->Object();
 
     SceneObject* overCard = BuildMenu("GameOverMenu", ingame, "Game over", {460, 740});
     panels->overScore = Label("over-score", overCard, "0", {0, 222}, {420, 76}, 64, kInk, true);

@@ -4,6 +4,7 @@
 #include "game/control_game.h"
 #include "save/level_manager.h"
 #include "ui/control_ui.h"
+#include "ui/levels_done.h"
 #include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
 
@@ -87,6 +88,7 @@ engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
     visible["lostMenu"] = Shown(ui ? ui->lostMenu : nullptr);
     visible["winMenu"] = Shown(ui ? ui->winMenu : nullptr);
     visible["gameOverMenu"] = Shown(ui ? ui->gameOverMenu : nullptr);
+    visible["levelsDoneMenu"] = Shown(LevelsDone::instance ? LevelsDone::instance->panel : nullptr);
     out["visible"] = visible;
     out["unlockedLevels"] =
         LevelManager::instance ? static_cast<int>(LevelManager::instance->levels.size()) : 0;

@@ -183,7 +183,7 @@ TEST_F(ScenarioTest, WinningALevelUnlocksTheNextAndTheListShowsIt) {
     EXPECT_EQ(Stored("Levels"), R"({"Items":[{"id":0,"state":1},{"id":1,"state":1}]})");
 }
 
-TEST_F(ScenarioTest, NextLevelAfterTheLastGoesHomeWithALogLine) {
+TEST_F(ScenarioTest, NextLevelAfterTheLastSaysEveryLevelIsDone) {
     SessionOptions o;
     o.levels = std::vector<LevelInfo>{MakeLevel("only", {}, {MissonType::Score, 8})};
     o.ads = "none";
@@ -195,9 +195,9 @@ TEST_F(ScenarioTest, NextLevelAfterTheLastGoesHomeWithALogLine) {
     Release("down");
     ASSERT_TRUE(Visible("winMenu"));
     Click("next-level");
-    EXPECT_TRUE(Visible("homeMenu"));
-    EXPECT_FALSE(Visible("playField"));
-    EXPECT_TRUE(log.Contains("level 2 does not exist; back to the home screen"));
+    EXPECT_TRUE(Visible("levelsDoneMenu"));
+    EXPECT_FALSE(Visible("winMenu"));
+    EXPECT_FALSE(log.Contains("level 2 does not exist; back to the home screen"));
     EXPECT_EQ(State()["levelIndex"], 0);
 }
 
