@@ -11,16 +11,28 @@ DailyManager* DailyManager::instance = nullptr;
 
 namespace {
 
-std::chrono::year_month_day DateOf(int32_t day) {
-    return std::chrono::year_month_day{std::chrono::year(day / 10000),
-                                       std::chrono::month(static_cast<unsigned>(day / 100 % 100)),
-                                       std::chrono::day(static_cast<unsigned>(day % 100))};
+// Days since 1970-01-01 and back, for the proleptic Gregorian calendar (H. Hinnant's
+// civil-date algorithms), so no calendar library is needed on any platform.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
-int32_t DayOf(std::chrono::year_month_day date) {
-    return static_cast<int32_t>(date.year()) * 10000 +
-           static_cast<int32_t>(static_cast<unsigned>(date.month())) * 100 +
-           static_cast<int32_t>(static_cast<unsigned>(date.day()));
+int32_t DayFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp + (mp < 10 ? 3 : -9);
+    const int64_t y = yoe + era * 400 + (m <= 2);
+    return static_cast<int32_t>(y * 10000 + m * 100 + d);
 }
 
 }  // namespace
@@ -84,11 +96,13 @@ uint64_t DailyManager::SeedFor(int32_t day) {
 }
 
 int32_t DailyManager::DayBefore(int32_t day) {
-    const std::chrono::sys_days d{DateOf(day)};
-    return DayOf(std::chrono::year_month_day{d - std::chrono::days(1)});
+    return DayFromDays(DaysFromCivil(day / 10000, day / 100 % 100, day % 100) - 1);
 }
 
 int32_t DailyManager::TodayUtc() {
-    const auto now = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    return DayOf(std::chrono::year_month_day{now});
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    // Whole days since the epoch, rounded down also before it.
+    const int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    return DayFromDays(days);
 }
