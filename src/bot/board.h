@@ -22,7 +22,9 @@ struct Board {
     std::array<uint16_t, kBoardHeight> rows{};  // bit x set: a fixed cell at column x
     std::array<std::array<BoxColor, kBoardWidth>, kBoardHeight> colors{};  // [y][x]
 
-    bool Occupied(int x, int y) const { return (rows[static_cast<size_t>(y)] >> x) & 1u; }
+    // In int throughout: under UBSan's shift checks GCC no longer sees that the bit is not
+    // negative and calls a mixed int & unsigned a sign conversion.
+    bool Occupied(int x, int y) const { return ((rows[static_cast<size_t>(y)] >> x) & 1) != 0; }
     void Set(int x, int y, BoxColor color);
     void Clear(int x, int y);
     // Rows 0 up to the highest row holding a cell; 0 for an empty board.
