@@ -84,7 +84,10 @@ screenshots: build
 	done
 	@$(SHOT) --level 12 --script docs/screenshots/level.txt --screenshot docs/images/level.png \
 	  2>/dev/null
-	@echo "screenshots: docs/images/classic.png, hard.png, level.png"
+	@rm -rf build/screenshots/daily && mkdir -p build/screenshots/daily && \
+	  $(SHOT) --day 2026-12-24 --data-dir build/screenshots/daily \
+	    --script docs/screenshots/daily.txt --screenshot docs/images/daily.png 2>/dev/null
+	@echo "screenshots: docs/images/classic.png, hard.png, level.png, daily.png"
 
 # Every C++ file of ours in the repository's clang-format style.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
