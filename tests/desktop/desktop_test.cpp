@@ -27,6 +27,7 @@ using testing_support::ChildProcess;
 using testing_support::ProgramRun;
 
 const std::string kGame = STACKFALL_BINARY_DIR "/src/app/stackfall";
+const std::string kTool = STACKFALL_BINARY_DIR "/tools/stackfall-levels";
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
@@ -236,6 +237,37 @@ TEST_F(DesktopTest, PlaceAndSizeAreRememberedBetweenRuns) {
     const auto stored = StoredValues(dir.File("data/settings.db"));
     EXPECT_EQ(stored.at("WindowWidth"), "400");
     EXPECT_EQ(stored.at("WindowHeight"), "700");
+}
+
+// The authoring guide's promise: its level file, copied as it stands, is clean and opens in the
+// window with one command, on a scratch folder that is gone afterwards.
+TEST_F(DesktopTest, TheGuidesLevelPlaysInTheWindowWithOneCommand) {
+    const std::string guide = ReadFile(STACKFALL_SOURCE_DIR "/docs/writing-levels.md");
+    const std::size_t start = guide.find("```\n{\n");
+    ASSERT_NE(start, std::string::npos) << "the guide has no level file";
+    const std::size_t end = guide.find("```", start + 4);
+    std::string level;
+    for (const char c : guide.substr(start + 4, end - start - 4)) {
+        if (c == '\n') level += '\r';  // saved with the CR LF line ends the guide asks for
+        level += c;
+    }
+    const std::string file = dir.File("48-my-first-level.txt");
+    std::ofstream(file, std::ios::binary) << level;
+    const ProgramRun checked = testing_support::RunProgram(kTool, {"check", file}, dir.Path());
+    EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+
+    const fs::path temp = dir.Path() / "tmp";
+    fs::create_directories(temp);
+    std::vector<std::string> env = Env();
+    env.push_back("TMPDIR=" + temp.string());
+    ChildProcess play(kTool, {"play", file}, dir.Path(), env);
+    Window();
+    EXPECT_FALSE(fs::is_empty(temp)) << "no scratch data folder";
+    play.Signal(SIGTERM);
+    const ProgramRun run = play.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("level 1 opened"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(temp)) << "the scratch data folder was left behind";
 }
 
 class WindowSignalTest : public DesktopTest, public ::testing::WithParamInterface<int> {};
