@@ -13,6 +13,12 @@ Runtime& Component::GetRuntime() const {
     return object->GetRuntime();
 }
 
+std::weak_ptr<const void> Component::LifeToken() const {
+    if (destroyed) return {};
+    if (!life) life = std::make_shared<const char>('\0');
+    return life;
+}
+
 bool Component::IsActiveAndEnabled() const {
     return enabled && !destroyed && object->ActiveInHierarchy();
 }

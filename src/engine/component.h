@@ -2,6 +2,7 @@
 // Components carry the behaviour; the runtime calls their hooks in the frame order.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/routine.h"
 
@@ -31,6 +32,10 @@ public:
 
     bool enabled = true;
 
+    // Expires when the component is freed, so whoever keeps a pointer to it beyond one call
+    // (an event callback) can tell before using it. Made on first request.
+    std::weak_ptr<const void> LifeToken() const;
+
     virtual void OnCreated() {}
     virtual void OnStart() {}
     virtual void OnFrame() {}
@@ -46,6 +51,7 @@ private:
     SceneObject* object = nullptr;
     bool started = false;
     bool destroyed = false;
+    mutable std::shared_ptr<const char> life;
 };
 
 }  // namespace engine

@@ -127,6 +127,7 @@ void Runtime::DestroyNow(SceneObject* object) {
     for (auto& c : object->components) {
         if (c->destroyed) continue;
         c->destroyed = true;
+        c->life.reset();  // from here on it is gone for whoever holds its token
         scheduler.StopAllOf(c.get());
         c->OnDestroyed();
     }

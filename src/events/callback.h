@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/component.h"
+
 namespace Observer {
 
 namespace detail {
@@ -41,8 +43,12 @@ public:
 template <class C, class M>
 class MemberTarget final : public CallbackTarget {
 public:
-    MemberTarget(C* obj, M method) : obj(obj), method(method) {}
+    // `life` is the token of the component behind `obj`; empty for an object that is none.
+    MemberTarget(C* obj, M method, std::weak_ptr<const void> life, bool tracked)
+        : obj(obj), method(method), life(std::move(life)), tracked(tracked) {}
     void Invoke(const std::any& param) const override {
+        // A component destroyed by an earlier callback of the same post is never called.
+        if (tracked && life.expired()) return;
         if constexpr (std::is_invocable_v<M, C*, const std::any&>) {
             std::invoke(method, obj, param);
         } else {
@@ -57,6 +63,8 @@ public:
 private:
     C* obj;
     M method;
+    std::weak_ptr<const void> life;
+    bool tracked;
 };
 
 // A free function has no object and no comparable address, so its owner names its identity.
@@ -90,7 +98,11 @@ public:
         if (!method) throw std::invalid_argument("a callback needs a function to call");
         // Stored as the declaring class, so the same call reached through a derived pointer
         // still compares equal.
-        target = std::make_shared<const detail::MemberTarget<C, M>>(static_cast<C*>(obj), method);
+        std::weak_ptr<const void> life;
+        constexpr bool tracked = std::derived_from<Obj, engine::Component>;
+        if constexpr (tracked) life = static_cast<const engine::Component*>(obj)->LifeToken();
+        target = std::make_shared<const detail::MemberTarget<C, M>>(static_cast<C*>(obj), method,
+                                                                    std::move(life), tracked);
     }
 
     // A lambda or free function; callbacks made with the same `identity` are the same callback.

@@ -330,5 +330,38 @@ TEST_F(EventDispatcherTest, CallbackDestroyingTheDispatcherLetsThePostFinish) {
     EXPECT_FALSE(EventDispatcher::HasInstance());
 }
 
+TEST_F(EventDispatcherTest, ListenerDestroyedByAnEarlierCallbackIsNeverCalled) {
+    Recorder& a = Make("a");
+    Recorder& b = Make("b");
+    Recorder& c = Make("c");
+    auto& bus = EventDispatcher::Instance();
+    for (Recorder* r : {&a, &b, &c}) bus.RegisterListener(EventID::Win, Win(*r));
+    // b goes at once, mid-post, without taking its callback out: its memory is gone.
+    a.then = [this] { engine::DestroyImmediate(Rt().Find("b")); };
+
+    bus.PostEvent(EventID::Win);
+    EXPECT_EQ(TakeJournal(), (Journal{"a.Win", "c.Win"}));
+    a.then = nullptr;
+    bus.PostEvent(EventID::Win);
+    EXPECT_EQ(TakeJournal(), (Journal{"a.Win", "c.Win"})) << "nor in any later post";
+}
+
+TEST_F(EventDispatcherTest, DestroyedListenerHearsNoPostMadeAfterItWent) {
+    Recorder& a = Make("a");
+    Recorder& b = Make("b");
+    auto& bus = EventDispatcher::Instance();
+    bus.RegisterListener(EventID::Win, Win(a));
+    bus.RegisterListener(EventID::Lost, {&b, &Recorder::OnLost});
+    bus.RegisterListener(EventID::Win, Win(b));
+    // a's answer destroys b, then posts Lost inside the same Win post.
+    a.then = [this, &bus] {
+        engine::DestroyImmediate(Rt().Find("b"));
+        bus.PostEvent(EventID::Lost);
+    };
+
+    bus.PostEvent(EventID::Win);
+    EXPECT_EQ(TakeJournal(), Journal{"a.Win"});
+}
+
 }  // namespace
 }  // namespace Observer
