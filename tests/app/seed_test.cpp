@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,12 +57,15 @@ TEST_F(SeedTest, UnseededRunsDealApartAndTheirSeedReplaysThem) {
     EXPECT_NE(seed, second.state["seed"].get<uint64_t>());
 
     // One info line names it, and how to replay.
-    const std::regex line(
-        "\\[info\\] random seed (\\d+) \\(drawn; --seed \\1 replays this run\\)\\n");
-    const auto lines = std::distance(
-        std::sregex_iterator(first.program.err.begin(), first.program.err.end(), line), {});
-    EXPECT_EQ(lines, 1) << first.program.err;
-    EXPECT_NE(first.program.err.find(std::to_string(seed)), std::string::npos);
+    const std::string line = "[info] random seed " + std::to_string(seed) + " (drawn; --seed " +
+                             std::to_string(seed) + " replays this run)\n";
+    EXPECT_NE(first.program.err.find(line), std::string::npos) << first.program.err;
+    size_t lines = 0;
+    for (size_t at = 0; (at = first.program.err.find("random seed", at)) != std::string::npos;
+         ++at) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << first.program.err;
 
     const Run replay = Play({"--seed", std::to_string(seed)});
     ASSERT_EQ(replay.program.exitCode, 0) << replay.program.err;
