@@ -93,9 +93,12 @@ int RunHeadless(const HeadlessRunOptions& options) {
     size_t next = 0;
     while (!runtime.QuitRequested() && backend.RunTime() + options.frameDt / 2 < length) {
         if (quit_signals::Received() != 0) break;
-        // The frame about to run covers the time up to RunTime() + dt.
+        // The frame about to run covers the time up to RunTime() + dt. Nothing is on screen
+        // until the first frame has laid the scene out, so what falls due by its end acts on
+        // the first frame shown, as a player's first touch would.
         const double frameEnd = backend.RunTime() + options.frameDt;
-        while (next < options.script.size() && options.script[next].seconds <= frameEnd + 1e-9) {
+        while (backend.StepCount() > 0 && next < options.script.size() &&
+               options.script[next].seconds <= frameEnd + 1e-9) {
             PerformAction(backend, options.script[next++]);
         }
         backend.Step();

@@ -1,0 +1,59 @@
+// Scripts run through the headless runner as `--script` runs them, from the first frame on.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/headless_runner.h"
+#include "app/script.h"
+#include "engine/json.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+struct RunResult {
+    int exitCode;
+    engine::JsonValue state;
+};
+
+RunResult Play(const std::string& script, const std::string& ads = "none") {
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dir.Path();
+    run.session.seed = 5;
+    run.session.ads = ads;
+    run.script = ParseScript(script);
+    run.stateOut = dir.File("state.json");
+    const int code = RunHeadless(run);
+    std::ifstream in(run.stateOut);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {code, engine::ParseJson(text.str())};
+}
+
+struct EarlyCase {
+    const char* name;
+    const char* script;
+    const char* mode;
+};
+
+class ActionsBeforeTheFirstFrame : public testing::TestWithParam<EarlyCase> {};
+
+TEST_P(ActionsBeforeTheFirstFrame, ActOnTheFirstFrameShown) {
+    engine::Log::SetStderr(false);
+    const RunResult r = Play(GetParam().script);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.state["mode"], GetParam().mode);
+    EXPECT_TRUE(r.state["visible"]["ingameMenu"].get<bool>()) << r.state.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ActionsBeforeTheFirstFrame,
+    testing::Values(EarlyCase{"at_zero", "0 mode classic\n1 quit\n", "Classic"},
+                    EarlyCase{"within_the_first_frame", "0.01 mode hard\n1 quit\n", "HardMode"},
+                    EarlyCase{"two_at_zero", "0 mode level\n0 level 1\n1 quit\n", "Level"}),
+    [](const testing::TestParamInfo<EarlyCase>& each) { return std::string(each.param.name); });
+
+}  // namespace
