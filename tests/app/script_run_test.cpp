@@ -56,4 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EarlyCase{"two_at_zero", "0 mode level\n0 level 1\n1 quit\n", "Level"}),
     [](const testing::TestParamInfo<EarlyCase>& each) { return std::string(each.param.name); });
 
+// The README's example, as a reader would copy it, with the simulated ads it starts with.
+TEST(ReadmeExample, ScriptRunsThroughItsAdAndPauseBackToPlay) {
+    engine::Log::SetStderr(false);
+    std::ifstream in(STACKFALL_SOURCE_DIR "/README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const size_t start = readme.find("```\n# a Classic game");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = readme.find("```", start + 3);
+    const std::string script = readme.substr(start + 4, end - start - 4);
+
+    const RunResult r = Play(script, "simulated");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.state["mode"], "Classic");
+    EXPECT_FALSE(r.state["visible"]["pauseMenu"].get<bool>()) << "stuck behind the ad";
+    EXPECT_EQ(r.state["timeScale"], 1.0) << "the game runs on";
+    EXPECT_GT(r.state["score"].get<int>(), 0);
+}
+
 }  // namespace
