@@ -253,7 +253,8 @@ void Builder::BuildHome(SceneObject* canvas) {
     Label("tagline", homeMenu, "stack, clear, survive", {0, 258}, {480, 40}, 26, kMuted);
 
     SceneObject* modePanel = Object("ModePanel", homeMenu);
-    modePanel->AddComponent<engine::Animator>();
+    // The mode panel rises and fades in when the home screen first shows.
+    modePanel->AddComponent<engine::Animator>()->clips.push_back({"IsPlay", 0.45f, {0, -90}, 0.0f});
     auto chooseMode = [](GameMode mode) {
         return [mode] { UIHome::instance->ChangeMode(static_cast<int>(mode)); };
     };

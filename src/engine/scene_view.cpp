@@ -1,6 +1,7 @@
 #include "engine/scene_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace engine {
@@ -90,7 +91,7 @@ void SceneView::Build(engine::Runtime& runtime, bool withWorld) {
         const engine::Vec3 scale = parent ? parent->LossyScale() : engine::Vec3{1, 1, 1};
         const engine::Vec3 local = canvas->LocalPosition();
         WalkCanvas(*canvas, {-local.x * scale.x, -local.y * scale.y, -local.z * scale.z}, scale, -1,
-                   nullptr);
+                   nullptr, 1.0f);
     }
 }
 
@@ -130,9 +131,11 @@ Rect SceneView::CanvasRect(engine::Vec3 p, engine::Vec2 size) const {
 }
 
 void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
-                           engine::Vec3 parentScale, int clip, engine::Button* owner) {
+                           engine::Vec3 parentScale, int clip, engine::Button* owner, float alpha) {
     engine::SceneObject& o = t.Object();
     if (!o.ActiveSelf()) return;
+    if (const auto* animator = o.GetComponent<engine::Animator>()) alpha *= animator->Alpha();
+    const auto shown = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
     const auto [position, scale] = Placement(t, parentPosition, parentScale);
     engine::ScrollList* list = nullptr;
     engine::Button* button = nullptr;
@@ -164,6 +167,7 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
         item.clip = clip;
         item.button = owner;
         item.component = component;
+        item.alpha = shown;
         if (auto* image = dynamic_cast<engine::Image*>(component)) {
             if (!image->sprite.IsSet()) continue;
             const engine::Vec2 size =
@@ -193,7 +197,8 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
         clip = static_cast<int>(clips.size()) - 1;
         lists.push_back({list, area, clip, static_cast<int>(items.size())});
     }
-    for (engine::Transform* child : t.Children()) WalkCanvas(*child, position, scale, clip, owner);
+    for (engine::Transform* child : t.Children())
+        WalkCanvas(*child, position, scale, clip, owner, alpha);
 }
 
 bool SceneView::Visible(const ViewItem& item, float x, float y) const {

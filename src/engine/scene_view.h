@@ -32,10 +32,11 @@ struct Rect {
 struct ViewItem {
     enum class Kind : unsigned char { Sprite, Image, Text, Hit };
     Kind kind = Kind::Sprite;
-    bool modal = false;  // a full-screen layer over everything before it
-    int clip = -1;       // index into Clips(), or -1
-    int order = 0;       // sprites: SpriteRenderer::order
-    int sequence = 0;    // scene order
+    bool modal = false;   // a full-screen layer over everything before it
+    int clip = -1;        // index into Clips(), or -1
+    int order = 0;        // sprites: SpriteRenderer::order
+    int sequence = 0;     // scene order
+    uint8_t alpha = 255;  // canvas items: how much shows, from the animators above them
     Rect rect;
     const engine::Component* component = nullptr;  // the renderer, image, text or button
     engine::Button* button = nullptr;              // the button this belongs to, if any
@@ -88,7 +89,7 @@ private:
     };
     void WalkWorld(engine::Transform& t, engine::Vec3 parentPosition, engine::Vec3 parentScale);
     void WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition, engine::Vec3 parentScale,
-                    int clip, engine::Button* owner);
+                    int clip, engine::Button* owner, float alpha);
     Rect CanvasRect(engine::Vec3 position, engine::Vec2 size) const;
     bool Visible(const ViewItem& item, float x, float y) const;
 

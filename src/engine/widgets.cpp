@@ -13,6 +13,33 @@ void Animator::SetTrigger(std::string_view name) {
     lastTrigger.assign(name);
     ++triggerCount;
     triggerTime = GetRuntime().GetClock().RealTime();
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (clips[i].trigger != name) continue;
+        // A clip set off again mid-way starts over from the same resting place.
+        if (playing < 0) rest = GetTransform().LocalPosition();
+        playing = static_cast<int>(i);
+        Apply(instant ? 1.0f : 0.0f);
+        return;
+    }
+}
+
+void Animator::OnFrame() {
+    if (playing < 0) return;
+    const float duration = clips[static_cast<size_t>(playing)].duration;
+    const double elapsed = GetRuntime().GetClock().RealTime() - triggerTime;
+    Apply(instant || duration <= 0 ? 1.0f : static_cast<float>(elapsed / duration));
+}
+
+void Animator::Apply(float t) {
+    const AnimationClip& clip = clips[static_cast<size_t>(playing)];
+    t = std::clamp(t, 0.0f, 1.0f);
+    // Eases out: quick at first, settling gently.
+    const float u = 1 - t;
+    const float e = 1 - u * u * u;
+    GetTransform().SetLocalPosition(
+        {rest.x + clip.fromOffset.x * (1 - e), rest.y + clip.fromOffset.y * (1 - e), rest.z});
+    alpha = clip.fromAlpha + (1 - clip.fromAlpha) * e;
+    if (t >= 1) playing = -1;
 }
 
 void AudioSource::Play() {

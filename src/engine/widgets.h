@@ -134,17 +134,41 @@ public:
     }
 };
 
+// What an animator plays when its trigger is set: its object eases in from an offset and a
+// fade to where it stands, fully shown. Timed in real seconds, so it plays on a screen where
+// the game stands still (home).
+struct AnimationClip {
+    std::string trigger;
+    float duration = 0.4f;
+    Vec2 fromOffset{};  // canvas pixels
+    float fromAlpha = 1;
+};
+
 class Animator : public Component {
 public:
+    std::vector<AnimationClip> clips;
+    // Every clip is at its end at once (reduced motion).
+    bool instant = false;
+
     void SetTrigger(std::string_view name);
     const std::string& LastTrigger() const { return lastTrigger; }
     int TriggerCount() const { return triggerCount; }
     double TriggerTime() const { return triggerTime; }  // real time of the last trigger
+    bool Playing() const { return playing >= 0; }
+    // How much of the object shows, 0 to 1: the drawing fades what is below it by this.
+    float Alpha() const { return alpha; }
+
+    void OnFrame() override;
 
 private:
+    void Apply(float t);
+
     std::string lastTrigger;
     int triggerCount = 0;
     double triggerTime = 0;
+    int playing = -1;  // index into clips
+    Vec3 rest{};
+    float alpha = 1;
 };
 
 struct AudioClip {

@@ -5,6 +5,7 @@
 #include "game/control_game.h"
 #include "game/types/enums.h"
 #include "ui/control_ui.h"
+#include "ui/game_options.h"
 #include "ui/ui_ingame.h"
 
 UIHome* UIHome::instance = nullptr;
@@ -30,7 +31,11 @@ void UIHome::OnStart() {
     Show(ChangeLevel, false);
     Show(Home, true);
     if (!Home) return;
-    if (auto* animator = Home->GetComponent<engine::Animator>()) animator->SetTrigger("IsPlay");
+    if (auto* animator = Home->GetComponent<engine::Animator>()) {
+        // A player who asked for less motion sees the panel where it stands at once.
+        animator->instant = GameOptions::instance && GameOptions::instance->ReducedMotion();
+        animator->SetTrigger("IsPlay");
+    }
 }
 
 void UIHome::ChangeMode(int mode) {

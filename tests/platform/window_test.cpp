@@ -244,7 +244,8 @@ TEST_F(WindowTest, OnlyFramesThatChangeThePictureArePresented) {
     auto run = [&](int frames) {
         for (int i = 0; i < frames; ++i) loop->Turn(now += 1.01 * dt);
     };
-    run(3);
+    // Past the mode panel's entry animation, which changes every frame while it plays.
+    run(40);
     const int64_t presented = window->Presented();
     EXPECT_GE(presented, 1);
     // The home screen standing still: nothing new to show.

@@ -243,6 +243,7 @@ void SceneRenderer::DrawItem(const ViewItem& item) {
         if (text.align == engine::TextAlign::Left) x = r.x;
         if (text.align == engine::TextAlign::Right) x = r.x + r.w - w;
         const SDL_FRect dst{snap(x), snap(r.y + (r.h - h) / 2), w, h};
+        SDL_SetTextureAlphaMod(picture.texture, item.alpha);
         SDL_RenderCopyF(renderer, picture.texture, nullptr, &dst);
         return;
     }
@@ -256,6 +257,8 @@ void SceneRenderer::DrawItem(const ViewItem& item) {
         const auto& image = *static_cast<const engine::Image*>(item.component);
         name = &image.sprite.name;
         tint = image.color;
+        // Faded with what is fading in above it.
+        tint.a = static_cast<uint8_t>(tint.a * item.alpha / 255);
     }
     if (tint.a == 0) return;
     const int pw = std::max(1, static_cast<int>(std::lround(r.w * unit)));
@@ -319,6 +322,7 @@ uint64_t SceneRenderer::HashRange(int first, int end) const {
         h.Add(item.rect.w);
         h.Add(item.rect.h);
         h.Add(uint64_t(static_cast<uint32_t>(item.clip)));
+        h.Add(uint64_t{item.alpha});
         switch (item.kind) {
             case ViewItem::Kind::Sprite: {
                 const auto& s = *static_cast<const engine::SpriteRenderer*>(item.component);
