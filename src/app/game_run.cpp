@@ -18,6 +18,17 @@
 
 namespace {
 
+#ifdef STACKFALL_HAS_WINDOW
+// The window of a game or of a replay, as the command line asks for it.
+WindowRunOptions WindowOptionsOf(const GameRunRequest& request) {
+    WindowRunOptions window;
+    window.session = request.run.session;
+    window.session.withSoundSamples = true;
+    window.window.fullscreen = request.fullscreen;
+    return window;
+}
+#endif
+
 // `--replay FILE`: the recorded game instead of a new one, on a scratch folder of its own.
 template <class Fail>
 int RunReplay(const GameRunRequest& request, Fail fail) {
@@ -32,12 +43,8 @@ int RunReplay(const GameRunRequest& request, Fail fail) {
     }
 #ifdef STACKFALL_HAS_WINDOW
     if (!request.headless) {
-        WindowRunOptions window;
-        window.session = request.run.session;
-        window.session.withSoundSamples = true;
-        window.window.fullscreen = request.fullscreen;
         try {
-            return RunWindowReplay(replay.replay, window);
+            return RunWindowReplay(replay.replay, WindowOptionsOf(request));
         } catch (const SessionError& e) {
             return fail(2, e.what());
         } catch (const std::runtime_error& e) {
@@ -82,12 +89,8 @@ int RunGame(GameRunRequest request, const std::string& program) {
         return fail(2, "--screenshot draws the end of a --headless run");
     }
     if (!request.headless) {
-        WindowRunOptions window;
-        window.session = request.run.session;
-        window.session.withSoundSamples = true;
-        window.window.fullscreen = request.fullscreen;
         try {
-            return RunWindow(window);
+            return RunWindow(WindowOptionsOf(request));
         } catch (const AlreadyOpenError& e) {
             // Its window is up already; this one only says so.
             std::string message = e.what();

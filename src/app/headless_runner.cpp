@@ -112,14 +112,9 @@ int RunHeadless(const HeadlessRunOptions& options) {
                                       backend.RunTime()));
     }
     const bool hookDone = !options.beforeQuit || options.beforeQuit(runtime);
-    if (!options.stateOut.empty()) {
-        std::ofstream out(options.stateOut, std::ios::binary | std::ios::trunc);
-        out << engine::DumpJson(GameStateSnapshot(runtime), true) << '\n';
-        if (!out) {
-            engine::Log::Error(fmt::format("cannot write the state to {}", options.stateOut));
-            session.Quit();
-            return 1;
-        }
+    if (!options.stateOut.empty() && !WriteStateOut(runtime, options.stateOut)) {
+        session.Quit();
+        return 1;
     }
     session.Quit();
     if (!options.recordOut.empty() && !WriteRecord(session, options.recordOut)) return 1;

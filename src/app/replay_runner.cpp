@@ -54,14 +54,7 @@ int RunReplayHeadless(const ReplayRunOptions& options) {
         return 1;
     }
     const bool hookDone = !options.beforeQuit || options.beforeQuit(runtime);
-    if (!options.stateOut.empty()) {
-        std::ofstream out(options.stateOut, std::ios::binary | std::ios::trunc);
-        out << engine::DumpJson(GameStateSnapshot(runtime), true) << '\n';
-        if (!out) {
-            engine::Log::Error(fmt::format("cannot write the state to {}", options.stateOut));
-            return 1;
-        }
-    }
+    if (!options.stateOut.empty() && !WriteStateOut(runtime, options.stateOut)) return 1;
     session.Quit();
     return hookDone ? 0 : 1;
 }

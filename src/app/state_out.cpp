@@ -1,5 +1,10 @@
 #include "app/state_out.h"
 
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "engine/log.h"
 #include "engine/random.h"
 #include "game/control_game.h"
 #include "save/level_manager.h"
@@ -93,4 +98,12 @@ engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
     out["unlockedLevels"] =
         LevelManager::instance ? static_cast<int>(LevelManager::instance->levels.size()) : 0;
     return out;
+}
+
+bool WriteStateOut(engine::Runtime& runtime, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << engine::DumpJson(GameStateSnapshot(runtime), true) << '\n';
+    if (out) return true;
+    engine::Log::Error(fmt::format("cannot write the state to {}", path));
+    return false;
 }

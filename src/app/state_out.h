@@ -7,3 +7,5 @@
 #include "engine/runtime.h"
 
 engine::JsonValue GameStateSnapshot(engine::Runtime& runtime);
+// Writes the snapshot to `path`; false, with the error logged, when the file cannot be written.
+bool WriteStateOut(engine::Runtime& runtime, const std::string& path);
