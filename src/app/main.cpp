@@ -14,108 +14,135 @@
 #include "platform/sdl/screenshot.h"
 #endif
 
-// What can escape (a failure to set up the command line itself) ends the program with its
-// message, which is all a program can do before it has a log.
-// NOLINTNEXTLINE(bugprone-exception-escape)
-int main(int argc, char** argv) {
-    // --- the command line ---
-    CLI::App cli{"stackfall: a falling-block puzzle game"};
-    bool headless = false;
-    HeadlessRunOptions run;
+namespace {
+
+// Everything the command line says, before it is checked.
+struct CommandLine {
+    GameRunRequest request;
     std::string dataDir;
-    std::string scriptPath;
     uint64_t seed = 0;
-    cli.add_flag("--headless", headless, "Run without a window, at a fixed time step");
+    std::string day;
+    std::string iconOut;
+    int iconSize = 256;
+    CLI::Option* dataDirOption = nullptr;
+    CLI::Option* seedOption = nullptr;
+};
+
+// Returned by a step to go on to the next; anything else is the exit code.
+constexpr int kGoOn = -1;
+
+void DeclareOptions(CLI::App& cli, CommandLine& line) {
+    HeadlessRunOptions& run = line.request.run;
+    cli.add_flag("--headless", line.request.headless, "Run without a window, at a fixed time step");
     cli.set_version_flag("--version", [] { return command_line::VersionText("stackfall"); });
-    CLI::Option* dataDirOption =
-        cli.add_option("--data-dir", dataDir, "Folder of the saved state and the log");
-    CLI::Option* seedOption =
-        cli.add_option("--seed", seed, "Seed of the random pieces; default: a fresh one each run")
-            ->check(command_line::Seed());
+    line.dataDirOption =
+        cli.add_option("--data-dir", line.dataDir, "Folder of the saved state and the log");
+    line.seedOption = cli.add_option("--seed", line.seed,
+                                     "Seed of the random pieces; default: a fresh one each run")
+                          ->check(command_line::Seed());
     cli.add_option("--scene", run.session.scene, "Scene to start: main or ad-test")
         ->check(CLI::IsMember({"main", "ad-test"}));
     cli.add_option("--ads", run.session.ads, "Ad network: simulated (the default) or none")
         ->check(CLI::IsMember({"simulated", "none"}));
-    cli.add_option("--script", scriptPath, "Timed inputs for a headless run");
+    cli.add_option("--script", line.request.scriptPath, "Timed inputs for a headless run");
     cli.add_option("--seconds", run.seconds, "Length of a headless run in simulated seconds")
         ->check(command_line::FiniteAtLeast(0, "seconds"));
     cli.add_option("--frame-dt", run.frameDt, "Time step of a headless run in seconds")
         ->check(command_line::FiniteRange(1e-4, 1.0, "seconds"));
     cli.add_option("--state-out", run.stateOut, "Write a JSON snapshot of the game at the end");
     cli.add_option("--record", run.recordOut, "Write the replay of the run's last game to a file");
-    std::string replayPath;
-    cli.add_option("--replay", replayPath, "Play a replay file instead of a game");
+    cli.add_option("--replay", line.request.replayPath, "Play a replay file instead of a game");
     // The daily challenge of another day, for tests and for checking a day's pieces.
-    std::string day;
-    cli.add_option("--day", day, "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
+    cli.add_option("--day", line.day,
+                   "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
         ->group("");
-    std::string screenshot;
-    std::string iconOut;
-    bool fullscreen = false;
-    cli.add_option("--screenshot", screenshot, "Write the last frame of a headless run as a PNG");
-    cli.add_flag("--fullscreen", fullscreen, "Open the window full screen (F11 toggles)");
+    cli.add_option("--screenshot", line.request.screenshot,
+                   "Write the last frame of a headless run as a PNG");
+    cli.add_flag("--fullscreen", line.request.fullscreen,
+                 "Open the window full screen (F11 toggles)");
     cli.add_option("--level", run.session.startLevel,
                    "Play level N at once, on a scratch data folder (the player's is untouched)")
         ->check(CLI::PositiveNumber)
-        ->excludes(dataDirOption);
+        ->excludes(line.dataDirOption);
     // Draws the program's icon for the install step; not for players.
-    int iconSize = 256;
-    cli.add_option("--write-icon", iconOut)->group("");
-    cli.add_option("--icon-size", iconSize)->group("")->check(CLI::Range(16, 1024));
-    if (const int code = command_line::Parse(cli, argc, argv); code >= 0) return code;
+    cli.add_option("--write-icon", line.iconOut)->group("");
+    cli.add_option("--icon-size", line.iconSize)->group("")->check(CLI::Range(16, 1024));
+}
+
+// The checks CLI11 cannot make; each refusal is a message and exit code 2.
+int CheckValues(CommandLine& line) {
     // Empty would fall back to the player's own folder, the one place a typo must not reach.
-    if (dataDirOption->count() > 0 && dataDir.empty()) {
+    if (line.dataDirOption->count() > 0 && line.dataDir.empty()) {
         std::fputs("stackfall: --data-dir is empty: name a folder, or leave the option out\n",
                    stderr);
         return 2;
     }
-    if (!day.empty()) {
+    if (!line.day.empty()) {
         int y = 0, m = 0, d = 0;
         char tail = 0;
-        if (std::sscanf(day.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1970 ||
+        if (std::sscanf(line.day.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1970 ||
             y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
-            fmt::print(stderr, "stackfall: --day {} is not a date as YYYY-MM-DD\n", day);
+            fmt::print(stderr, "stackfall: --day {} is not a date as YYYY-MM-DD\n", line.day);
             return 2;
         }
-        run.session.today = y * 10000 + m * 100 + d;
+        line.request.run.session.today = y * 10000 + m * 100 + d;
     }
-    run.session.dataDir = dataDir;
-    if (seedOption->count() > 0) run.session.seed = seed;
-#ifdef STACKFALL_HAS_WINDOW
-    // Asking SDL for the folder makes it: not for a level played on a scratch folder.
-    if (dataDir.empty() && run.session.startLevel == 0) {
-        run.session.dataDir = platform::sdl::PrefPath();
-    }
-#endif
+    if (line.seedOption->count() > 0) line.request.run.session.seed = line.seed;
+    return kGoOn;
+}
 
+int WriteIcon(const CommandLine& line) {
 #ifdef STACKFALL_HAS_WINDOW
-    if (!iconOut.empty()) return platform::sdl::WriteIcon(iconOut, iconSize) ? 0 : 1;
+    return platform::sdl::WriteIcon(line.iconOut, line.iconSize) ? 0 : 1;
 #else
-    if (!iconOut.empty()) {
-        std::fputs("stackfall: this build has no window; use --headless\n", stderr);
-        return 2;
-    }
+    (void)line;
+    std::fputs("stackfall: this build has no window; use --headless\n", stderr);
+    return 2;
 #endif
+}
 
+// The folder named, else a level's own scratch folder, else the player's.
+int ChooseDataDir(CommandLine& line, std::optional<ScratchDataDir>& scratch) {
+    SessionOptions& session = line.request.run.session;
+    session.dataDir = line.dataDir;
     // A level played from the command line gets a data folder of its own.
-    std::optional<ScratchDataDir> scratch;
-    if (run.session.startLevel > 0) {
+    if (session.startLevel > 0) {
         try {
             scratch.emplace();
         } catch (const std::runtime_error& e) {
             fmt::print(stderr, "stackfall: {}\n", e.what());
             return 1;
         }
-        run.session.dataDir = scratch->Path();
+        session.dataDir = scratch->Path();
+        return kGoOn;
     }
+#ifdef STACKFALL_HAS_WINDOW
+    // Asking SDL for the folder makes it, so only a run that uses it asks.
+    if (line.dataDir.empty()) session.dataDir = platform::sdl::PrefPath();
+#endif
+    return kGoOn;
+}
+
+}  // namespace
+
+// What can escape (a failure to set up the command line itself) ends the program with its
+// message, which is all a program can do before it has a log.
+// NOLINTNEXTLINE(bugprone-exception-escape)
+int main(int argc, char** argv) {
+    // --- the command line ---
+    CLI::App cli{"stackfall: a falling-block puzzle game"};
+    CommandLine line;
+    DeclareOptions(cli, line);
+    if (const int code = command_line::Parse(cli, argc, argv); code >= 0) return code;
+    if (const int code = CheckValues(line); code != kGoOn) return code;
+
+    // --- the icon for the install step, which needs no data folder ---
+    if (!line.iconOut.empty()) return WriteIcon(line);
+
+    // --- the data folder ---
+    std::optional<ScratchDataDir> scratch;
+    if (const int code = ChooseDataDir(line, scratch); code != kGoOn) return code;
 
     // --- the loop, then quit ---
-    GameRunRequest request;
-    request.headless = headless;
-    request.run = run;
-    request.scriptPath = scriptPath;
-    request.screenshot = screenshot;
-    request.fullscreen = fullscreen;
-    request.replayPath = replayPath;
-    return RunGame(request, "stackfall");
+    return RunGame(line.request, "stackfall");
 }
