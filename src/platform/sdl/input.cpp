@@ -227,177 +227,210 @@ void Input::ReleaseAll(engine::Runtime& runtime) {
     Changed();
 }
 
+void Input::MouseButton(const SDL_MouseButtonEvent& e, engine::Runtime& runtime) {
+    // Touches arrive as fingers too; their copies as mouse clicks would press twice.
+    if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return;
+    mouseX = static_cast<float>(e.x);
+    mouseY = static_cast<float>(e.y);
+    Pointer& p = *PointerFor(true, 0, true);
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        PointerDown(p, runtime, mouseX, mouseY);
+    } else {
+        PointerUp(p, runtime, mouseX, mouseY);
+    }
+}
+
+void Input::MouseMotion(const SDL_MouseMotionEvent& e, engine::Runtime& runtime) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    mouseX = static_cast<float>(e.x);
+    mouseY = static_cast<float>(e.y);
+    PointerMove(pointers[0], runtime, mouseX, mouseY);
+}
+
+void Input::MouseWheel(const SDL_MouseWheelEvent& e, engine::Runtime& runtime) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    float amount = e.preciseY != 0 ? e.preciseY : static_cast<float>(e.y);
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
+    Wheel(runtime, amount);
+}
+
+void Input::Finger(const SDL_TouchFingerEvent& e, engine::Runtime& runtime) {
+    const Point at = touchToLogical(e.x, e.y);
+    Pointer* p = PointerFor(false, e.fingerId, e.type == SDL_FINGERDOWN);
+    if (!p) return;
+    if (e.type == SDL_FINGERDOWN) {
+        PointerDown(*p, runtime, at.x, at.y);
+    } else if (e.type == SDL_FINGERMOTION) {
+        PointerMove(*p, runtime, at.x, at.y);
+    } else {
+        PointerUp(*p, runtime, at.x, at.y);
+    }
+}
+
+void Input::MoveOrHold(engine::Runtime& runtime, engine::FocusDirection direction, Held which,
+                       const char* name) {
+    if (!Navigate(runtime, direction)) HoldDown(runtime, which, name);
+}
+
+void Input::MoveOrRotate(engine::Runtime& runtime) {
+    if (!Navigate(runtime, engine::FocusDirection::Up)) ClickNamed(runtime, kRotate);
+}
+
+void Input::KeyPressed(SDL_Keycode key, engine::Runtime& runtime) {
+    switch (key) {
+        case SDLK_LEFT:
+            MoveOrHold(runtime, engine::FocusDirection::Left, KeyLeft, kLeft);
+            break;
+        case SDLK_RIGHT:
+            MoveOrHold(runtime, engine::FocusDirection::Right, KeyRight, kRight);
+            break;
+        case SDLK_DOWN:
+            MoveOrHold(runtime, engine::FocusDirection::Down, KeyDown, kDown);
+            break;
+        case SDLK_UP:
+            MoveOrRotate(runtime);
+            break;
+        case SDLK_x:
+            ClickNamed(runtime, kRotate);
+            break;
+        case SDLK_c:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            ClickNamed(runtime, kHold);
+            break;
+        case SDLK_ESCAPE:
+            if (!GoBack(runtime)) PauseOrContinue(runtime);
+            break;
+        case SDLK_p:
+            PauseOrContinue(runtime);
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE:
+            if (!PressFocused(runtime)) MenuChoice(runtime, false);
+            break;
+        case SDLK_F11:
+            if (onToggleFullscreen) onToggleFullscreen();
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::KeyReleased(SDL_Keycode key, engine::Runtime& runtime) {
+    switch (key) {
+        case SDLK_LEFT:
+            HoldUp(runtime, KeyLeft);
+            break;
+        case SDLK_RIGHT:
+            HoldUp(runtime, KeyRight);
+            break;
+        case SDLK_DOWN:
+            HoldUp(runtime, KeyDown);
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::ControllerAdded(int device) {
+    if (SDL_GameController* c = SDL_GameControllerOpen(device)) controllers.emplace_back(c);
+}
+
+void Input::ControllerRemoved(SDL_JoystickID instance, engine::Runtime& runtime) {
+    std::erase_if(controllers, [&](const ControllerPtr& c) {
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) == instance;
+    });
+    HoldUp(runtime, PadLeft);
+    HoldUp(runtime, PadRight);
+    HoldUp(runtime, PadDown);
+}
+
+void Input::PadPressed(Uint8 button, engine::Runtime& runtime) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            MoveOrHold(runtime, engine::FocusDirection::Left, PadLeft, kLeft);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            MoveOrHold(runtime, engine::FocusDirection::Right, PadRight, kRight);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            MoveOrHold(runtime, engine::FocusDirection::Down, PadDown, kDown);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            MoveOrRotate(runtime);
+            break;
+        // A presses the focused button; in play, with nothing to focus, it rotates.
+        case SDL_CONTROLLER_BUTTON_A:
+            if (!PressFocused(runtime)) MenuChoice(runtime, true);
+            break;
+        // B goes back where a screen has a way back; in play it holds.
+        case SDL_CONTROLLER_BUTTON_B:
+            if (!GoBack(runtime) && !runtime.GetFocus().Resolve(View(runtime)))
+                ClickNamed(runtime, kHold);
+            break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            ClickNamed(runtime, kHold);
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            PauseOrContinue(runtime);
+            break;
+        default:
+            break;
+    }
+}
+
+void Input::PadReleased(Uint8 button, engine::Runtime& runtime) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            HoldUp(runtime, PadLeft);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            HoldUp(runtime, PadRight);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            HoldUp(runtime, PadDown);
+            break;
+        default:
+            break;
+    }
+}
+
 bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            // Touches arrive as fingers too; their copies as mouse clicks would press twice.
-            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-            if (e.button.button != SDL_BUTTON_LEFT) return true;
-            mouseX = static_cast<float>(e.button.x);
-            mouseY = static_cast<float>(e.button.y);
-            Pointer& p = *PointerFor(true, 0, true);
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                PointerDown(p, runtime, mouseX, mouseY);
-            } else {
-                PointerUp(p, runtime, mouseX, mouseY);
-            }
+        case SDL_MOUSEBUTTONUP:
+            MouseButton(e.button, runtime);
             return true;
-        }
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-            mouseX = static_cast<float>(e.motion.x);
-            mouseY = static_cast<float>(e.motion.y);
-            PointerMove(pointers[0], runtime, mouseX, mouseY);
+            MouseMotion(e.motion, runtime);
             return true;
-        case SDL_MOUSEWHEEL: {
-            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
-            float amount = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
-            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
-            Wheel(runtime, amount);
+        case SDL_MOUSEWHEEL:
+            MouseWheel(e.wheel, runtime);
             return true;
-        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const Point at = touchToLogical(e.tfinger.x, e.tfinger.y);
-            Pointer* p = PointerFor(false, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-            if (!p) return true;
-            if (e.type == SDL_FINGERDOWN) {
-                PointerDown(*p, runtime, at.x, at.y);
-            } else if (e.type == SDL_FINGERMOTION) {
-                PointerMove(*p, runtime, at.x, at.y);
-            } else {
-                PointerUp(*p, runtime, at.x, at.y);
-            }
+        case SDL_FINGERUP:
+            Finger(e.tfinger, runtime);
             return true;
-        }
         case SDL_KEYDOWN:
-            if (e.key.repeat) return true;
-            switch (e.key.keysym.sym) {
-                case SDLK_LEFT:
-                    if (!Navigate(runtime, engine::FocusDirection::Left))
-                        HoldDown(runtime, KeyLeft, kLeft);
-                    break;
-                case SDLK_RIGHT:
-                    if (!Navigate(runtime, engine::FocusDirection::Right))
-                        HoldDown(runtime, KeyRight, kRight);
-                    break;
-                case SDLK_DOWN:
-                    if (!Navigate(runtime, engine::FocusDirection::Down))
-                        HoldDown(runtime, KeyDown, kDown);
-                    break;
-                case SDLK_UP:
-                    if (!Navigate(runtime, engine::FocusDirection::Up))
-                        ClickNamed(runtime, kRotate);
-                    break;
-                case SDLK_x:
-                    ClickNamed(runtime, kRotate);
-                    break;
-                case SDLK_c:
-                case SDLK_LSHIFT:
-                case SDLK_RSHIFT:
-                    ClickNamed(runtime, kHold);
-                    break;
-                case SDLK_ESCAPE:
-                    if (!GoBack(runtime)) PauseOrContinue(runtime);
-                    break;
-                case SDLK_p:
-                    PauseOrContinue(runtime);
-                    break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                case SDLK_SPACE:
-                    if (!PressFocused(runtime)) MenuChoice(runtime, false);
-                    break;
-                case SDLK_F11:
-                    if (onToggleFullscreen) onToggleFullscreen();
-                    break;
-                default:
-                    break;
-            }
+            if (!e.key.repeat) KeyPressed(e.key.keysym.sym, runtime);
             return true;
         case SDL_KEYUP:
-            switch (e.key.keysym.sym) {
-                case SDLK_LEFT:
-                    HoldUp(runtime, KeyLeft);
-                    break;
-                case SDLK_RIGHT:
-                    HoldUp(runtime, KeyRight);
-                    break;
-                case SDLK_DOWN:
-                    HoldUp(runtime, KeyDown);
-                    break;
-                default:
-                    break;
-            }
+            KeyReleased(e.key.keysym.sym, runtime);
             return true;
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-                controllers.emplace_back(c);
-            }
+            ControllerAdded(e.cdevice.which);
             return true;
         case SDL_CONTROLLERDEVICEREMOVED:
-            std::erase_if(controllers, [&](const ControllerPtr& c) {
-                return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) ==
-                       e.cdevice.which;
-            });
-            HoldUp(runtime, PadLeft);
-            HoldUp(runtime, PadRight);
-            HoldUp(runtime, PadDown);
+            ControllerRemoved(e.cdevice.which, runtime);
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    if (!Navigate(runtime, engine::FocusDirection::Left))
-                        HoldDown(runtime, PadLeft, kLeft);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    if (!Navigate(runtime, engine::FocusDirection::Right))
-                        HoldDown(runtime, PadRight, kRight);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    if (!Navigate(runtime, engine::FocusDirection::Down))
-                        HoldDown(runtime, PadDown, kDown);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    if (!Navigate(runtime, engine::FocusDirection::Up))
-                        ClickNamed(runtime, kRotate);
-                    break;
-                // A presses the focused button; in play, with nothing to focus, it rotates.
-                case SDL_CONTROLLER_BUTTON_A:
-                    if (!PressFocused(runtime)) MenuChoice(runtime, true);
-                    break;
-                // B goes back where a screen has a way back; in play it holds.
-                case SDL_CONTROLLER_BUTTON_B:
-                    if (!GoBack(runtime) && !runtime.GetFocus().Resolve(View(runtime)))
-                        ClickNamed(runtime, kHold);
-                    break;
-                case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-                    ClickNamed(runtime, kHold);
-                    break;
-                case SDL_CONTROLLER_BUTTON_START:
-                    PauseOrContinue(runtime);
-                    break;
-                default:
-                    break;
-            }
+            PadPressed(e.cbutton.button, runtime);
             return true;
         case SDL_CONTROLLERBUTTONUP:
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    HoldUp(runtime, PadLeft);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    HoldUp(runtime, PadRight);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    HoldUp(runtime, PadDown);
-                    break;
-                default:
-                    break;
-            }
+            PadReleased(e.cbutton.button, runtime);
             return true;
         default:
             return false;

@@ -93,6 +93,23 @@ private:
     void HoldUp(engine::Runtime& runtime, Held which);
     void Changed() { viewFresh = false; }
 
+    // One kind of event each, as Handle sorts them.
+    void MouseButton(const SDL_MouseButtonEvent& e, engine::Runtime& runtime);
+    void MouseMotion(const SDL_MouseMotionEvent& e, engine::Runtime& runtime);
+    void MouseWheel(const SDL_MouseWheelEvent& e, engine::Runtime& runtime);
+    void Finger(const SDL_TouchFingerEvent& e, engine::Runtime& runtime);
+    void KeyPressed(SDL_Keycode key, engine::Runtime& runtime);
+    void KeyReleased(SDL_Keycode key, engine::Runtime& runtime);
+    void ControllerAdded(int device);
+    void ControllerRemoved(SDL_JoystickID instance, engine::Runtime& runtime);
+    void PadPressed(Uint8 button, engine::Runtime& runtime);
+    void PadReleased(Uint8 button, engine::Runtime& runtime);
+    // An arrow or the d-pad moves the focus on a menu; in play it holds the move it names, and
+    // up rotates.
+    void MoveOrHold(engine::Runtime& runtime, engine::FocusDirection direction, Held which,
+                    const char* name);
+    void MoveOrRotate(engine::Runtime& runtime);
+
     TouchMapper touchToLogical;
     SceneView view;
     bool viewFresh = false;
