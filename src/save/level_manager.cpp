@@ -71,12 +71,27 @@ engine::Settings& LevelManager::Store() const {
 }
 
 void LevelManager::FirstTimePlay(const std::string& key) {
+    Store().KeepHighest(UnlockedKey);
     if (Store().HasKey(key)) {
-        // The stored text stays as it is until a win appends, so nothing readable in it is lost
-        // to a rewrite.
-        levels = ReadWhatCanBeRead();
+        // The stored list stays as it is until a win appends, so nothing readable in it is lost
+        // to a rewrite; the higher of the list and the kept count is what is open.
+        const Reading list = ReadList();
+        const int64_t kept = ReadKeptCount();
         // An emptied list would lock the whole of Level mode; the first level stays open.
-        if (levels.empty()) levels = {Level{0, State::UnLock}};
+        const int64_t open = std::max<int64_t>({list.open, kept, 1});
+        if (!list.problem.empty()) {
+            engine::Log::Warning(fmt::format("save: {}; {}", list.problem,
+                                             open == 1
+                                                 ? std::string("only the first level is unlocked")
+                                                 : fmt::format("{} levels open", open)));
+        }
+        levels.clear();
+        levels.reserve(static_cast<size_t>(open));
+        for (int64_t i = 0; i < open; ++i) {
+            levels.push_back(Level{static_cast<int>(i), State::UnLock});
+        }
+        // Nothing is written here, as for the best: a store from before the count was kept
+        // gets it with the next win.
         return;
     }
     Store().SetInt(key, 0);
@@ -89,19 +104,21 @@ void LevelManager::SetLevel(int level) {
     if (count > level) return;
     levels.push_back(Level{count, State::UnLock});
     Store().SetString(LevelsKey, JsonHelper::ToJson(levels));
+    Store().SetInt(UnlockedKey, count + 1);
 }
 
-std::vector<Level> LevelManager::ReadWhatCanBeRead() const {
+int64_t LevelManager::ReadKeptCount() const {
+    const std::string key(UnlockedKey);
+    if (!save::HoldsIntegerOrIsAbsent(Store(), key)) return 0;
+    const int64_t kept = Store().GetInt(key, 0);
+    return kept > 0 && kept < kMostLevels ? kept : 0;
+}
+
+LevelManager::Reading LevelManager::ReadList() const {
     const std::string key(LevelsKey);
-    constexpr std::string_view kFirstOnly = "only the first level is unlocked";
-    if (!Store().HasKey(key)) {
-        engine::Log::Warning(fmt::format("save: list \"{}\" is missing; {}", key, kFirstOnly));
-        return {};
-    }
+    if (!Store().HasKey(key)) return {0, fmt::format("list \"{}\" is missing", key)};
     if (Store().GetString(key, "a") != Store().GetString(key, "b")) {
-        engine::Log::Warning(fmt::format("save: list \"{}\" holds {}, not a text; {}", key,
-                                         KindOf(Store(), key), kFirstOnly));
-        return {};
+        return {0, fmt::format("list \"{}\" holds {}, not a text", key, KindOf(Store(), key))};
     }
     engine::JsonValue items;
     try {
@@ -111,10 +128,7 @@ std::vector<Level> LevelManager::ReadWhatCanBeRead() const {
         }
         items = list.at("Items");
     } catch (const engine::JsonError& e) {
-        save::WarnUnreadableList(
-            engine::JsonError(fmt::format("list \"{}\" cannot be read ({})", key, e.what())),
-            kFirstOnly);
-        return {};
+        return {0, fmt::format("list \"{}\" cannot be read ({})", key, e.what())};
     }
     // Each entry stands for one open level, so every entry that can be read counts, and so
     // does the highest level an entry names: a damaged entry never closes a level.
@@ -132,17 +146,10 @@ std::vector<Level> LevelManager::ReadWhatCanBeRead() const {
     }
     open = std::max(open, readable);
     if (!dropped.empty()) {
-        open = std::max<int64_t>(open, 1);
-        engine::Log::Warning(
-            fmt::format("save: list \"{}\": dropped {}; {} open", key, fmt::join(dropped, ", "),
-                        open == 1 ? std::string("1 level") : fmt::format("{} levels", open)));
-    } else if (open == 0) {
-        engine::Log::Warning(fmt::format("save: list \"{}\" holds no level; {}", key, kFirstOnly));
+        return {open, fmt::format("list \"{}\": dropped {}", key, fmt::join(dropped, ", "))};
     }
-    std::vector<Level> result;
-    result.reserve(static_cast<size_t>(open));
-    for (int64_t i = 0; i < open; ++i) result.push_back(Level{static_cast<int>(i), State::UnLock});
-    return result;
+    if (open == 0) return {0, fmt::format("list \"{}\" holds no level", key)};
+    return {open, {}};
 }
 
 std::vector<Level> LevelManager::GetLevel() const {

@@ -1,6 +1,10 @@
 #pragma once
-// The unlocked levels: one entry per unlocked level, in order, so only the count matters.
+// The unlocked levels: one entry per unlocked level, in order, so only the count matters. The
+// count is kept twice: as the list (what older stores and readers know) and as an integer that
+// only grows, with checked copies, so that a damaged list or a writer with fewer levels closes
+// none.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +22,7 @@ public:
 
     static constexpr std::string_view LevelsKey = "Levels";
     static constexpr std::string_view firstPlayKey = "TestLevel4";
+    static constexpr std::string_view UnlockedKey = "LevelsUnlocked";
 
     std::vector<Level> levels;
 
@@ -32,7 +37,12 @@ public:
 
 private:
     engine::Settings& Store() const;
-    // Every entry of the saved list that can be read, each open level once, in order; what
-    // cannot be read is logged. Empty when nothing can be.
-    std::vector<Level> ReadWhatCanBeRead() const;
+    struct Reading {
+        int64_t open = 0;
+        std::string problem;  // why some or all of the list could not be read; empty if none
+    };
+    // How many levels the saved list opens, counting every entry that can be read.
+    Reading ReadList() const;
+    // The kept count, or 0 when it is missing or not a count.
+    int64_t ReadKeptCount() const;
 };

@@ -59,8 +59,9 @@ TEST_F(ScenarioTest, FirstStartStoresExactlyTheFirstPlayKeys) {
     const std::vector<std::string> common = {
         "CurrentPieceX", "CurrentPieceY", "HoldColor",    "HoldPiece",    "Matrix",
         "NextColor",     "NextPiece",     "RotatePivotX", "RotatePivotY", "Score"};
-    std::vector<std::string> expected = {"Levels", "TestClassic111111", "TestHardMode222222",
-                                         "TestLevel4", "countLine"};
+    std::vector<std::string> expected = {
+        "Levels",     "LevelsUnlocked", "TestClassic111111", "TestHardMode222222",
+        "TestLevel4", "countLine"};
     for (const auto& k : common) {
         expected.push_back(k);
         expected.push_back("TestHardMode222222" + k);

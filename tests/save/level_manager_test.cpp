@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,14 +29,27 @@ void ExpectUnlocked(const std::vector<Level>& levels, int count) {
     }
 }
 
-using LevelStoreTest = SaveTest;
+class LevelStoreTest : public SaveTest {
+protected:
+    // A new store file: the kept count only grows, so a case that wants fewer levels open than
+    // the last one starts over.
+    void StartOver() {
+        Rt().Quit();
+        Rt().CloseSettings();
+        for (const char* name : {"settings.db", "settings.db-wal"}) {
+            std::filesystem::remove(dataDir.File(name));
+        }
+        Restart();
+        OpenSettings();
+    }
+};
 
 TEST_F(LevelStoreTest, FirstStartUnlocksOnlyTheFirstLevel) {
     const LevelManager* store = AddStore<LevelManager>();
     Frames(1);
-    EXPECT_EQ(FileKeys(),
-              (StoredKeys{{"TestLevel4", int64_t{0}},
-                          {"Levels", std::string(R"({"Items":[{"id":0,"state":1}]})")}}));
+    EXPECT_EQ(FileKeys(), (StoredKeys{{"TestLevel4", int64_t{0}},
+                                      {"Levels", std::string(R"({"Items":[{"id":0,"state":1}]})")},
+                                      {"LevelsUnlocked", int64_t{1}}}));
     ExpectUnlocked(store->levels, 1);
 }
 
@@ -65,8 +79,9 @@ TEST_F(LevelStoreTest, OnlyWinningTheNewestUnlockedLevelUnlocksOneMore) {
         ExpectUnlocked(store->levels, c.unlockedAfter);
         EXPECT_EQ(Settings().HasPending(), c.unlockedAfter != c.unlocked);
         EXPECT_EQ(Settings().GetString("Levels"), LevelsText(c.unlockedAfter));
+        EXPECT_EQ(Settings().GetInt("LevelsUnlocked"), c.unlockedAfter);
         engine::DestroyImmediate(&store->Object());
-        Settings().SetString("Levels", LevelsText(1));
+        StartOver();
     }
 }
 
@@ -133,7 +148,7 @@ TEST_F(LevelStoreTest, UnreadableLevelsKeepTheFirstLevelOpenAndTheTextUntilAWin)
 
         store->SetLevel(1);
         EXPECT_EQ(Settings().GetString("Levels"), LevelsText(2));
-        Restart();
+        StartOver();
     }
 }
 
@@ -155,7 +170,7 @@ TEST_F(LevelStoreTest, EveryReadableEntryKeepsItsLevelOpen) {
          R"({"Items":[{"id":0,"state":1},"x",{"id":2,"state":1}]})", 3,
          R"(dropped entry 2 (not a record); 3 levels open)"},
         {"only damaged entries", R"({"Items":[{"id":0},{"state":1}]})", 1,
-         R"(dropped entry 1 (no "state"), entry 2 (no "id"); 1 level open)"},
+         R"(dropped entry 1 (no "state"), entry 2 (no "id"); only the first level is unlocked)"},
         {"an id no game reaches", R"({"Items":[{"id":0,"state":1},{"id":4e9,"state":1}]})", 1,
          R"(entry 2 (its "id" is no level))"},
         {"a fraction", R"({"Items":[{"id":0,"state":1},{"id":1.5,"state":1}]})", 1,
@@ -182,8 +197,77 @@ TEST_F(LevelStoreTest, EveryReadableEntryKeepsItsLevelOpen) {
         EXPECT_FALSE(Settings().HasPending()) << "nothing is rewritten until a win";
         store->SetLevel(c.unlocked);
         EXPECT_EQ(Settings().GetString("Levels"), LevelsText(c.unlocked + 1));
-        Restart();
+        StartOver();
     }
+}
+
+struct KeptCountCase {
+    const char* what;
+    std::optional<std::string> text;  // the list as found; nullopt: the key is gone
+    std::string logged;               // a part of the one warning; empty: none
+};
+
+// Levels won open, then the list lowered or damaged behind the game's back: the kept count
+// holds every one, and the next win goes on from it. Each case wins one more level.
+TEST_F(LevelStoreTest, TheKeptCountKeepsEveryLevelOpenWhateverBecomesOfTheList) {
+    const KeptCountCase cases[] = {
+        {"a writer with fewer levels", LevelsText(1), ""},
+        {"an emptied list", R"({"Items":[]})",
+         R"(save: list "Levels" holds no level; 5 levels open)"},
+        {"not JSON", "garbage", R"(save: list "Levels" cannot be read ()"},
+        {"gone", std::nullopt, R"(save: list "Levels" is missing; 7 levels open)"},
+    };
+    LevelManager* first = AddStore<LevelManager>();
+    for (int level = 1; level <= 3; ++level) first->SetLevel(level);
+    Frames(1);
+    int open = 4;
+    for (const KeptCountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartWithKeyChanged("Levels", c.text);
+        log.Clear();
+
+        LevelManager* store = AddStore<LevelManager>();
+
+        ExpectUnlocked(store->levels, open);
+        if (c.logged.empty()) {
+            EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+        } else {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_NE(log.lines[0].text.find(c.logged), std::string::npos) << log.lines[0].text;
+        }
+        // A lower count from anyone is no count: the store keeps the highest.
+        Settings().SetInt("LevelsUnlocked", 2);
+        EXPECT_EQ(Settings().GetInt("LevelsUnlocked"), open);
+        store->SetLevel(open);
+        ++open;
+        EXPECT_EQ(Settings().GetString("Levels"), LevelsText(open));
+        Frames(1);
+        EXPECT_EQ(FileKeys().at("LevelsUnlocked"), Stored(int64_t{open}));
+    }
+}
+
+TEST_F(LevelStoreTest, AStoreFromBeforeTheCountGetsItWithTheNextWin) {
+    AddStore<LevelManager>();
+    Frames(1);
+    Rt().Quit();
+    Rt().CloseSettings();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dataDir.File("settings.db").c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "DELETE FROM settings WHERE key = 'LevelsUnlocked'; DELETE FROM highest; "
+        "DELETE FROM highest_copy; UPDATE settings SET value = '" +
+        LevelsText(3) + "' WHERE key = 'Levels'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Restart();
+    OpenSettings();
+
+    LevelManager* store = AddStore<LevelManager>();
+    ExpectUnlocked(store->levels, 3);
+    EXPECT_FALSE(Settings().HasPending()) << "a start only reads";
+    store->SetLevel(3);
+    Frames(1);
+    EXPECT_EQ(FileKeys().at("LevelsUnlocked"), Stored(int64_t{4}));
 }
 
 TEST_F(LevelStoreTest, LevelsOfTheWrongKindAreNamedInTheWarning) {

@@ -63,9 +63,14 @@ std::string MatrixText(const std::vector<std::string>& rows, int columns = kBoar
 // Two games in progress, both best scores and four unlocked levels, as the game writes them.
 void WriteGoodStore(const fs::path& db) {
     engine::Settings s(db);
+    // As the game declares them: a best and the unlocked count are kept in checked copies.
+    for (const char* kept : {"Best", "TestHardMode222222Best", "LevelsUnlocked"}) {
+        s.KeepHighest(kept);
+    }
     for (const char* marker : {"TestClassic111111", kHard, "TestLevel4"}) s.SetInt(marker, 0);
     s.SetString("Levels", R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},)"
                           R"({"id":2,"state":1},{"id":3,"state":1}]})");
+    s.SetInt("LevelsUnlocked", kUnlocked);
     s.SetString("Matrix", MatrixText(ClassicBoard()));
     s.SetString("CurrentPieceX", R"({"Items":[4,5,4,5]})");
     s.SetString("CurrentPieceY", R"({"Items":[11,11,10,10]})");
@@ -234,14 +239,12 @@ std::vector<Damage> WrongKindDamage() {
             d.logged = refused + " (list \"" + key + "\" cannot be read";
             d.complaints = 1;
         } else if (name == "Levels") {
-            d.unlocked = 1;
-            d.logged = "only the first level is unlocked";
+            // The kept count opens every level the list did.
+            d.logged = "holds an integer, not a text; 4 levels open";
         } else if (name.starts_with("Test")) {
             // A marker is only ever asked whether it is there.
-        } else if (name == "Best") {
-            game = Game::Board;
-            (hard ? d.hardBest : d.classicBest) = 0;
-            d.logged = "does not hold a 32-bit integer; it reads as 0";  // at every start
+        } else if (name == "Best" || name == "LevelsUnlocked") {
+            // Put back from its checked copies before anything reads it: nothing to say.
         } else if (name.starts_with("Daily")) {
             // Read only when the daily challenge's panel opens or its game starts.
         } else if (name.starts_with("Replay")) {
@@ -265,6 +268,10 @@ std::vector<Damage> WrongKindDamage() {
     Damage blobs = Unusable("EveryValueABlob", [](const fs::path& db) {
         Sql(db, "UPDATE settings SET value = x'0c22'");
     });
+    // Only the games are lost: the values that only grow come back from their copies.
+    blobs.classicBest = kClassicBest;
+    blobs.hardBest = kHardBest;
+    blobs.unlocked = kUnlocked;
     blobs.movedAside = false;
     blobs.logged = "cannot be read";
     cases.push_back(blobs);
@@ -329,14 +336,12 @@ std::vector<Damage> ValueDamage() {
              {"LevelsNestedBeyondTheCap", std::string(5000, '[')},
              {"LevelsEmpty", R"({"Items":[]})"}}) {
         Damage d(name, PutText("Levels", text));
-        d.unlocked = 1;
-        d.logged = "only the first level is unlocked";
+        d.logged = "; 4 levels open";
         cases.push_back(d);
     }
     Damage shapes("LevelsEntriesOfAnotherShape",
                   PutText("Levels", R"({"Items":[{"id":"first","state":[]}]})"));
-    shapes.unlocked = 1;
-    shapes.logged = R"(dropped entry 1 (its "id" is no level); 1 level open)";
+    shapes.logged = R"(dropped entry 1 (its "id" is no level); 4 levels open)";
     cases.push_back(shapes);
     // One damaged entry among readable ones closes no level.
     Damage oneEntry("LevelsOneEntryDamaged",

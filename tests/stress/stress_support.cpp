@@ -62,10 +62,13 @@ int Runs(int quick, int full) {
 
 const std::vector<std::string>& SavedKeys() {
     static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k = {
-            std::string(ClassicManager::firstPlayKey), std::string(HardModeManager::firstPlayKey),
-            std::string(LevelManager::firstPlayKey),   std::string(LevelManager::LevelsKey),
-            std::string(ClassicManager::countLineKey), "RemoveAds"};
+        std::vector<std::string> k = {std::string(ClassicManager::firstPlayKey),
+                                      std::string(HardModeManager::firstPlayKey),
+                                      std::string(LevelManager::firstPlayKey),
+                                      std::string(LevelManager::LevelsKey),
+                                      std::string(LevelManager::UnlockedKey),
+                                      std::string(ClassicManager::countLineKey),
+                                      "RemoveAds"};
         const std::string piece(GameManager::currentPieceKey);
         const std::string pivot(GameManager::rotatePivotKey);
         for (const std::string& prefix : {std::string(), HardPrefix()}) {
