@@ -235,7 +235,16 @@ private:
     void StartDailyGame();
     // The day's counted attempt ends with the score it has (over, home, a new game, the quit).
     void EndDailyAttempt();
+    // The saved game of Classic or Hard Mode, resumed, or a fresh one where there is none or
+    // it cannot be resumed.
     void StartSavedGame(GameManager& store);
+    // False, with the store's next piece and pivot dropped, when the saved game is broken.
+    bool SavedGameResumable(GameManager& store);
+    void WriteFreshGame(GameManager& store);
+    void ReadSavedGame(const GameManager& store);
+    // The fall speed a resumed Classic game had reached by its rows.
+    void ResumeSpeed();
+    void PlaceSavedCells(const GameManager& store);
     bool RefuseStart(const std::string& why);
     void ClearBoard();
     void RecordGameOver();

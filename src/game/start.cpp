@@ -269,59 +269,67 @@ bool ControlGame::StartGame() {
 }
 
 void ControlGame::StartSavedGame(GameManager& s) {
-    const bool classic = gameMode == GameMode::Classic;
-    auto* classicStore = classic ? static_cast<ClassicManager*>(&s) : nullptr;
+    const bool fresh = s.GetNextPiece() == -1 || !SavedGameResumable(s);
+    if (fresh) WriteFreshGame(s);
+    ReadSavedGame(s);
     timeToMoveDown = timeToMoveDownLow;
+    if (gameMode == GameMode::Classic) ResumeSpeed();
+    PlaceSavedCells(s);
+}
 
-    bool fresh = s.GetNextPiece() == -1;
-    if (!fresh) {
-        if (const std::string problem = SavedGameProblem(s); !problem.empty()) {
-            engine::Log::Warning(
-                fmt::format("the saved {} game cannot be resumed ({}); starting a fresh one",
-                            GameModeName(gameMode), problem));
-            fresh = true;
-            s.nextPiece = -1;
-            s.SetNextPiece();
-            // A fresh game keeps the old pivot until its first piece; not one from a broken save.
-            s.rotatePivot = Location(0, 0);
-            s.SetRotatePivot();
-        }
-    }
-    if (fresh) {
-        // Every part is written afresh below or by the first piece.
-        s.unreadable.clear();
-        s.score = 0;
-        s.holdPiece = -1;
-        if (classicStore) classicStore->countLine = 0;
-        s.matrix.assign(kBoardWidth, std::vector<BoxColor>(kBoardHeight, BoxColor::Space));
-        s.currentPiece.clear();
-        // The field mirrors the saved lists: saves of an unmoved piece rely on it.
-        s.SetCurrentPiece();
-        s.SetMatrix();
-        s.SetScore();
-        s.SetHoldPiece();
-        if (classicStore) classicStore->SetLine();
-    }
+bool ControlGame::SavedGameResumable(GameManager& s) {
+    const std::string problem = SavedGameProblem(s);
+    if (problem.empty()) return true;
+    engine::Log::Warning(
+        fmt::format("the saved {} game cannot be resumed ({}); starting a fresh one",
+                    GameModeName(gameMode), problem));
+    s.nextPiece = -1;
+    s.SetNextPiece();
+    // A fresh game keeps the old pivot until its first piece; not one from a broken save.
+    s.rotatePivot = Location(0, 0);
+    s.SetRotatePivot();
+    return false;
+}
 
+void ControlGame::WriteFreshGame(GameManager& s) {
+    auto* classicStore = gameMode == GameMode::Classic ? static_cast<ClassicManager*>(&s) : nullptr;
+    // Every part is written afresh here or by the first piece.
+    s.unreadable.clear();
+    s.score = 0;
+    s.holdPiece = -1;
+    if (classicStore) classicStore->countLine = 0;
+    s.matrix.assign(kBoardWidth, std::vector<BoxColor>(kBoardHeight, BoxColor::Space));
+    s.currentPiece.clear();
+    // The field mirrors the saved lists: saves of an unmoved piece rely on it.
+    s.SetCurrentPiece();
+    s.SetMatrix();
+    s.SetScore();
+    s.SetHoldPiece();
+    if (classicStore) classicStore->SetLine();
+}
+
+void ControlGame::ReadSavedGame(const GameManager& s) {
     best = s.best;
-    if (classicStore) countLine = classicStore->countLine;
+    if (gameMode == GameMode::Classic) countLine = static_cast<const ClassicManager&>(s).countLine;
     score = s.GetScore();
     nextType = static_cast<PieceType>(s.nextPiece);
     nextColor = s.nextColor;
     holdType = s.holdPiece;
     holdColor = s.holdColor;
+}
 
-    if (classicStore) {
-        // One step fewer than the running game at an exact multiple of ten, as resumed games
-        // have always run.
-        if (countLine > rules::kLastSpeedStepRow) {
-            timeToMoveDown -= kFullSpeedUp;
-        } else if (countLine >= 11) {
-            for (int n = (countLine - 1) / rules::kRowsPerSpeedStep; n > 0; --n)
-                timeToMoveDown -= rules::kSpeedStep;
-        }
+void ControlGame::ResumeSpeed() {
+    // One step fewer than the running game at an exact multiple of ten, as resumed games have
+    // always run.
+    if (countLine > rules::kLastSpeedStepRow) {
+        timeToMoveDown -= kFullSpeedUp;
+    } else if (countLine >= 11) {
+        for (int n = (countLine - 1) / rules::kRowsPerSpeedStep; n > 0; --n)
+            timeToMoveDown -= rules::kSpeedStep;
     }
+}
 
+void ControlGame::PlaceSavedCells(const GameManager& s) {
     for (int x = 0; x < kBoardWidth; ++x) {
         for (int y = 0; y < kBoardHeight; ++y) {
             const BoxColor c = s.matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
