@@ -9,6 +9,7 @@
 #include "app/scene_builder.h"
 #include "app/state_out.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 #include "ui/level_change.h"
 
 namespace {
@@ -73,11 +74,13 @@ bool WriteRecord(const Session& session, const std::string& path) {
             "no Classic or Hard Mode game was played, so there is no replay to write");
         return false;
     }
-    if (!WriteReplayFile(path, *replay)) {
-        engine::Log::Error(fmt::format("cannot write the replay to {}", path));
+    try {
+        WriteReplayFile(path, *replay);
+        return true;
+    } catch (const engine::FileWriteError& e) {
+        engine::Log::Error(fmt::format("cannot write the replay to {}: {}", path, e.what()));
         return false;
     }
-    return true;
 }
 }  // namespace
 

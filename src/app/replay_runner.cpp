@@ -12,6 +12,7 @@
 #include "app/state_out.h"
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 #include "platform/headless/headless_backend.h"
 
 Replay LoadReplayFile(const std::filesystem::path& path) {
@@ -26,11 +27,8 @@ Replay LoadReplayFile(const std::filesystem::path& path) {
     }
 }
 
-bool WriteReplayFile(const std::filesystem::path& path, const Replay& replay) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << ReplayToText(replay);
-    out.flush();
-    return static_cast<bool>(out);
+void WriteReplayFile(const std::filesystem::path& path, const Replay& replay) {
+    engine::WriteWholeFile(path, ReplayToText(replay));
 }
 
 int RunReplayHeadless(const ReplayRunOptions& options) {

@@ -12,8 +12,8 @@
 
 // Throws ReplayError (unreadable file, bad text, other rules).
 Replay LoadReplayFile(const std::filesystem::path& path);
-// False when the file cannot be written whole.
-bool WriteReplayFile(const std::filesystem::path& path, const Replay& replay);
+// Throws engine::FileWriteError when the file cannot be written whole.
+void WriteReplayFile(const std::filesystem::path& path, const Replay& replay);
 
 struct ReplayRunOptions {
     Replay replay;

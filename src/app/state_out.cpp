@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/whole_file.h"
 #include "game/control_game.h"
 #include "save/level_manager.h"
 #include "ui/control_ui.h"
@@ -101,9 +100,11 @@ engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
 }
 
 bool WriteStateOut(engine::Runtime& runtime, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << engine::DumpJson(GameStateSnapshot(runtime), true) << '\n';
-    if (out) return true;
-    engine::Log::Error(fmt::format("cannot write the state to {}", path));
-    return false;
+    try {
+        engine::WriteWholeFile(path, engine::DumpJson(GameStateSnapshot(runtime), true) + '\n');
+        return true;
+    } catch (const engine::FileWriteError& e) {
+        engine::Log::Error(fmt::format("cannot write the state to {}: {}", path, e.what()));
+        return false;
+    }
 }

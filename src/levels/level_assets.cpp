@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/whole_file.h"
 #include "levels/create_map.h"
 
 namespace {
@@ -89,22 +90,13 @@ void WriteLevelAssets(const std::filesystem::path& path, const std::vector<Level
     }
     text += "]\n";
 
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            throw LevelAssetError(fmt::format("cannot write level data {}", temporary.string()));
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    try {
+        // Level data is a file the build and the game read: a link is written through, a
+        // device or a fifo is not a place for it.
+        engine::WriteWholeFile(path, text, engine::OtherTargets::Refuse);
+    } catch (const engine::FileWriteError& e) {
         throw LevelAssetError(
-            fmt::format("cannot write level data {}: {}", path.string(), error.message()));
+            fmt::format("cannot write level data {}: {}", path.string(), e.what()));
     }
 }
 

@@ -25,7 +25,8 @@ public:
 // Every level is checked: 19 rows of 11 cells, known colours and mission kinds.
 std::vector<LevelInfo> LoadLevelAssets(const std::filesystem::path& path);
 
-// Writes through a temporary file, so a failed write leaves the old data in place.
+// Writes whole or not at all (the old data stays in place), through a symlink to its file;
+// refuses a target that is not a regular file. Throws LevelAssetError saying why.
 void WriteLevelAssets(const std::filesystem::path& path, const std::vector<LevelInfo>& levels);
 
 // Board line k of the text fills rows[k - 2]; the values are taken as they are read.

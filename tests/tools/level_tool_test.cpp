@@ -1,6 +1,7 @@
 // The level tool as the build and the authors use it: the built binary, real files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -56,8 +57,9 @@ protected:
         return dir.File(name);
     }
 
-    ToolRun Tool(const std::vector<std::string>& args) {
-        std::string command = "'" + kTool + "'";
+    // `shell` runs first in the same shell (a limit for the tool, say).
+    ToolRun Tool(const std::vector<std::string>& args, const std::string& shell = "") {
+        std::string command = shell + "'" + kTool + "'";
         for (const std::string& arg : args) command += " '" + arg + "'";
         command += " >'" + dir.File("out") + "' 2>'" + dir.File("err") + "'";
         const int status = std::system(command.c_str());
@@ -141,6 +143,45 @@ TEST_F(LevelToolTest, ImportWritesTheLevelsNamedByTheirFiles) {
     EXPECT_EQ(levels[1].levelName, "The End");
     EXPECT_TRUE(engine::ToJson(levels[1]) ==
                 engine::ToJson(LevelFromText("The End", ReadFile(shipped[1]))));
+}
+
+// --out is where the build or an author wants the data: a link there is kept and the file it
+// names is written; what is not a regular file is refused; a failed write leaves nothing new.
+TEST_F(LevelToolTest, ImportOutWritesThroughALinkAndRefusesWhatIsNotAFile) {
+    const std::string level = Write("01-good.txt", ReadFile(ShippedLevels()[0]));
+    fs::create_directory(dir.Path() / "data");
+    const fs::path real = dir.Path() / "data/levels.json";
+    fs::create_symlink(real, dir.Path() / "link");
+    ASSERT_EQ(Tool({"import", "--out", dir.File("link"), level}).exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link"));
+    ASSERT_EQ(LoadLevelAssets(real).size(), 1u);
+    const std::string written = ReadFile(real);
+
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.Path() / "device");
+    fs::create_directory(dir.Path() / "folder");
+    for (const char* target : {"fifo", "device", "folder"}) {
+        const ToolRun run = Tool({"import", "--out", dir.File(target), level});
+        EXPECT_EQ(run.exitCode, 2) << target;
+        EXPECT_NE(run.err.find("cannot write level data " + dir.File(target)), std::string::npos)
+            << run.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.Path() / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "device"));
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "folder"));
+
+    // A file size limit fails the write as a full disk does: the old data stays, no temporary.
+    const std::string other = Write("02-other.txt", ReadFile(ShippedLevels()[1]));
+    const ToolRun full =
+        Tool({"import", "--out", dir.File("link"), other}, "ulimit -f 1; trap '' XFSZ; ");
+    EXPECT_EQ(full.exitCode, 2) << full.err;
+    EXPECT_NE(full.err.find("File too large"), std::string::npos) << full.err;
+    EXPECT_EQ(ReadFile(real), written);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "data")) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"levels.json"});
 }
 
 // Check refuses whatever import refuses, so a set of levels that passes check builds.

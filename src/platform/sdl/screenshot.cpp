@@ -3,23 +3,91 @@
 #include <SDL_image.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "engine/log.h"
+#include "engine/whole_file.h"
 #include "platform/sdl/art.h"
 
 namespace platform::sdl {
 
 namespace {
 
-bool SaveSurface(SDL_Surface* s, const std::string& path) {
-    // PNGs of the game carry no alpha: what is on screen is opaque.
-    SurfacePtr rgb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0));
-    if (!rgb || IMG_SavePNG(rgb.get(), path.c_str()) != 0) {
+// A PNG is made in memory, where nothing can fail half-way, then written whole and checked:
+// SDL_image's own file writing does not check the close, so a full disk passed for success.
+struct MemoryFile {
+    std::string bytes;
+    size_t at = 0;
+};
+
+MemoryFile& Of(SDL_RWops* rw) {
+    return *static_cast<MemoryFile*>(rw->hidden.unknown.data1);
+}
+
+std::optional<std::string> EncodePng(SDL_Surface* s) {
+    MemoryFile file;
+    std::unique_ptr<SDL_RWops, decltype(&SDL_FreeRW)> rw(SDL_AllocRW(), &SDL_FreeRW);
+    if (!rw) return std::nullopt;
+    rw->hidden.unknown.data1 = &file;
+    rw->size = [](SDL_RWops* c) { return static_cast<Sint64>(Of(c).bytes.size()); };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        MemoryFile& f = Of(c);
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? static_cast<Sint64>(f.at)
+                                                    : static_cast<Sint64>(f.bytes.size());
+        if (base + offset < 0) return SDL_SetError("seek before the start");
+        f.at = static_cast<size_t>(base + offset);
+        return static_cast<Sint64>(f.at);
+    };
+    rw->read = [](SDL_RWops* c, void* out, size_t size, size_t count) -> size_t {
+        MemoryFile& f = Of(c);
+        if (size == 0 || f.at >= f.bytes.size()) return 0;
+        const size_t n = std::min(count, (f.bytes.size() - f.at) / size);
+        std::memcpy(out, f.bytes.data() + f.at, n * size);
+        f.at += n * size;
+        return n;
+    };
+    rw->write = [](SDL_RWops* c, const void* in, size_t size, size_t count) -> size_t {
+        MemoryFile& f = Of(c);
+        const size_t n = size * count;
+        if (f.bytes.size() < f.at + n) f.bytes.resize(f.at + n);
+        std::memcpy(f.bytes.data() + f.at, in, n);
+        f.at += n;
+        return count;
+    };
+    rw->close = [](SDL_RWops*) { return 0; };
+    if (IMG_SavePNG_RW(s, rw.get(), 0) != 0) return std::nullopt;
+    return std::move(file.bytes);
+}
+
+bool SavePngFile(SDL_Surface* s, const std::string& path) {
+    const std::optional<std::string> png = EncodePng(s);
+    if (!png) {
         engine::Log::Error(fmt::format("cannot write the picture {}: {}", path, SdlErrorText()));
         return false;
     }
-    return true;
+    try {
+        engine::WriteWholeFile(path, *png);
+        return true;
+    } catch (const engine::FileWriteError& e) {
+        engine::Log::Error(fmt::format("cannot write the picture {}: {}", path, e.what()));
+        return false;
+    }
+}
+
+bool SaveSurface(SDL_Surface* s, const std::string& path) {
+    // PNGs of the game carry no alpha: what is on screen is opaque.
+    SurfacePtr rgb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0));
+    if (!rgb) {
+        engine::Log::Error(fmt::format("cannot write the picture {}: {}", path, SdlErrorText()));
+        return false;
+    }
+    return SavePngFile(rgb.get(), path);
 }
 
 }  // namespace
@@ -90,11 +158,11 @@ bool WriteScreenshot(engine::Runtime& runtime, const std::string& path) {
 
 bool WriteIcon(const std::string& path, int size) {
     SurfacePtr surface = MakeSurface(PaintAppIcon(size));
-    if (!surface || IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+    if (!surface) {
         engine::Log::Error(fmt::format("cannot write the picture {}: {}", path, SdlErrorText()));
         return false;
     }
-    return true;
+    return SavePngFile(surface.get(), path);
 }
 
 }  // namespace platform::sdl
