@@ -789,10 +789,17 @@ std::optional<Paint> PaintArt(std::string_view name, int width, int height, floa
 }
 
 TexturePtr MakeTexture(SDL_Renderer* renderer, const Paint& paint) {
+    return MakeTexture(renderer, paint, {0, paint.Height()});
+}
+
+TexturePtr MakeTexture(SDL_Renderer* renderer, const Paint& paint, Paint::Band rows) {
     TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STATIC, paint.Width(), paint.Height()));
+                                         SDL_TEXTUREACCESS_STATIC, paint.Width(),
+                                         rows.end - rows.first));
     if (!texture) return texture;
-    SDL_UpdateTexture(texture.get(), nullptr, paint.Pixels().data(), paint.Width() * 4);
+    SDL_UpdateTexture(texture.get(), nullptr,
+                      paint.Pixels().data() + static_cast<ptrdiff_t>(rows.first) * paint.Width(),
+                      paint.Width() * 4);
     return texture;
 }
 
@@ -811,7 +818,8 @@ SurfacePtr MakeSurface(const Paint& paint) {
     return surface;
 }
 
-ArtLibrary::ArtLibrary(SDL_Renderer* r, GlyphSource g) : renderer(r), glyphs(std::move(g)) {
+ArtLibrary::ArtLibrary(SDL_Renderer* r, GlyphSource g, bool split)
+    : renderer(r), glyphs(std::move(g)), splitBands(split) {
     families.reserve(64);
 }
 
@@ -841,12 +849,14 @@ Picture ArtLibrary::Get(std::string_view name, int w, int h) {
         if (v.width == w && v.height == h) return v.picture;
     }
     TexturePtr owner;
-    Picture picture = Make(name, w, h, owner);
-    it->second.push_back({w, h, picture, std::move(owner)});
+    TexturePtr bandOwner;
+    Picture picture = Make(name, w, h, owner, bandOwner);
+    it->second.push_back({w, h, picture, std::move(owner), std::move(bandOwner)});
     return picture;
 }
 
-Picture ArtLibrary::Make(std::string_view name, int w, int h, TexturePtr& owner) {
+Picture ArtLibrary::Make(std::string_view name, int w, int h, TexturePtr& owner,
+                         TexturePtr& bandOwner) {
     Picture picture;
     if (IsFillArt(name)) {
         picture.fill = true;
@@ -873,6 +883,13 @@ Picture ArtLibrary::Make(std::string_view name, int w, int h, TexturePtr& owner)
     picture.band = paint->OpaqueRows();
     picture.opaque = picture.band.first == 0 && picture.band.end == h;
     SDL_SetTextureBlendMode(owner.get(), picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (splitBands && !picture.opaque && picture.band.end > picture.band.first) {
+        bandOwner = MakeTexture(renderer, *paint, picture.band);
+        if (bandOwner) {
+            SDL_SetTextureBlendMode(bandOwner.get(), SDL_BLENDMODE_NONE);
+            picture.bandTexture = bandOwner.get();
+        }
+    }
     return picture;
 }
 

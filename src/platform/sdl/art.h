@@ -43,6 +43,9 @@ struct Picture {
     bool blank = false;   // nothing to draw at all
     bool opaque = false;  // every pixel opaque
     Paint::Band band;     // opaque rows, for the split copy
+    // The opaque rows again, as a texture that is only ever copied: switching one texture
+    // between blending and copying makes the software renderer rebuild (and allocate) its blit.
+    SDL_Texture* bandTexture = nullptr;
 };
 
 // Paints one named picture at a pixel size; nullopt for a name with no painter. `unit` is the
@@ -55,7 +58,9 @@ Paint PaintAppIcon(int size);
 
 class ArtLibrary {
 public:
-    ArtLibrary(SDL_Renderer* renderer, GlyphSource glyphs);
+    // `splitBands`: keep each picture's opaque rows as a texture of their own (the software
+    // renderer's split copy).
+    ArtLibrary(SDL_Renderer* renderer, GlyphSource glyphs, bool splitBands = false);
     ArtLibrary(const ArtLibrary&) = delete;
     ArtLibrary& operator=(const ArtLibrary&) = delete;
 
@@ -77,22 +82,26 @@ private:
         int height;
         Picture picture;
         TexturePtr texture;
+        TexturePtr bandTexture;
     };
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    Picture Make(std::string_view name, int w, int h, TexturePtr& owner);
+    Picture Make(std::string_view name, int w, int h, TexturePtr& owner, TexturePtr& bandOwner);
 
     SDL_Renderer* renderer;
     GlyphSource glyphs;
+    bool splitBands;
     float unit = 1;
     std::unordered_map<std::string, std::vector<Variant>, NameHash, std::equal_to<>> families;
     std::set<std::string, std::less<>> reportedUnknown;
 };
 
-// Straight-alpha ARGB pixels as a texture (blend mode left to the caller).
+// Straight-alpha ARGB pixels as a texture (blend mode left to the caller); rows [first, end)
+// only when given.
 TexturePtr MakeTexture(SDL_Renderer* renderer, const Paint& paint);
+TexturePtr MakeTexture(SDL_Renderer* renderer, const Paint& paint, Paint::Band rows);
 // The same pixels as a surface, for writing a PNG.
 SurfacePtr MakeSurface(const Paint& paint);
 

@@ -47,8 +47,12 @@ SceneRenderer::SceneRenderer(SDL_Renderer* r, const std::string& fontFamily)
     : renderer(r),
       software(IsSoftware(r)),
       fonts(fontFamily),
-      art(r, [this](std::string_view text, int size, bool bold,
-                    engine::Color color) { return fonts.Render(text, size, bold, color); }),
+      art(
+          r,
+          [this](std::string_view text, int size, bool bold, engine::Color color) {
+              return fonts.Render(text, size, bold, color);
+          },
+          software),
       texts(r, fonts) {}
 
 void SceneRenderer::Prepare(engine::Runtime& runtime) {
@@ -288,25 +292,30 @@ void SceneRenderer::DrawPicture(const Picture& picture, const SDL_FRect& dst, en
         SDL_RenderCopyF(renderer, texture, nullptr, &dst);
         return;
     }
-    const Paint::Band band = picture.band;
-    if (!software || faded || band.end <= band.first) {
+    if (!software || faded || !picture.bandTexture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(renderer, texture, nullptr, &dst);
         return;
     }
-    // Blending is what the software renderer is slow at: blend only the rows that need it.
+    // Blending is what the software renderer is slow at: blend only the rows that need it, and
+    // copy the opaque band from its own texture so that neither ever changes blend mode.
+    const Paint::Band band = picture.band;
     const float scale = dst.h / static_cast<float>(picture.height);
-    auto copy = [&](int row0, int row1, SDL_BlendMode mode) {
+    auto rowsOf = [&](int row0, int row1) {
+        return SDL_FRect{dst.x, dst.y + static_cast<float>(row0) * scale, dst.w,
+                         static_cast<float>(row1 - row0) * scale};
+    };
+    auto blend = [&](int row0, int row1) {
         if (row1 <= row0) return;
         const SDL_Rect src{0, row0, picture.width, row1 - row0};
-        const SDL_FRect to{dst.x, dst.y + static_cast<float>(row0) * scale, dst.w,
-                           static_cast<float>(row1 - row0) * scale};
-        SDL_SetTextureBlendMode(texture, mode);
+        const SDL_FRect to = rowsOf(row0, row1);
         SDL_RenderCopyF(renderer, texture, &src, &to);
     };
-    copy(0, band.first, SDL_BLENDMODE_BLEND);
-    copy(band.first, band.end, SDL_BLENDMODE_NONE);
-    copy(band.end, picture.height, SDL_BLENDMODE_BLEND);
+    blend(0, band.first);
+    SDL_SetTextureColorMod(picture.bandTexture, tint.r, tint.g, tint.b);
+    const SDL_FRect middle = rowsOf(band.first, band.end);
+    SDL_RenderCopyF(renderer, picture.bandTexture, nullptr, &middle);
+    blend(band.end, picture.height);
 }
 
 uint64_t SceneRenderer::HashRange(int first, int end) const {
