@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/canvas_size.h"
+#include "engine/control_names.h"
 #include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/runtime.h"
@@ -465,7 +466,7 @@ bool Network::BuildLayer() {
     l->network = self;
     l->canvas = &canvas->GetTransform();
 
-    l->strip = object("ad-banner", root, {0, -480 + kStripHeight / 2});
+    l->strip = object(controls::kAdBanner, root, {0, -480 + kStripHeight / 2});
     l->stripFace = image(l->strip, {kCanvasWidth, kStripHeight}, "panel", {40, 48, 86, 255});
     l->stripButton = l->strip->AddComponent<engine::Button>();
     l->stripButton->size = {kCanvasWidth, kStripHeight};
@@ -497,12 +498,12 @@ bool Network::BuildLayer() {
         t->SetText(caption);
         return std::make_tuple(o, i, b, t);
     };
-    l->rewardButton =
-        std::get<0>(button("ad-reward", {0, -120}, "button-accent", "Skip to reward", [self] {
+    l->rewardButton = std::get<0>(
+        button(controls::kAdReward, {0, -120}, "button-accent", "Skip to reward", [self] {
             if (const auto n = self.lock()) n->SkipToReward();
         }));
     auto [closeObject, closeFace, closeButton, closeCaption] =
-        button("ad-close", {0, -230}, "button", "Close", [self] {
+        button(controls::kAdClose, {0, -230}, "button", "Close", [self] {
             if (const auto n = self.lock()) n->CloseShownAd();
         });
     (void)closeObject;

@@ -9,21 +9,26 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ad_test_scene.h"
+#include "engine/control_names.h"
+
 namespace {
 
+namespace c = controls;
+// Each action presses the control of its name.
 constexpr std::array kPlainActions{
-    "rotate", "hold", "pause", "continue", "restart", "home", "next-level", "levels",
-    "keep-playing", "options", "options-done", "option-sound", "option-music", "option-shadow",
-    "option-motion", "option-gestures", "option-delay-down", "option-delay-up", "revival",
-    "give-up", "back", "quit", "ad-close", "ad-reward", "ad-banner",
+    c::kRotate, c::kHold, c::kPause, c::kContinue, c::kRestart, c::kHome, c::kNextLevel, c::kLevels,
+    c::kKeepPlaying, c::kOptions, c::kOptionsDone, c::kOptionSound, c::kOptionMusic,
+    c::kOptionShadow, c::kOptionMotion, c::kOptionGestures, c::kOptionDelayDown, c::kOptionDelayUp,
+    c::kRevival, c::kGiveUp, c::kBack, c::kQuit, c::kAdClose, c::kAdReward, c::kAdBanner,
     // the home screen's store, sharing and remove-ads controls
-    "rate", "more-games", "share", "remove-ads",
+    c::kRate, c::kMoreGames, c::kShare, c::kRemoveAds,
     // the daily challenge's panel
-    "daily-play", "daily-back",
+    c::kDailyPlay, c::kDailyBack,
     // the ad test scene's
-    "show-banner", "hide-banner", "show-full", "show-video", "test-full", "test-reward",
-    "test-banner", "test-hide-banner"};
-constexpr std::array kHeldControls{"left", "right", "down"};
+    ad_test::kShowBanner, ad_test::kHideBanner, ad_test::kShowFull, ad_test::kShowVideo,
+    ad_test::kTestFull, ad_test::kTestReward, ad_test::kTestBanner, ad_test::kTestHideBanner};
+constexpr std::array kHeldControls{c::kLeft, c::kRight, c::kDown};
 constexpr std::array kModes{"classic", "hard", "level", "daily"};
 constexpr size_t kMaxScriptBytes = 4 << 20;
 

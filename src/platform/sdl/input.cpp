@@ -2,18 +2,19 @@
 
 #include <cmath>
 
+#include "engine/control_names.h"
+
 namespace platform::sdl {
 
 namespace {
 
-// The scene's control names, as its buttons' objects are called.
-constexpr const char* kLeft = "left";
-constexpr const char* kRight = "right";
-constexpr const char* kDown = "down";
-constexpr const char* kRotate = "rotate";
-constexpr const char* kHold = "hold";
-constexpr const char* kPause = "pause";
-constexpr const char* kContinue = "continue";
+using controls::kContinue;
+using controls::kDown;
+using controls::kHold;
+using controls::kLeft;
+using controls::kPause;
+using controls::kRight;
+using controls::kRotate;
 
 // A finger that moves this far on a list scrolls it instead of pressing what it started on.
 constexpr float kDragStart = 10;
