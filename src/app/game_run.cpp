@@ -2,14 +2,19 @@
 
 #include <fmt/format.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/replay_runner.h"
 #include "app/script.h"
 #include "app/session.h"
+#include "engine/whole_file.h"
 #ifdef STACKFALL_HAS_WINDOW
 #include "app/window_runner.h"
 #include "platform/sdl/message_box.h"
@@ -64,6 +69,42 @@ int RunReplay(const GameRunRequest& request, Fail fail) {
     }
 }
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (engine::ResolvedPath(a) == engine::ResolvedPath(b)) return true;
+    // A hard link is the same file under another name.
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// An output naming a file of the run's data folder, or of the player's own, would write over
+// the saved games while a game holds them; it is refused before anything is opened.
+std::optional<std::string> OutputOverLiveFile(const GameRunRequest& request) {
+    std::vector<std::filesystem::path> folders = {Session::DefaultDataDir()};
+    if (!request.run.session.dataDir.empty()) folders.push_back(request.run.session.dataDir);
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--state-out", &request.run.stateOut},
+        {"--screenshot", &request.screenshot},
+        {"--record", &request.run.recordOut},
+    };
+    for (const auto& [option, path] : outputs) {
+        if (path->empty()) continue;
+        for (const std::filesystem::path& folder : folders) {
+            for (const std::filesystem::path& file : Session::LiveFiles(folder)) {
+                try {
+                    if (!SameFile(*path, file)) continue;
+                } catch (const std::exception&) {
+                    continue;  // a path that cannot be resolved fails when it is written
+                }
+                return fmt::format("{} {} is the game's own {} in {}: write it elsewhere", option,
+                                   *path, file.filename().string(), folder.string());
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunGame(GameRunRequest request, const std::string& program) {
@@ -71,6 +112,9 @@ int RunGame(GameRunRequest request, const std::string& program) {
         fmt::print(stderr, "{}: {}\n", program, what);
         return code;
     };
+    if (const std::optional<std::string> refused = OutputOverLiveFile(request)) {
+        return fail(2, *refused);
+    }
     if (!request.replayPath.empty()) {
         if (!request.headless && !request.screenshot.empty()) {
             return fail(2, "--screenshot draws the end of a --headless run");

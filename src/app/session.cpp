@@ -69,6 +69,23 @@ std::filesystem::path Session::DefaultDataDir() {
     return std::filesystem::current_path() / "stackfall-data";
 }
 
+namespace {
+constexpr const char* kStoreFile = "settings.db";
+constexpr const char* kLogFile = "log.txt";
+constexpr const char* kAnalyticsFile = "analytics.jsonl";
+}  // namespace
+
+std::vector<std::filesystem::path> Session::LiveFiles(const std::filesystem::path& dataDir) {
+    std::vector<std::filesystem::path> files;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        files.push_back(dataDir / (std::string(kStoreFile) + suffix));
+    }
+    files.push_back(engine::InstanceLock::PathIn(dataDir));
+    files.push_back(dataDir / kLogFile);
+    files.push_back(dataDir / kAnalyticsFile);
+    return files;
+}
+
 Session::Session(const SessionOptions& options)
     : dataDir(options.dataDir.empty() ? DefaultDataDir() : options.dataDir) {
     SceneBuilder(options.scene);  // an unknown scene is refused before anything is opened
@@ -83,7 +100,7 @@ Session::Session(const SessionOptions& options)
         throw AlreadyOpenError(
             fmt::format("the game is already open with the data dir {}", dataDir.string()));
     }
-    engine::Log::OpenFile((dataDir / "log.txt").string());
+    engine::Log::OpenFile((dataDir / kLogFile).string());
     seed = options.seed ? *options.seed : engine::Random::EntropySeed();
     engine::Random::Seed(seed);
     engine::Log::Info(
@@ -115,10 +132,10 @@ Session::Session(const SessionOptions& options)
     }
 
     sounds = SoundBank::Make(options.withSoundSamples);
-    analytics = std::make_unique<ads::JsonLinesAnalytics>(dataDir / "analytics.jsonl");
+    analytics = std::make_unique<ads::JsonLinesAnalytics>(dataDir / kAnalyticsFile);
 
     runtime = std::make_unique<engine::Runtime>();
-    runtime->OpenSettings((dataDir / "settings.db").string());
+    runtime->OpenSettings((dataDir / kStoreFile).string());
     // The simulated network ticks on the runtime, so it comes after it.
     adSdk = MakeAdSdk(options.ads, *runtime, settings, seed);
     services.adSdk = adSdk.get();

@@ -76,6 +76,9 @@ public:
     void Quit();
 
     static std::filesystem::path DefaultDataDir();
+    // Every file a running game holds or writes in its data folder: the store and its journals,
+    // the instance lock, the log, the analytics lines.
+    static std::vector<std::filesystem::path> LiveFiles(const std::filesystem::path& dataDir);
 
 private:
     // What makes the scene of that name; throws SessionError for a scene the game has not.

@@ -10,8 +10,12 @@
 
 namespace engine {
 
+std::filesystem::path InstanceLock::PathIn(const std::filesystem::path& dir) {
+    return dir / "instance.lock";
+}
+
 std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path& dir) {
-    const std::filesystem::path path = dir / "instance.lock";
+    const std::filesystem::path path = PathIn(dir);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         Log::Warning(

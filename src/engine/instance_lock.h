@@ -13,6 +13,8 @@ public:
     // Null when another run holds the folder. A file system without locks gets a lock that
     // holds nothing; the settings store's own lock still keeps a second writer out.
     static std::unique_ptr<InstanceLock> TryAcquire(const std::filesystem::path& dir);
+    // The lock's file in `dir`.
+    static std::filesystem::path PathIn(const std::filesystem::path& dir);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
