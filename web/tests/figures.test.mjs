@@ -99,14 +99,23 @@ test('a busy frame of play, and the heap over idle frames', async () => {
   figures.busyFrameP95Ms = Number(turns[Math.floor(turns.length * 0.95)].toFixed(2));
   figures.busyFrameMaxMs = Number(turns[turns.length - 1].toFixed(2));
 
-  // Idle: the pause menu up, nothing changing. The heap in use stays put.
+  // Idle: the pause menu up, nothing changing. Not one allocation, and the heap stays put.
   // Past the first few hundred frames, whose caches fill once.
   await tap(page, 'pause');
   await frames(page, 300);
-  const heap = () => page.evaluate(() => Module.ccall('stackfall_probe_heap', 'number', [], []));
-  const before = await heap();
+  const probe = (name) => page.evaluate((n) => Module.ccall(n, 'number', [], []), name);
+  const heapBefore = await probe('stackfall_probe_heap');
+  const allocationsBefore = await probe('stackfall_probe_allocations');
+  const turnsBefore = await page.evaluate(() => Module.stackfallPage.turns);
   await frames(page, 600);
-  figures.idleHeapGrowthBytes = (await heap()) - before;
+  figures.idleAllocations = (await probe('stackfall_probe_allocations')) - allocationsBefore;
+  figures.idleFrames = (await page.evaluate(() => Module.stackfallPage.turns)) - turnsBefore;
+  figures.idleHeapGrowthBytes = (await probe('stackfall_probe_heap')) - heapBefore;
+  // The counter sees what the program allocates: reading the state builds a string.
+  const seen = await probe('stackfall_probe_allocations');
+  await gameState(page);
+  assert.ok((await probe('stackfall_probe_allocations')) > seen, 'the allocation counter counts');
   assert.ok(figures.busyFrameP95Ms <= 4, `busy frame p95 ${figures.busyFrameP95Ms} ms`);
+  assert.equal(figures.idleAllocations, 0, `${figures.idleAllocations} allocations in ${figures.idleFrames} idle frames`);
   assert.equal(figures.idleHeapGrowthBytes, 0);
 });
