@@ -121,8 +121,9 @@ int RunGame(GameRunRequest request, const std::string& program) {
         }
 #ifdef STACKFALL_HAS_WINDOW
         if (!request.screenshot.empty()) {
-            request.run.beforeQuit = [screenshot = request.screenshot](engine::Runtime& runtime) {
-                return platform::sdl::WriteScreenshot(runtime, screenshot);
+            request.run.beforeQuit = [screenshot = request.screenshot, w = request.screenshotWidth,
+                                      h = request.screenshotHeight](engine::Runtime& runtime) {
+                return platform::sdl::WriteScreenshot(runtime, screenshot, w, h);
             };
         }
 #endif
@@ -148,8 +149,9 @@ int RunGame(GameRunRequest request, const std::string& program) {
         }
     }
     if (!request.screenshot.empty()) {
-        request.run.beforeQuit = [screenshot = request.screenshot](engine::Runtime& runtime) {
-            return platform::sdl::WriteScreenshot(runtime, screenshot);
+        request.run.beforeQuit = [screenshot = request.screenshot, w = request.screenshotWidth,
+                                  h = request.screenshotHeight](engine::Runtime& runtime) {
+            return platform::sdl::WriteScreenshot(runtime, screenshot, w, h);
         };
     }
 #else

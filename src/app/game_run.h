@@ -12,6 +12,8 @@ struct GameRunRequest {
     HeadlessRunOptions run;  // the session's options too
     std::string scriptPath;
     std::string screenshot;
+    int screenshotWidth = 0;  // 0: the canvas size
+    int screenshotHeight = 0;
     bool fullscreen = false;
     std::string replayPath;  // play this replay instead of a game
 };

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/game_run.h"
@@ -24,6 +25,7 @@ struct CommandLine {
     std::string day;
     std::string iconOut;
     int iconSize = 256;
+    std::pair<int, int> screenshotSize{0, 0};
     CLI::Option* dataDirOption = nullptr;
     CLI::Option* seedOption = nullptr;
 };
@@ -58,6 +60,9 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
         ->group("");
     cli.add_option("--screenshot", line.request.screenshot,
                    "Write the last frame of a headless run as a PNG");
+    cli.add_option("--screenshot-size", line.screenshotSize,
+                   "Pixels W H of the --screenshot picture, as a phone's screen; default 540 960")
+        ->check(CLI::Range(64, 4096));
     cli.add_flag("--fullscreen", line.request.fullscreen,
                  "Open the window full screen (F11 toggles)");
     cli.add_option("--level", run.session.startLevel,
@@ -88,6 +93,8 @@ int CheckValues(CommandLine& line) {
         line.request.run.session.today = y * 10000 + m * 100 + d;
     }
     if (line.seedOption->count() > 0) line.request.run.session.seed = line.seed;
+    line.request.screenshotWidth = line.screenshotSize.first;
+    line.request.screenshotHeight = line.screenshotSize.second;
     return kGoOn;
 }
 

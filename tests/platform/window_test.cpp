@@ -479,6 +479,16 @@ TEST(ScreenshotTest, ScreenshotOfAHeadlessRunIsAPngOfTheLastFrame) {
     EXPECT_EQ(png->w, 540);
     EXPECT_EQ(png->h, 960);
 
+    // A phone's screen: the same frame scaled down to it.
+    run.beforeQuit = [&](engine::Runtime& rt) {
+        return platform::sdl::WriteScreenshot(rt, path, 360, 640);
+    };
+    EXPECT_EQ(RunHeadless(run), 0);
+    png.reset(IMG_Load(path.c_str()));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 360);
+    EXPECT_EQ(png->h, 640);
+
     // A picture that cannot be written fails the run, and says why.
     run.beforeQuit = [&](engine::Runtime& rt) {
         return platform::sdl::WriteScreenshot(rt, out.File("no-such-dir/x.png"));

@@ -145,9 +145,13 @@ bool OffscreenScreen::SavePng(const std::string& path) {
     return SaveSurface(surface.get(), path);
 }
 
-bool WriteScreenshot(engine::Runtime& runtime, const std::string& path) {
+bool WriteScreenshot(engine::Runtime& runtime, const std::string& path, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        width = runtime.GetApp().screen.width;
+        height = runtime.GetApp().screen.height;
+    }
     try {
-        OffscreenScreen screen(runtime.GetApp().screen.width, runtime.GetApp().screen.height);
+        OffscreenScreen screen(width, height);
         screen.Scene().Draw(runtime);
         return screen.SavePng(path);
     } catch (const std::exception& e) {

@@ -53,9 +53,11 @@ private:
     engine::Runtime* attached = nullptr;
 };
 
-// Draws the scene as it is now at 540 x 960 and writes it to `path` as a PNG. Logs and
+// Draws the scene as it is now and writes it to `path` as a PNG: at the canvas size, or at
+// `width` x `height` pixels (a phone's screen, letterboxed) when both are given. Logs and
 // returns false on failure.
-bool WriteScreenshot(engine::Runtime& runtime, const std::string& path);
+bool WriteScreenshot(engine::Runtime& runtime, const std::string& path, int width = 0,
+                     int height = 0);
 // The program's icon, `size` pixels square.
 bool WriteIcon(const std::string& path, int size = 256);
 
