@@ -476,15 +476,15 @@ void Builder::BuildIngame(SceneObject* canvas) {
         if (!IsMissonType(kind)) continue;
         const std::string sprite = fmt::format("mission-{}", kind);
         icons1[static_cast<size_t>(kind)] = Panel(fmt::format("mission1-{}", kind), levelPanel,
-                                                  {kGoalIcon1, 420}, {48, 48}, sprite);
+                                                  {kGoalIcon1, 420}, {56, 56}, sprite);
         icons2[static_cast<size_t>(kind)] = Panel(fmt::format("mission2-{}", kind), levelPanel,
-                                                  {kGoalIcon2, 420}, {48, 48}, sprite);
+                                                  {kGoalIcon2, 420}, {56, 56}, sprite);
     }
     // Each count starts clear of its icon and has room for four digits.
     engine::Text* m1 =
-        Label("mission1", levelPanel, "0", {kGoalIcon1 + 80, 420}, {104, 44}, 30, kInk, true);
+        Label("mission1", levelPanel, "0", {kGoalIcon1 + 84, 420}, {104, 44}, 30, kInk, true);
     engine::Text* m2 =
-        Label("mission2", levelPanel, "0", {kGoalIcon2 + 80, 420}, {104, 44}, 30, kInk, true);
+        Label("mission2", levelPanel, "0", {kGoalIcon2 + 84, 420}, {104, 44}, 30, kInk, true);
     m1->align = engine::TextAlign::Left;
     m2->align = engine::TextAlign::Left;
 

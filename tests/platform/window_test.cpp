@@ -446,6 +446,35 @@ TEST(ArtTest, EachCellColourCarriesAPatternOfItsOwn) {
     }
 }
 
+TEST(ArtTest, EveryGoalIconHasASilhouetteOfItsOwnAtAPhonesSize) {
+    // 56 canvas pixels on a 360 x 640 screen; compared in grey, as a colour-blind player sees
+    // them: where the icon is drawn and where it is bright.
+    constexpr int kSide = 37;
+    const std::vector<int> kinds = {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 19};
+    std::vector<std::vector<int>> looks;
+    for (int k : kinds) {
+        const auto paint =
+            platform::sdl::PaintArt(fmt::format("mission-{}", k), kSide, kSide, 2.0f / 3);
+        ASSERT_TRUE(paint.has_value()) << k;
+        std::vector<int> look;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const engine::Color p = paint->At(x, y);
+                const int grey = (299 * p.r + 587 * p.g + 114 * p.b) / 1000;
+                look.push_back(p.a < 128 ? 0 : grey < 150 ? 1 : 2);
+            }
+        }
+        looks.push_back(look);
+    }
+    for (size_t i = 0; i < looks.size(); ++i) {
+        for (size_t j = i + 1; j < looks.size(); ++j) {
+            int differ = 0;
+            for (size_t p = 0; p < looks[i].size(); ++p) differ += looks[i][p] != looks[j][p];
+            EXPECT_GT(differ, 40) << "mission-" << kinds[i] << " and mission-" << kinds[j];
+        }
+    }
+}
+
 TEST(ArtTest, UnknownPictureIsAMagentaBoxLoggedOnce) {
     engine::CapturingLog log;
     engine::Log::SetStderr(false);

@@ -588,55 +588,77 @@ void PaintIconHome(Paint& paint, float unit, const GlyphSource&) {
         kButtonBottom);
 }
 
-// --- mission icons ---
+// --- mission icons: each kind of goal its own silhouette, read without its colour ---
 
-void PaintMission(Paint& paint, int kind, float unit, const GlyphSource& glyphs) {
+// One row of the board: a solid light bar, dark-rimmed so it stands out on the HUD, with faint
+// seams between its cells when there is room for them. Solid, so that it still reads as a row
+// at a phone's size.
+void RowStrip(Paint& paint, Point centre, float width, float height, float unit, bool seams) {
+    constexpr int kCells = 5;
+    const float rim = std::max(1.0f, 1.2f * unit);
+    const Point half{width / 2, height / 2};
+    paint.Fill([&](Point p) { return sdf::Box(p, centre, half, 0.25f * height); },
+               Mix(kInk, kBlack, 0.75f));
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, centre, {half.x - rim, half.y - rim}, 0.2f * height);
+        },
+        Vertical(kWhite, kInk, centre.y - half.y, centre.y + half.y));
+    const Color seam = Mix(kInk, kBlack, 0.45f);
+    for (int i = 1; seams && i < kCells; ++i) {
+        const float x = centre.x - half.x + width * static_cast<float>(i) / kCells;
+        Stroke(paint, {x, centre.y - half.y + rim}, {x, centre.y + half.y - rim},
+               std::max(0.8f, 0.9f * unit), seam);
+    }
+}
+
+void PaintMission(Paint& paint, int kind, float unit) {
     const Shape s = ShapeOf(paint);
+    const float d = s.d;
     if (kind == 1) {
-        Star(paint, {s.c.x, s.c.y + 0.03f * s.d}, 0.5f * s.d, 0.22f * s.d,
-             Mix(kAccent, kBlack, 0.45f));
-        Star(paint, {s.c.x, s.c.y + 0.03f * s.d}, 0.42f * s.d, 0.18f * s.d, kAccent);
+        // Points: a star.
+        Star(paint, {s.c.x, s.c.y + 0.03f * d}, 0.5f * d, 0.22f * d, Mix(kAccent, kBlack, 0.45f));
+        Star(paint, {s.c.x, s.c.y + 0.03f * d}, 0.42f * d, 0.18f * d, kAccent);
         return;
     }
+    const float width = 0.8f * d;
     if (kind == 2) {
-        const CellLook look{{110, 200, 255, 255}, 0};
-        const int cell = std::max(3, static_cast<int>(s.fw * 0.23f));
-        const int gap = std::max(1, static_cast<int>(s.fw * 0.02f));
-        const int total = 4 * cell + 3 * gap;
-        Paint one(cell, cell);
-        PaintCell(one, look, unit);
-        for (int i = 0; i < 4; ++i) {
-            paint.Composite(one.Pixels().data(), cell, cell, cell,
-                            (s.w - total) / 2 + i * (cell + gap), (s.h - cell) / 2);
+        // Rows: one full row bursting, rays above and below it.
+        RowStrip(paint, s.c, width, 0.26f * d, unit, true);
+        const float ray = std::max(1.5f * unit, 0.08f * d);
+        for (float x : {-0.28f, 0.0f, 0.28f}) {
+            for (float side : {-1.0f, 1.0f}) {
+                const float lean = x * 0.3f * d;
+                Stroke(paint, {s.c.x + x * d, s.c.y + side * 0.23f * d},
+                       {s.c.x + x * d + lean, s.c.y + side * 0.43f * d}, ray, kAccent);
+            }
         }
         return;
     }
     if (kind >= 3 && kind <= 5) {
+        // Two, three or four rows at once: that many rows held together in an accent frame.
+        const int rows = kind - 1;
+        const float h = 0.14f * d;
+        const float gap = std::max(1.0f * unit, 0.055f * d);
+        const float stack = static_cast<float>(rows) * h + static_cast<float>(rows - 1) * gap;
+        const float frame = std::max(1.5f * unit, 0.06f * d);
+        const Point half{width / 2 + gap + frame, stack / 2 + gap + frame};
         paint.Fill(
             [&](Point p) {
-                return sdf::Box(p, s.c, {0.48f * s.fw, 0.3f * s.fh}, 0.3f * s.fh);
+                return std::abs(
+                           sdf::Box(p, s.c, {half.x - frame / 2, half.y - frame / 2}, 0.12f * d)) -
+                       frame / 2;
             },
-            Vertical(kAccentTop, kAccentBottom, s.c.y - 0.3f * s.fh, s.c.y + 0.3f * s.fh));
-        const std::string label = fmt::format("x{}", kind - 1);
-        if (glyphs) {
-            const GlyphImage img =
-                glyphs(label, std::max(6, static_cast<int>(0.44f * s.fh)), true, kInk);
-            if (img.width > 0) {
-                paint.Composite(img.pixels.data(), img.width, img.height, img.width,
-                                (s.w - img.width) / 2, (s.h - img.height) / 2);
-                return;
-            }
-        }
-        // No font: as many dots as the multiplier.
-        for (int i = 0; i < kind - 1; ++i) {
-            const float x =
-                s.c.x + (static_cast<float>(i) - static_cast<float>(kind - 2) / 2) * 0.2f * s.fw;
-            paint.Fill([&](Point p) { return sdf::Circle(p, {x, s.c.y}, 0.07f * s.fw); }, kInk);
+            kAccent);
+        for (int i = 0; i < rows; ++i) {
+            RowStrip(paint, {s.c.x, s.c.y - stack / 2 + h / 2 + static_cast<float>(i) * (h + gap)},
+                     width - 0.06f * d, h, unit, false);
         }
         return;
     }
     if (const auto look = CellOf(kind - 10); kind > 10 && look) {
-        const int side = std::max(3, static_cast<int>(std::lround(s.d * 0.8f)));
+        // Cells of one colour: a cell of it, its pattern for whoever cannot tell the colour.
+        const int side = std::max(3, static_cast<int>(std::lround(d * 0.86f)));
         Paint cell(side, side);
         PaintCell(cell, *look, unit);
         paint.Composite(cell.Pixels().data(), side, side, side, (s.w - side) / 2, (s.h - side) / 2);
@@ -776,7 +798,7 @@ std::optional<Paint> PaintArt(std::string_view name, int width, int height, floa
     }
     if (const auto kind = NumberAfter(name, "mission-")) {
         if (!IsMissionKind(*kind)) return std::nullopt;
-        PaintMission(paint, *kind, unit, glyphs);
+        PaintMission(paint, *kind, unit);
         return paint;
     }
     for (const Named& n : kPainters) {

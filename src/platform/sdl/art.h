@@ -24,7 +24,7 @@
 
 namespace platform::sdl {
 
-// Asks the fonts for a picture of a short text (the mission badges' "x2"); straight-alpha
+// Asks the fonts for a picture of a short text, for a painter that needs one; straight-alpha
 // ARGB rows, or empty when no font is there.
 struct GlyphImage {
     int width = 0;
