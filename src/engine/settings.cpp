@@ -18,7 +18,7 @@
 namespace engine {
 namespace {
 
-constexpr int64_t kSchemaVersion = 1;
+constexpr int64_t kSchemaVersion = 2;
 
 // A fall step's commit appends about one frame, so this is one checkpoint per ~1000 steps and a
 // log of ~1 MB (1 KiB pages), SQLite's own default. The table is a handful of pages, so the
@@ -156,9 +156,12 @@ bool HasTable(sqlite3* db, const char* name) {
     return sqlite3_step(raw) == SQLITE_ROW;
 }
 
+// What a file that is this store needs before use.
+enum class Schema { Fresh, Older, Current };
+
 // Checks that the file is this store, or an empty file to make one in. Reads only, so a refused
 // file and its log are kept as they were found.
-bool NeedsSchema(sqlite3* db) {
+Schema CheckSchema(sqlite3* db) {
     // Reads every page, so a damaged file or one that is no database at all stops here.
     std::string check = QueryText(db, "PRAGMA quick_check");
     if (check != "ok") {
@@ -176,7 +179,7 @@ bool NeedsSchema(sqlite3* db) {
         db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'");
     if (tables == 0) {
         if (objects > 0) throw Refused{"it holds other tables and no settings table", Why::NotOurs};
-        return true;
+        return Schema::Fresh;
     }
 
     const StmtPtr columns =
@@ -189,7 +192,44 @@ bool NeedsSchema(sqlite3* db) {
     if (rc != SQLITE_DONE) Fail(db, rc, "table_info");
     const std::vector<std::pair<std::string, int>> expected = {{"key", 1}, {"value", 0}};
     if (found != expected) throw Refused{"its settings table has other columns", Why::NotOurs};
-    return version < kSchemaVersion;
+    return version < kSchemaVersion ? Schema::Older : Schema::Current;
+}
+
+// The settings rows are kept in a rowid table. In a table without rowid every row is a key of
+// its b-tree: on 1 KiB pages anything longer than about 230 bytes, the saved board among them,
+// spills onto an overflow page that each save frees and writes anew, and that every lookup
+// passing the row reads back to compare keys.
+constexpr const char* kCreateSettings =
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);";
+constexpr const char* kCreateHighest =
+    "CREATE TABLE IF NOT EXISTS highest("
+    "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, sum INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS highest_copy("
+    "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, sum INTEGER NOT NULL) WITHOUT ROWID;";
+
+bool SettingsHasRowid(sqlite3* db) {
+    return QueryInt(
+               db,
+               "SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = 'settings'") == 0;
+}
+
+// Everything a start does to the file's schema, in the one transaction that takes its lock: a
+// crash leaves the file as it was or as it is to be.
+std::string SchemaSql(sqlite3* db, Schema schema) {
+    std::string sql = "BEGIN EXCLUSIVE;";
+    if (schema == Schema::Fresh) {
+        sql += kCreateSettings;
+    } else if (schema == Schema::Older && !SettingsHasRowid(db)) {
+        sql +=
+            "CREATE TABLE settings_rows(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+            "INSERT INTO settings_rows(key, value) SELECT key, value FROM settings;"
+            "DROP TABLE settings;"
+            "ALTER TABLE settings_rows RENAME TO settings;";
+    }
+    sql += kCreateHighest;
+    if (schema != Schema::Current) sql += fmt::format("PRAGMA user_version = {};", kSchemaVersion);
+    sql += "COMMIT";
+    return sql;
 }
 
 int OnWalCommit(void* frames, sqlite3*, const char*, int pages) {
@@ -396,9 +436,9 @@ void Settings::Impl::Open() {
     // index (so it runs where there is none), and a second copy of the game is kept out.
     Exec(conn.get(), "PRAGMA locking_mode=EXCLUSIVE");
 
-    const bool needsSchema = NeedsSchema(conn.get());
+    const Schema schema = CheckSchema(conn.get());
     // The whole store is a few kilobytes; small pages make each commit's log frames small.
-    if (needsSchema) Exec(conn.get(), "PRAGMA page_size=1024");
+    if (schema == Schema::Fresh) Exec(conn.get(), "PRAGMA page_size=1024");
 
     const std::string journal = QueryText(conn.get(), "PRAGMA journal_mode=WAL");
     if (journal != "wal") {
@@ -413,25 +453,7 @@ void Settings::Impl::Open() {
     sqlite3_wal_hook(conn.get(), &OnWalCommit, &walFrames);
 
     // Takes the file's lock now, not at the first save, and keeps it.
-    Exec(conn.get(), needsSchema ? "BEGIN EXCLUSIVE;"
-                                   "CREATE TABLE IF NOT EXISTS settings("
-                                   "key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-                                   "CREATE TABLE IF NOT EXISTS highest("
-                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
-                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
-                                   "CREATE TABLE IF NOT EXISTS highest_copy("
-                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
-                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
-                                   "PRAGMA user_version = 1;"
-                                   "COMMIT"
-                                 : "BEGIN EXCLUSIVE;"
-                                   "CREATE TABLE IF NOT EXISTS highest("
-                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
-                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
-                                   "CREATE TABLE IF NOT EXISTS highest_copy("
-                                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
-                                   "sum INTEGER NOT NULL) WITHOUT ROWID;"
-                                   "COMMIT");
+    Exec(conn.get(), SchemaSql(conn.get(), schema).c_str());
     Load(conn.get());
 
     StmtPtr beginStmt = Prepare(conn.get(), "BEGIN IMMEDIATE");

@@ -212,7 +212,7 @@ TEST_F(SettingsTest, FileHoldsIntegersAsIntegerAndTextsAsText) {
               (std::vector<std::vector<std::string>>{{"text"}}));
     EXPECT_EQ(raw.Rows("SELECT count(*) FROM settings"),
               (std::vector<std::vector<std::string>>{{std::to_string(2 + hostile.size())}}));
-    EXPECT_EQ(raw.Rows("PRAGMA user_version"), (std::vector<std::vector<std::string>>{{"1"}}));
+    EXPECT_EQ(raw.Rows("PRAGMA user_version"), (std::vector<std::vector<std::string>>{{"2"}}));
     EXPECT_EQ(raw.Rows("PRAGMA journal_mode"), (std::vector<std::vector<std::string>>{{"wal"}}));
 
     Settings settings(path);
@@ -385,6 +385,43 @@ TEST_P(UnreadableFileTest, IsMovedAsideWithItsLogAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnreadableFileTest, ::testing::ValuesIn(kUnreadable),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A store of the first layout, its settings in a table without rowid, opens with every row
+// and leaves the file in the rowid table with the version raised, once and for good.
+TEST_F(SettingsTest, FirstLayoutIsCarriedIntoTheRowidTable) {
+    const std::string board(605, '7');
+    MakeWithSql(path,
+                "PRAGMA page_size = 1024;"
+                "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+                "WITHOUT ROWID; PRAGMA user_version = 1;"
+                "INSERT INTO settings VALUES('Score', 41), ('Matrix', '" +
+                    board +
+                    "'), ('Levels', '[1,2]'), ('Ratio', 0.5);"
+                    "CREATE TABLE highest(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, "
+                    "sum INTEGER NOT NULL) WITHOUT ROWID;");
+    using Rows = std::vector<std::vector<std::string>>;
+    const auto check = [&](Settings& settings, int score) {
+        EXPECT_TRUE(settings.MovedAside().empty());
+        EXPECT_EQ(settings.GetInt("Score"), score);
+        EXPECT_EQ(settings.GetString("Matrix"), board);
+        EXPECT_EQ(settings.GetString("Levels"), "[1,2]");
+        EXPECT_TRUE(settings.HasKey("Ratio"));
+        sqlite3* conn = settings.ConnectionForTest();
+        EXPECT_EQ(RawDb::RowsOn(conn, "PRAGMA user_version"), (Rows{{"2"}}));
+        EXPECT_EQ(RawDb::RowsOn(conn, "SELECT wr FROM pragma_table_list WHERE name = 'settings'"),
+                  (Rows{{"0"}}));
+        EXPECT_EQ(RawDb::RowsOn(conn, "SELECT typeof(value) FROM settings ORDER BY key"),
+                  (Rows{{"text"}, {"text"}, {"real"}, {"integer"}}));
+    };
+    {
+        Settings settings(path);
+        check(settings, 41);
+        settings.SetInt("Score", 42);
+    }
+    Settings settings(path);
+    check(settings, 42);
+    EXPECT_EQ(log.lines, std::vector<LogLine>{});
+}
 
 TEST_F(SettingsTest, DamagedFileIsReadRowByRowAndEveryReadableRowKept) {
     MakeWithSql(path,

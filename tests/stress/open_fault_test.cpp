@@ -125,7 +125,7 @@ TEST_F(OpenFaultTest, NewerSchemaIsLeftAloneAndReadOnly) {
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
-        sqlite3_exec(raw, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "PRAGMA user_version = 3", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
     }
     {
