@@ -8,10 +8,38 @@ Module.preRun.push(function () {
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);
   addRunDependency('stackfall-saves');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('stackfall: the saved games could not be read back', err);
-    removeRunDependency('stackfall-saves');
-  });
+  const readBack = function () {
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('stackfall: the saved games could not be read back', err);
+      removeRunDependency('stackfall-saves');
+    });
+  };
+  // One tab of the origin owns the store: each tab plays on its own copy in memory, and two
+  // would write back over each other. The owner holds this lock for its lifetime; another tab
+  // says so and waits, and starts on the owner's last write-back once that tab is gone (also
+  // what a reload sees while the page before it is still letting go).
+  const page = Module.stackfallPage || {};
+  page.ownsStore = false;
+  const holdForever = function () {
+    page.ownsStore = true;
+    readBack();
+    return new Promise(function () {});
+  };
+  if (navigator.locks && navigator.locks.request) {
+    navigator.locks.request('stackfall-store', { ifAvailable: true }, function (lock) {
+      if (lock) return holdForever();
+      if (page.onOpenElsewhere) page.onOpenElsewhere('The game is already open in another tab.');
+      navigator.locks.request('stackfall-store', function () {
+        if (page.onOwnStore) page.onOwnStore();
+        return holdForever();
+      });
+      return undefined;
+    });
+  } else {
+    // No lock manager (a page not served over https or from this machine): one tab is the
+    // player's to keep to.
+    readBack();
+  }
 
   // The store's own files decide when to sync; the log and analytics ride along.
   const watched = ['settings.db', 'settings.db-wal', 'settings.db-journal'];
@@ -67,7 +95,6 @@ Module.preRun.push(function () {
 
   // The tab went to the background: the loop stops with the page's animation frames; on the
   // way back the program opens its pause menu.
-  const page = Module.stackfallPage || {};
   page.returned = false;
   page.frames = 0;
   page.turns = 0;
