@@ -80,7 +80,10 @@ void GameManager::SetFreshGame() {
     // holdColor and nextColor keep what the component holds.
     matrix = EmptyBoard();
     score = 0;
-    best = 0;
+    // The best is the player's, not the game's: a marker lost to damage is no first start, and
+    // the best's checked copies may still hold it.
+    Store().KeepHighest(Key(bestKey));
+    best = GetBest();
     holdPiece = -1;
     rotatePivot = Location(0, 0);
     currentPiece.clear();

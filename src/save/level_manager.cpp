@@ -95,8 +95,13 @@ void LevelManager::FirstTimePlay(const std::string& key) {
         return;
     }
     Store().SetInt(key, 0);
+    // A marker lost to damage is no first start: the kept count may still open more levels.
+    const int64_t open = std::max<int64_t>(ReadKeptCount(), 1);
     levels.clear();
-    SetLevel(1);
+    for (int64_t i = 0; i + 1 < open; ++i) {
+        levels.push_back(Level{static_cast<int>(i), State::UnLock});
+    }
+    SetLevel(static_cast<int>(open - 1));
 }
 
 void LevelManager::SetLevel(int level) {
