@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
@@ -363,6 +365,126 @@ bool ReadHighest(sqlite3* conn, const char* table, bool descending, Highest& kep
     return false;
 }
 
+// Where SQLite cannot read the file at all (its first page holds the schema), the copies are
+// looked for in the raw pages: every b-tree cell that decodes as (key, value, check) with a
+// check that holds is a copy. A check of 63 bits makes a false find from noise or another
+// program's rows negligible, and a stale copy on a freed page is never higher than the value.
+class CopyScanner {
+public:
+    CopyScanner(std::string_view bytes, Highest& kept) : bytes(bytes), kept(kept) {}
+
+    // Every page of `size` bytes from `start`, `stride` apart (a log's frames have headers).
+    void Pages(size_t size, size_t start, size_t stride) {
+        for (size_t at = start; at + size <= bytes.size(); at += stride) {
+            Page(bytes.substr(at, size), at == 0 ? 100 : 0);
+        }
+    }
+
+private:
+    std::string_view bytes;
+    Highest& kept;
+
+    static bool Varint(std::string_view data, size_t& at, uint64_t& out) {
+        out = 0;
+        for (int i = 0; i < 9; ++i) {
+            if (at >= data.size()) return false;
+            const auto byte = static_cast<unsigned char>(data[at++]);
+            if (i == 8) {
+                out = (out << 8) | byte;
+                return true;
+            }
+            out = (out << 7) | (byte & 0x7f);
+            if (!(byte & 0x80)) return true;
+        }
+        return true;
+    }
+
+    static bool Integer(std::string_view data, size_t& at, uint64_t type, int64_t& out) {
+        static constexpr size_t kWidths[] = {0, 1, 2, 3, 4, 6, 8};
+        if (type == 8 || type == 9) {
+            out = static_cast<int64_t>(type - 8);
+            return true;
+        }
+        if (type < 1 || type > 6) return false;
+        const size_t width = kWidths[type];
+        if (at + width > data.size()) return false;
+        uint64_t value = static_cast<unsigned char>(data[at]) & 0x80 ? ~uint64_t{0} : 0;
+        for (size_t i = 0; i < width; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(data[at + i]);
+        }
+        at += width;
+        out = static_cast<int64_t>(value);
+        return true;
+    }
+
+    void Page(std::string_view page, size_t header) {
+        if (page.size() < header + 12) return;
+        const auto type = static_cast<unsigned char>(page[header]);
+        // Index b-tree pages: a table without rowid keeps whole rows in both kinds.
+        if (type != 0x0a && type != 0x02) return;
+        const size_t cells = (static_cast<unsigned char>(page[header + 3]) << 8) |
+                             static_cast<unsigned char>(page[header + 4]);
+        const size_t pointers = header + (type == 0x02 ? 12 : 8);
+        for (size_t i = 0; i < cells && pointers + 2 * i + 2 <= page.size(); ++i) {
+            const size_t cell = (static_cast<unsigned char>(page[pointers + 2 * i]) << 8) |
+                                static_cast<unsigned char>(page[pointers + 2 * i + 1]);
+            Cell(page, type == 0x02 ? cell + 4 : cell);
+        }
+    }
+
+    void Cell(std::string_view page, size_t at) {
+        uint64_t payload = 0;
+        if (at >= page.size() || !Varint(page, at, payload)) return;
+        // A copy is a few dozen bytes; one that spills to an overflow page is none of ours.
+        if (payload > page.size() - at) return;
+        const std::string_view record = page.substr(at, payload);
+        size_t head = 0;
+        uint64_t headerSize = 0;
+        uint64_t types[3] = {};
+        if (!Varint(record, head, headerSize) || headerSize > record.size()) return;
+        for (uint64_t& t : types) {
+            if (head >= headerSize || !Varint(record, head, t)) return;
+        }
+        if (head != headerSize || types[0] < 13 || types[0] % 2 == 0) return;
+        size_t body = headerSize;
+        const size_t keySize = (types[0] - 13) / 2;
+        if (body + keySize > record.size()) return;
+        const std::string_view key = record.substr(body, keySize);
+        body += keySize;
+        int64_t value = 0;
+        int64_t sum = 0;
+        if (!Integer(record, body, types[1], value) || !Integer(record, body, types[2], sum)) {
+            return;
+        }
+        if (CheckOf(key, value) != sum) return;
+        auto [it, added] = kept.emplace(std::string(key), value);
+        if (!added) it->second = std::max(it->second, value);
+    }
+};
+
+// The file and its log, scanned at every page size SQLite may use: the header's own may be
+// the damaged part.
+void ScanForCopies(const std::filesystem::path& path, Highest& kept) {
+    constexpr std::uintmax_t kMostBytes = 64u << 20;  // a store is a few kilobytes
+    for (const std::string_view suffix : {"", "-wal"}) {
+        const std::filesystem::path file = WithSuffix(path, suffix);
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (ec || size == 0 || size > kMostBytes) continue;
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        CopyScanner scanner(bytes, kept);
+        for (size_t page = 512; page <= 65536; page *= 2) {
+            if (suffix.empty()) {
+                scanner.Pages(page, 0, page);
+            } else {
+                scanner.Pages(page, 32 + 24, page + 24);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void Settings::Impl::Start() {
@@ -380,6 +502,9 @@ void Settings::Impl::Start() {
     if (last.why == Why::Damaged || last.why == Why::NotOurs) {
         Highest kept;
         Values rescued = last.why == Why::Damaged ? Salvage(kept) : Values{};
+        // Only checked copies are taken from a file that is not ours, and from any file whose
+        // schema SQLite could not read.
+        ScanForCopies(path, kept);
         if (MoveAside(last.reason)) {
             try {
                 Open();
@@ -520,16 +645,19 @@ void Settings::Impl::Merge(Values&& rows, const Highest& kept) {
 }
 
 void Settings::Impl::LoadReadOnly() {
+    Values rows;
+    Highest kept;
+    // Whatever SQLite makes of the file, the checked copies show the values that only grow.
+    ScanForCopies(path, kept);
     sqlite3* raw = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const DbPtr conn(raw);
-    if (rc != SQLITE_OK) return;
-    sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    Values rows;
-    Highest kept;
-    ReadRows(conn.get(), "SELECT key, value FROM settings", rows, true);
-    for (const char* table : kHighestTables) ReadHighest(conn.get(), table, false, kept, true);
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ReadRows(conn.get(), "SELECT key, value FROM settings", rows, true);
+        for (const char* table : kHighestTables) ReadHighest(conn.get(), table, false, kept, true);
+    }
     Merge(std::move(rows), kept);
 }
 

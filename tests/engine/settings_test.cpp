@@ -484,6 +484,39 @@ TEST_F(SettingsTest, ValueKeptHighestSurvivesALoweredRowAndADamagedCopy) {
         << "the row was not put back";
 }
 
+// The first page holds the schema: with it gone SQLite reads nothing, and the copies are found
+// in the raw pages. The first copy's page is wiped too, so the second alone must carry it.
+TEST_F(SettingsTest, ValueKeptHighestOutlivesALostSchemaPage) {
+    int64_t copyPage = 0;
+    {
+        Settings settings(path);
+        settings.KeepHighest("Best");
+        settings.SetInt("Best", 4321);
+        settings.SetString("Other", std::string(3000, 'x'));  // more pages than the three
+        settings.Commit();
+        copyPage = [&] {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(settings.ConnectionForTest(),
+                               "SELECT rootpage FROM sqlite_schema WHERE name = 'highest'", -1,
+                               &stmt, nullptr);
+            sqlite3_step(stmt);
+            const int64_t page = sqlite3_column_int64(stmt, 0);
+            sqlite3_finalize(stmt);
+            return page;
+        }();
+    }
+    ASSERT_GT(copyPage, 1);
+    std::string bytes = ReadFile(path);
+    std::fill_n(bytes.begin(), 1024, '\0');
+    std::fill_n(bytes.begin() + (copyPage - 1) * 1024, 1024, '\0');
+    WriteFile(path, bytes);
+
+    const Settings settings(path);
+    EXPECT_FALSE(settings.MovedAside().empty());
+    EXPECT_EQ(settings.GetInt("Best"), 4321);
+    EXPECT_FALSE(settings.HasKey("Other")) << "only checked copies come from raw pages";
+}
+
 TEST_F(SettingsTest, MovingAsideNeverOverwritesAnEarlierCopy) {
     std::vector<fs::path> moved;
     for (const std::string garbage : {"first garbage", "second garbage", "third garbage"}) {

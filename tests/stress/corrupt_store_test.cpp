@@ -21,82 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kHard = "TestHardMode222222";
-constexpr int kClassicBest = 1234;
-constexpr int kHardBest = 777;
-constexpr int kUnlocked = 4;
-
-// Rows top first, '.' for an empty square: the saved Classic board holds its falling square
-// (colour 3) at (4, 10)-(5, 11); the HardMode one an upright I (colour 1) at (8, 12)-(8, 15).
-std::vector<std::string> ClassicBoard() {
-    std::vector<std::string> rows(kBoardHeight, "...........");
-    rows[18 - 11] = "....33.....";
-    rows[18 - 10] = "....33.....";
-    rows[18 - 1] = "12.4567.12.";
-    rows[18 - 0] = "1234567912.";
-    return rows;
-}
-
-std::vector<std::string> HardBoard() {
-    std::vector<std::string> rows(kBoardHeight, "...........");
-    for (int y = 12; y <= 15; ++y) rows[static_cast<size_t>(18 - y)] = "........1..";
-    rows[18 - 0] = "..33..44..5";
-    return rows;
-}
-
-std::string MatrixText(const std::vector<std::string>& rows, int columns = kBoardWidth,
-                       int cells = kBoardHeight) {
-    std::vector<std::string> texts;
-    for (int x = 0; x < columns; ++x) {
-        std::vector<int32_t> column;
-        for (int y = 0; y < cells; ++y) {
-            const char c = x < kBoardWidth && y < kBoardHeight
-                               ? rows[static_cast<size_t>(18 - y)][static_cast<size_t>(x)]
-                               : '.';
-            column.push_back(c == '.' ? 0 : c - '0');
-        }
-        texts.push_back(JsonHelper::ToJson(column));
-    }
-    return JsonHelper::ToJson(texts);
-}
-
-// Two games in progress, both best scores and four unlocked levels, as the game writes them.
-void WriteGoodStore(const fs::path& db) {
-    engine::Settings s(db);
-    // As the game declares them: a best and the unlocked count are kept in checked copies.
-    for (const char* kept : {"Best", "TestHardMode222222Best", "LevelsUnlocked"}) {
-        s.KeepHighest(kept);
-    }
-    for (const char* marker : {"TestClassic111111", kHard, "TestLevel4"}) s.SetInt(marker, 0);
-    s.SetString("Levels", R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},)"
-                          R"({"id":2,"state":1},{"id":3,"state":1}]})");
-    s.SetInt("LevelsUnlocked", kUnlocked);
-    s.SetString("Matrix", MatrixText(ClassicBoard()));
-    s.SetString("CurrentPieceX", R"({"Items":[4,5,4,5]})");
-    s.SetString("CurrentPieceY", R"({"Items":[11,11,10,10]})");
-    s.SetInt("RotatePivotX", 4);
-    s.SetInt("RotatePivotY", 10);
-    s.SetInt("Score", 340);
-    s.SetInt("Best", kClassicBest);
-    s.SetInt("countLine", 12);
-    s.SetInt("NextPiece", 7);
-    s.SetInt("NextColor", 2);
-    s.SetInt("HoldPiece", 1);
-    s.SetInt("HoldColor", 6);
-    const std::string h = kHard;
-    s.SetString(h + "Matrix", MatrixText(HardBoard()));
-    s.SetString(h + "CurrentPieceX", R"({"Items":[8,8,8,8]})");
-    s.SetString(h + "CurrentPieceY", R"({"Items":[15,14,13,12]})");
-    s.SetInt(h + "RotatePivotX", 8);
-    s.SetInt(h + "RotatePivotY", 13);
-    s.SetInt(h + "Score", 50);
-    s.SetInt(h + "Best", kHardBest);
-    s.SetInt(h + "NextPiece", 3);
-    s.SetInt(h + "NextColor", 5);
-    s.SetInt(h + "HoldPiece", -1);
-    s.SetInt(h + "HoldColor", 0);
-    s.Commit();
-}  // closing folds the log into the file: the damage below works on the whole store
+using namespace stress::good_store;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -194,10 +119,15 @@ std::vector<Damage> FileDamage() {
     empty.movedAside = false;
     empty.logged.clear();
     cases.push_back(empty);
-    cases.push_back(Unusable("TruncatedFile", [](const fs::path& db) {
+    // The first half still holds a checked copy of each value that only grows.
+    Damage truncated = Unusable("TruncatedFile", [](const fs::path& db) {
         const std::string bytes = ReadBytes(db);
         WriteBytes(db, bytes.substr(0, bytes.size() / 2));
-    }));
+    });
+    truncated.classicBest = kClassicBest;
+    truncated.hardBest = kHardBest;
+    truncated.unlocked = kUnlocked;
+    cases.push_back(truncated);
     cases.push_back(Unusable("TruncatedInsideTheHeader", [](const fs::path& db) {
         WriteBytes(db, ReadBytes(db).substr(0, 60));
     }));
@@ -281,6 +211,16 @@ std::vector<Damage> WrongKindDamage() {
 std::vector<Damage> ValueDamage() {
     const std::string h = kHard;
     std::vector<Damage> cases;
+    // A lost first-start marker is no first start: the mode starts fresh, and its best and the
+    // open levels stay.
+    Damage classicMarker("ClassicMarkerLost", [](const fs::path& db) {
+        Sql(db, "DELETE FROM settings WHERE key = 'TestClassic111111'");
+    });
+    classicMarker.classic = Game::Fresh;
+    cases.push_back(classicMarker);
+    cases.emplace_back("LevelMarkerLost", [](const fs::path& db) {
+        Sql(db, "DELETE FROM settings WHERE key = 'TestLevel4'");
+    });
     // Out-of-range shapes and colours.
     cases.push_back(ClassicRefused("NextPieceNoShape", Put("NextPiece", "16")));
     cases.push_back(ClassicRefused("NextPieceNegative", Put("NextPiece", "-2")));

@@ -359,4 +359,76 @@ size_t LiveHeapBytes() {
 #endif
 }
 
+namespace good_store {
+
+std::vector<std::string> ClassicBoard() {
+    std::vector<std::string> rows(kBoardHeight, "...........");
+    rows[18 - 11] = "....33.....";
+    rows[18 - 10] = "....33.....";
+    rows[18 - 1] = "12.4567.12.";
+    rows[18 - 0] = "1234567912.";
+    return rows;
+}
+
+std::vector<std::string> HardBoard() {
+    std::vector<std::string> rows(kBoardHeight, "...........");
+    for (int y = 12; y <= 15; ++y) rows[static_cast<size_t>(18 - y)] = "........1..";
+    rows[18 - 0] = "..33..44..5";
+    return rows;
+}
+
+std::string MatrixText(const std::vector<std::string>& rows, int columns, int cells) {
+    std::vector<std::string> texts;
+    for (int x = 0; x < columns; ++x) {
+        std::vector<int32_t> column;
+        for (int y = 0; y < cells; ++y) {
+            const char c = x < kBoardWidth && y < kBoardHeight
+                               ? rows[static_cast<size_t>(18 - y)][static_cast<size_t>(x)]
+                               : '.';
+            column.push_back(c == '.' ? 0 : c - '0');
+        }
+        texts.push_back(JsonHelper::ToJson(column));
+    }
+    return JsonHelper::ToJson(texts);
+}
+
+void WriteGoodStore(const std::filesystem::path& db) {
+    engine::Settings s(db);
+    // As the game declares them: a best and the unlocked count are kept in checked copies.
+    for (const char* kept : {"Best", "TestHardMode222222Best", "LevelsUnlocked"}) {
+        s.KeepHighest(kept);
+    }
+    for (const char* marker : {"TestClassic111111", kHard, "TestLevel4"}) s.SetInt(marker, 0);
+    s.SetString("Levels", R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},)"
+                          R"({"id":2,"state":1},{"id":3,"state":1}]})");
+    s.SetInt("LevelsUnlocked", kUnlocked);
+    s.SetString("Matrix", MatrixText(ClassicBoard()));
+    s.SetString("CurrentPieceX", R"({"Items":[4,5,4,5]})");
+    s.SetString("CurrentPieceY", R"({"Items":[11,11,10,10]})");
+    s.SetInt("RotatePivotX", 4);
+    s.SetInt("RotatePivotY", 10);
+    s.SetInt("Score", 340);
+    s.SetInt("Best", kClassicBest);
+    s.SetInt("countLine", 12);
+    s.SetInt("NextPiece", 7);
+    s.SetInt("NextColor", 2);
+    s.SetInt("HoldPiece", 1);
+    s.SetInt("HoldColor", 6);
+    const std::string h = kHard;
+    s.SetString(h + "Matrix", MatrixText(HardBoard()));
+    s.SetString(h + "CurrentPieceX", R"({"Items":[8,8,8,8]})");
+    s.SetString(h + "CurrentPieceY", R"({"Items":[15,14,13,12]})");
+    s.SetInt(h + "RotatePivotX", 8);
+    s.SetInt(h + "RotatePivotY", 13);
+    s.SetInt(h + "Score", 50);
+    s.SetInt(h + "Best", kHardBest);
+    s.SetInt(h + "NextPiece", 3);
+    s.SetInt(h + "NextColor", 5);
+    s.SetInt(h + "HoldPiece", -1);
+    s.SetInt(h + "HoldColor", 0);
+    s.Commit();
+}  // closing folds the log into the file: the damage below works on the whole store
+
+}  // namespace good_store
+
 }  // namespace stress

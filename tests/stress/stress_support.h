@@ -64,4 +64,24 @@ std::vector<LevelInfo> QuickLevels(int count);
 // Live heap bytes: ASan's own count under ASan, malloc's otherwise.
 size_t LiveHeapBytes();
 
+// A store as the game writes it: two games in progress, both best scores and four unlocked
+// levels. The file is closed, so its log is folded in and damage works on the whole store.
+namespace good_store {
+
+constexpr const char* kHard = "TestHardMode222222";
+constexpr int kClassicBest = 1234;
+constexpr int kHardBest = 777;
+constexpr int kUnlocked = 4;
+
+// Rows top first, '.' for an empty square: the saved Classic board holds its falling square
+// (colour 3) at (4, 10)-(5, 11); the HardMode one an upright I (colour 1) at (8, 12)-(8, 15).
+std::vector<std::string> ClassicBoard();
+std::vector<std::string> HardBoard();
+// The saved Matrix text of `rows`, cut or padded to `columns` columns of `cells` cells.
+std::string MatrixText(const std::vector<std::string>& rows, int columns = kBoardWidth,
+                       int cells = kBoardHeight);
+void WriteGoodStore(const std::filesystem::path& db);
+
+}  // namespace good_store
+
 }  // namespace stress
