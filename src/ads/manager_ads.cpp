@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "engine/widget_kit.h"
 
 ManagerAds* ManagerAds::Ins = nullptr;
 
@@ -376,27 +377,16 @@ void ManagerAds::ShareApp() {
 void ManagerAds::ShowShareNotice(const std::string& text) {
     engine::Runtime& rt = GetRuntime();
     if (!shareNotice) {
-        engine::SceneObject* canvas = nullptr;
-        for (engine::SceneObject* root : rt.Roots()) {
-            if (!root->IsDestroyPending() && root->GetComponent<engine::Canvas>()) {
-                canvas = root;
-                break;
-            }
-        }
+        widget_kit::WidgetKit kit(rt);
+        engine::SceneObject* canvas = kit.SceneCanvas();
         if (!canvas) return;
-        engine::SceneObject* o = rt.CreateObject("share-notice", &canvas->GetTransform());
-        o->GetTransform().SetLocalPosition({0, 205, 0});
-        auto* face = o->AddComponent<engine::Image>();
-        face->size = {440, 52};
-        face->sprite = {"panel", face->size};
-        face->color = {30, 36, 64, 255};
+        const engine::Vec2 size{440, 52};
+        engine::SceneObject* o =
+            kit.Panel("share-notice", canvas, {0, 205}, size, "panel", {30, 36, 64, 255});
         shareNotice = o->AddComponent<ShareNotice>();
         shareNotice->owner = this;
-        engine::SceneObject* label = rt.CreateObject("share-notice-text", &o->GetTransform());
-        shareNotice->text = label->AddComponent<engine::Text>();
-        shareNotice->text->size = face->size;
-        shareNotice->text->fontSize = 22;
-        shareNotice->text->bold = true;
+        shareNotice->text =
+            kit.Label("share-notice-text", o, "", {}, size, 22, engine::kOpaqueWhite, true);
     }
     if (!noticeTicking) {
         noticeTicking = true;

@@ -5,7 +5,7 @@
 
 #include "ads/ads_test.h"
 #include "ads/manager_ads.h"
-#include "app/widget_kit.h"
+#include "engine/widget_kit.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/scene_builder.h"
-#include "app/widget_kit.h"
+#include "engine/widget_kit.h"
 #include "game/control_game.h"
 
 namespace {

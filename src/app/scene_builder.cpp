@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "ads/manager_ads.h"
-#include "app/widget_kit.h"
 #include "engine/canvas_size.h"
 #include "engine/runtime.h"
+#include "engine/widget_kit.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
 #include "save/classic_manager.h"
@@ -633,9 +633,6 @@ void Builder::BuildOptions(SceneObject* canvas) {
     SceneObject* card = BuildMenu("OptionsMenu", canvas, "Options", {480, 760});
     auto* options = canvas->AddComponent<OptionsPanel>();
     options->panel = &card->GetTransform().Parent()->Object();
-    auto caption = [](engine::Button* b) {
-        return b->Object().GetTransform().Children()[0]->Object().GetComponent<engine::Text>();
-    };
     auto label = [&](const std::string& name, const std::string& text, float y) {
         Label(name + "-label", card, text, {-80, y}, {260, 50}, 26, kInk)->align =
             engine::TextAlign::Left;
@@ -659,7 +656,7 @@ void Builder::BuildOptions(SceneObject* canvas) {
         const Row row = sw.row;
         engine::Button* b = MakeButton(sw.control, card, {150, y}, {120, 62}, "button", "On",
                                        [options, row] { options->Toggle(row); });
-        options->values[static_cast<size_t>(row)] = caption(b);
+        options->values[static_cast<size_t>(row)] = Caption(*b);
         y -= 80;
     }
     label(controls::kOptionDelayUp, "Move repeat delay", y);

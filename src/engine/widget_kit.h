@@ -1,5 +1,6 @@
 #pragma once
-// The few ways the scenes make their objects and widgets, with the palette they share.
+// The few ways the scenes make their objects and widgets, with the palette they share: the
+// scene builders and the ad network's own panels all build with it.
 
 #include <functional>
 #include <string>
@@ -32,6 +33,11 @@ public:
     engine::Button* MakeButton(const std::string& name, engine::SceneObject* parent,
                                engine::Vec2 position, engine::Vec2 size, const std::string& face,
                                const std::string& caption, std::function<void()> onClick);
+    // The caption MakeButton gave the button; null when it was made without one.
+    static engine::Text* Caption(const engine::Button& button);
+    // The scene's canvas as a root object, for a layer added over a scene already built; null
+    // before the scene has one.
+    engine::SceneObject* SceneCanvas() const;
     // A held control: acts on press and on release.
     engine::Button* HeldButton(const std::string& name, engine::SceneObject* parent,
                                engine::Vec2 position, engine::Vec2 size, const std::string& face,

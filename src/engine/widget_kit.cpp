@@ -1,4 +1,4 @@
-#include "app/widget_kit.h"
+#include "engine/widget_kit.h"
 
 namespace widget_kit {
 
@@ -45,6 +45,19 @@ engine::Button* WidgetKit::MakeButton(const std::string& name, engine::SceneObje
         Label(name + "-caption", o, caption, {0, 0}, size, size.y > 70 ? 30 : 24, kInk, true);
     }
     return b;
+}
+
+engine::Text* WidgetKit::Caption(const engine::Button& button) {
+    const engine::Transform& face = button.Object().GetTransform();
+    return face.ChildCount() > 0 ? face.GetChild(0)->Object().GetComponent<engine::Text>()
+                                 : nullptr;
+}
+
+engine::SceneObject* WidgetKit::SceneCanvas() const {
+    for (engine::SceneObject* root : rt.Roots()) {
+        if (!root->IsDestroyPending() && root->GetComponent<engine::Canvas>()) return root;
+    }
+    return nullptr;
 }
 
 engine::Button* WidgetKit::HeldButton(const std::string& name, engine::SceneObject* parent,
