@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <tuple>
 #include <vector>
 
 #include "engine/canvas_size.h"
@@ -13,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/runtime.h"
+#include "engine/widget_kit.h"
 
 namespace ads {
 namespace simulated {
@@ -96,7 +96,10 @@ public:
     Layer* layer = nullptr;
 
 private:
+    // The network's widgets, built over the scene's canvas when it first has something to show.
     bool BuildLayer();
+    void BuildStrip(widget_kit::WidgetKit& kit, engine::SceneObject* root, Layer& l);
+    void BuildPanel(widget_kit::WidgetKit& kit, engine::SceneObject* root, Layer& l);
     void UpdatePanel();
     double NextDraw() { return static_cast<double>(rng() >> 11) * 0x1.0p-53; }
 
@@ -427,95 +430,57 @@ void Network::UpdatePanel() {
 }
 
 bool Network::BuildLayer() {
-    engine::SceneObject* canvas = nullptr;
-    for (engine::SceneObject* root : runtime.Roots()) {
-        if (!root->IsDestroyPending() && root->GetComponent<engine::Canvas>()) {
-            canvas = root;
-            break;
-        }
-    }
+    widget_kit::WidgetKit kit(runtime);
+    engine::SceneObject* canvas = kit.SceneCanvas();
     if (!canvas) return false;
-
-    engine::Runtime& rt = runtime;
-    auto object = [&rt](const std::string& name, engine::SceneObject* parent, engine::Vec2 at) {
-        engine::SceneObject* o = rt.CreateObject(name, &parent->GetTransform());
-        o->GetTransform().SetLocalPosition({at.x, at.y, 0});
-        return o;
-    };
-    auto image = [](engine::SceneObject* o, engine::Vec2 size, const std::string& sprite,
-                    engine::Color color) {
-        auto* i = o->AddComponent<engine::Image>();
-        i->size = size;
-        i->sprite = {sprite, size};
-        i->color = color;
-        return i;
-    };
-    auto text = [&object](const std::string& name, engine::SceneObject* parent, engine::Vec2 at,
-                          engine::Vec2 size, int fontSize, engine::Color color, bool bold) {
-        auto* t = object(name, parent, at)->AddComponent<engine::Text>();
-        t->size = size;
-        t->fontSize = fontSize;
-        t->color = color;
-        t->bold = bold;
-        return t;
-    };
-    const std::weak_ptr<Network> self = weak_from_this();
-
-    engine::SceneObject* root = object("SimulatedAds", canvas, {0, 0});
+    engine::SceneObject* root = kit.Object("SimulatedAds", canvas);
     auto* l = root->AddComponent<Layer>();
-    l->network = self;
+    l->network = weak_from_this();
     l->canvas = &canvas->GetTransform();
-
-    l->strip = object(controls::kAdBanner, root, {0, -480 + kStripHeight / 2});
-    l->stripFace = image(l->strip, {kCanvasWidth, kStripHeight}, "panel", {40, 48, 86, 255});
-    l->stripButton = l->strip->AddComponent<engine::Button>();
-    l->stripButton->size = {kCanvasWidth, kStripHeight};
-    l->stripButton->onClick = [self] {
-        if (const auto n = self.lock()) n->OpenBanner();
-    };
-    l->stripText =
-        text("ad-banner-caption", l->strip, {0, 0}, {kCanvasWidth, kStripHeight}, 20, kInk, true);
-    l->stripText->SetText("Test banner - tap to open");
-    l->strip->SetActive(false);
-
-    l->panel = object("ad-panel", root, {0, 0});
-    image(l->panel, {kCanvasWidth, kCanvasHeight}, "dim", kBackdrop);
-    engine::SceneObject* card = object("ad-card", l->panel, {0, 20});
-    image(card, {460, 620}, "panel", engine::kOpaqueWhite);
-    text("ad-tag", card, {0, 250}, {420, 36}, 22, kMuted, true)->SetText("Simulated ad network");
-    l->title = text("ad-title", card, {0, 190}, {420, 60}, 38, kAccent, true);
-    l->body = text("ad-body", card, {0, 50}, {420, 120}, 26, kInk, false);
-
-    auto button = [&](const std::string& name, engine::Vec2 at, const std::string& face,
-                      const std::string& caption, std::function<void()> onClick) {
-        engine::SceneObject* o = object(name, card, at);
-        engine::Image* i = image(o, {320, 90}, face, engine::kOpaqueWhite);
-        auto* b = o->AddComponent<engine::Button>();
-        b->size = {320, 90};
-        b->onClick = std::move(onClick);
-        b->focusable = true;
-        engine::Text* t = text(name + "-caption", o, {0, 0}, {320, 90}, 30, kInk, true);
-        t->SetText(caption);
-        return std::make_tuple(o, i, b, t);
-    };
-    l->rewardButton = std::get<0>(
-        button(controls::kAdReward, {0, -120}, "button-accent", "Skip to reward", [self] {
-            if (const auto n = self.lock()) n->SkipToReward();
-        }));
-    auto [closeObject, closeFace, closeButton, closeCaption] =
-        button(controls::kAdClose, {0, -230}, "button", "Close", [self] {
-            if (const auto n = self.lock()) n->CloseShownAd();
-        });
-    (void)closeObject;
-    // Esc / B close the ad, once it can be closed.
-    closeButton->goesBack = true;
-    l->closeFace = closeFace;
-    l->closeButton = closeButton;
-    l->closeCaption = closeCaption;
-    l->panel->SetActive(false);
-
+    BuildStrip(kit, root, *l);
+    BuildPanel(kit, root, *l);
     layer = l;
     return true;
+}
+
+void Network::BuildStrip(widget_kit::WidgetKit& kit, engine::SceneObject* root, Layer& l) {
+    const engine::Vec2 size{kCanvasWidth, kStripHeight};
+    l.strip = kit.Panel(controls::kAdBanner, root, {0, -kCanvasHeight / 2 + kStripHeight / 2}, size,
+                        "panel", {40, 48, 86, 255});
+    l.stripFace = l.strip->GetComponent<engine::Image>();
+    l.stripButton = l.strip->AddComponent<engine::Button>();
+    l.stripButton->size = size;
+    l.stripButton->onClick = [self = weak_from_this()] {
+        if (const auto n = self.lock()) n->OpenBanner();
+    };
+    l.stripText = kit.Label("ad-banner-caption", l.strip, "Test banner - tap to open", {}, size, 20,
+                            kInk, true);
+    l.strip->SetActive(false);
+}
+
+void Network::BuildPanel(widget_kit::WidgetKit& kit, engine::SceneObject* root, Layer& l) {
+    l.panel = kit.Panel("ad-panel", root, {}, {kCanvasWidth, kCanvasHeight}, "dim", kBackdrop);
+    engine::SceneObject* card = kit.Panel("ad-card", l.panel, {0, 20}, {460, 620}, "panel");
+    kit.Label("ad-tag", card, "Simulated ad network", {0, 250}, {420, 36}, 22, kMuted, true);
+    l.title = kit.Label("ad-title", card, "", {0, 190}, {420, 60}, 38, kAccent, true);
+    l.body = kit.Label("ad-body", card, "", {0, 50}, {420, 120}, 26, kInk, false);
+
+    const std::weak_ptr<Network> self = weak_from_this();
+    engine::Button* reward = kit.MakeButton(controls::kAdReward, card, {0, -120}, {320, 90},
+                                            "button-accent", "Skip to reward", [self] {
+                                                if (const auto n = self.lock()) n->SkipToReward();
+                                            });
+    l.rewardButton = &reward->Object();
+    engine::Button* close =
+        kit.MakeButton(controls::kAdClose, card, {0, -230}, {320, 90}, "button", "Close", [self] {
+            if (const auto n = self.lock()) n->CloseShownAd();
+        });
+    // Esc / B close the ad, once it can be closed.
+    close->goesBack = true;
+    l.closeButton = close;
+    l.closeFace = close->Object().GetComponent<engine::Image>();
+    l.closeCaption = widget_kit::WidgetKit::Caption(*close);
+    l.panel->SetActive(false);
 }
 
 }  // namespace simulated
