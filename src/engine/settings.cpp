@@ -417,17 +417,20 @@ private:
         return true;
     }
 
+    static size_t TwoBytes(std::string_view data, size_t at) {
+        return size_t{static_cast<unsigned char>(data[at])} << 8 |
+               size_t{static_cast<unsigned char>(data[at + 1])};
+    }
+
     void Page(std::string_view page, size_t header) {
         if (page.size() < header + 12) return;
         const auto type = static_cast<unsigned char>(page[header]);
         // Index b-tree pages: a table without rowid keeps whole rows in both kinds.
         if (type != 0x0a && type != 0x02) return;
-        const size_t cells = (static_cast<unsigned char>(page[header + 3]) << 8) |
-                             static_cast<unsigned char>(page[header + 4]);
+        const size_t cells = TwoBytes(page, header + 3);
         const size_t pointers = header + (type == 0x02 ? 12 : 8);
         for (size_t i = 0; i < cells && pointers + 2 * i + 2 <= page.size(); ++i) {
-            const size_t cell = (static_cast<unsigned char>(page[pointers + 2 * i]) << 8) |
-                                static_cast<unsigned char>(page[pointers + 2 * i + 1]);
+            const size_t cell = TwoBytes(page, pointers + 2 * i);
             Cell(page, type == 0x02 ? cell + 4 : cell);
         }
     }
