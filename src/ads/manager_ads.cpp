@@ -240,14 +240,8 @@ void ManagerAds::ShowBanner() {
         engine::Log::Info("can't show because cooldown show");
         return;
     }
-    bannerLoaded = false;
     hideBanner = false;
-    if (!HasLiveBanner()) {
-        RequestBanner();
-        return;
-    }
-    bannerLoaded = true;
-    bannerView->Show();
+    PutUpBanner();
 }
 
 void ManagerAds::AutoShowBanner() {
@@ -260,7 +254,12 @@ void ManagerAds::AutoShowBanner() {
         return;
     }
     if (!isCanShowBanner) return;
+    PutUpBanner();
+}
+
+void ManagerAds::PutUpBanner() {
     bannerLoaded = false;
+    // A banner requested shows itself when its load completes.
     if (!HasLiveBanner()) {
         RequestBanner();
         return;

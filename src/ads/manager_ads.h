@@ -103,7 +103,9 @@ public:
     engine::Routine IWaitReShowFull();
 
     // --- banner ---
+    // The player's ask: shows unless ads are removed or a banner was just closed.
     void ShowBanner();
+    // The game's own ask after an ad: also not while the player has the banner hidden.
     void AutoShowBanner();
     void HideBanner();
     void HideBannerClick();
@@ -132,6 +134,8 @@ public:
     static constexpr double kShareNoticeSeconds = 2;
 
 private:
+    // Shows the live banner, or requests one that shows itself once loaded.
+    void PutUpBanner();
     class ShareNotice;
 
     ads::AdSdk& Sdk();
