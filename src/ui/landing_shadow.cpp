@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/runtime.h"
 #include "game/control_game.h"
 #include "ui/game_options.h"
@@ -26,6 +28,20 @@ void LandingShadow::Hide() {
     shownDrop = 0;
 }
 
+int LandingShadow::Drop(const ControlGame& game) {
+    const rules::PieceCells piece = game.FallingCells();
+    const bool samePiece = askedDrop >= 0 && piece.count == askedPiece.count &&
+                           std::equal(piece.cells.begin(), piece.cells.begin() + piece.count,
+                                      askedPiece.cells.begin());
+    // Which cells are filled is all the drop depends on, so the same pointers in every cell
+    // give the same drop whichever pooled cell stands where.
+    if (samePiece && game.Matrix == askedBoard) return askedDrop;
+    askedPiece = piece;
+    askedBoard = game.Matrix;
+    askedDrop = game.LandingDrop();
+    return askedDrop;
+}
+
 void LandingShadow::OnFrame() {
     const ControlGame* game = ControlGame::instance;
     const bool wanted = !GameOptions::instance || GameOptions::instance->Shadow();
@@ -35,7 +51,7 @@ void LandingShadow::OnFrame() {
         Hide();
         return;
     }
-    const int drop = game->LandingDrop();
+    const int drop = Drop(*game);
     if (drop == 0) {
         Hide();
         return;

@@ -7,6 +7,11 @@
 
 #include "engine/component.h"
 #include "engine/widgets.h"
+#include "game/rules.h"
+#include "game/types/enums.h"
+
+class ControlBox;
+class ControlGame;
 
 class LandingShadow : public engine::Component {
 public:
@@ -26,6 +31,13 @@ public:
 
 private:
     void Hide();
+    // The controller's drop, asked again only when the board or the piece differs from the
+    // last ask: the piece waits in place for most frames.
+    int Drop(const ControlGame& game);
+
+    std::array<std::array<ControlBox*, kBoardHeight>, kBoardWidth> askedBoard{};
+    rules::PieceCells askedPiece;
+    int askedDrop = -1;
 
     std::array<engine::SpriteRenderer*, kCells> outlines{};
     int shownDrop = 0;

@@ -134,6 +134,24 @@ TEST_F(PresentationTest, ShadowShowsWhereThePieceComesToRest) {
     ExpectLandsOnShadow();
 }
 
+// The shadow keeps its answer while piece and board stay as they are, so a cell that appears
+// under a waiting piece must move it all the same.
+TEST_F(PresentationTest, ShadowFollowsTheBoardUnderAWaitingPiece) {
+    LaunchClassic();
+    WaitForPiece();
+    const int before = Shadow().ShownDrop();
+    ASSERT_GT(before, 2);
+    Location lowest = Game().currentBox[0]->location;
+    for (const ControlBox* cell : Game().currentBox) {
+        if (cell->location.y < lowest.y) lowest = cell->location;
+    }
+    Game().SpawnBox(Location(lowest.x, lowest.y - before + 1), BoxColor::Green);
+    Frames(1);
+    EXPECT_LT(Shadow().ShownDrop(), before);
+    EXPECT_EQ(Shadow().ShownDrop(), Game().LandingDrop());
+    ShadowCells();
+}
+
 TEST_F(PresentationTest, ShadowHidesWhilePausedAndStaysOffOnceSwitchedOff) {
     LaunchClassic();
     WaitForPiece();
