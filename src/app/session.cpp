@@ -82,6 +82,7 @@ std::vector<std::filesystem::path> Session::LiveFiles(const std::filesystem::pat
     }
     files.push_back(engine::InstanceLock::PathIn(dataDir));
     files.push_back(dataDir / kLogFile);
+    files.push_back(engine::Log::OlderPartOf(dataDir / kLogFile));
     files.push_back(dataDir / kAnalyticsFile);
     return files;
 }

@@ -77,7 +77,7 @@ public:
 
     static std::filesystem::path DefaultDataDir();
     // Every file a running game holds or writes in its data folder: the store and its journals,
-    // the instance lock, the log, the analytics lines.
+    // the instance lock, the log and its older part, the analytics lines.
     static std::vector<std::filesystem::path> LiveFiles(const std::filesystem::path& dataDir);
 
 private:

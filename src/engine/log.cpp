@@ -1,15 +1,112 @@
 #include "engine/log.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <system_error>
 
 namespace engine {
 namespace {
 
+// log.txt, with its cap and the line it is folding.
+class LogFile {
+public:
+    LogFile() = default;
+    // At exit too, a count still pending is written.
+    ~LogFile() { Close(); }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    void Open(const std::string& where, std::size_t limit) {
+        Close();
+        file = std::fopen(where.c_str(), "a");
+        if (!file) return;
+        path = where;
+        cap = limit;
+        struct stat st {};
+        // Only a file of its own is rotated; a log on a device or a pipe is written as it is.
+        rotates = ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+        size = rotates ? static_cast<std::size_t>(st.st_size) : 0;
+    }
+
+    void Close() {
+        if (!file) return;
+        WriteRepeats();
+        std::fclose(file);
+        file = nullptr;
+        last.clear();
+    }
+
+    void Write(const std::string& line) {
+        if (!file) return;
+        if (line == last) {
+            ++repeats;
+            return;
+        }
+        WriteRepeats();
+        Append(line);
+        last = line;
+        lastLevel = line.substr(0, line.find(']') + 1);
+    }
+
+private:
+    void WriteRepeats() {
+        if (repeats == 0) return;
+        Append(fmt::format("{} (the line above came {} more time{})\n", lastLevel, repeats,
+                           repeats == 1 ? "" : "s"));
+        repeats = 0;
+    }
+
+    void Append(const std::string& line) {
+        if (rotates && size > 0 && size + line.size() > cap) Rotate();
+        if (!file) return;
+        // A full disk loses log lines, never the game: nothing here may throw.
+        std::fputs(line.c_str(), file);
+        std::fflush(file);
+        size += line.size();
+    }
+
+    void Rotate() {
+        std::fclose(file);
+        std::error_code ec;  // what went wrong is the log's, and it cannot say
+        if (size > cap) {
+            // A log grown past the cap (by an older build) keeps only its newest lines.
+            KeepTail(ec);
+        } else {
+            std::filesystem::rename(path, Log::OlderPartOf(path), ec);
+        }
+        // Where the older part cannot be made, starting afresh still keeps the cap.
+        file = std::fopen(path.c_str(), "w");
+        size = 0;
+    }
+
+    void KeepTail(std::error_code& ec) {
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(size - cap));
+        std::string skipped;
+        std::getline(in, skipped);  // the rest of a line cut in two
+        std::ofstream out(Log::OlderPartOf(path), std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        out.close();
+        if (!out) ec = std::make_error_code(std::errc::io_error);
+    }
+
+    std::FILE* file = nullptr;
+    std::string path;
+    std::size_t cap = Log::kFileCap;
+    std::size_t size = 0;
+    bool rotates = false;
+    std::string last;
+    std::string lastLevel;
+    int repeats = 0;
+};
+
 struct LogState {
     std::vector<LogSink*> sinks;
     bool toStderr = true;
-    std::FILE* file = nullptr;
+    LogFile file;
 };
 
 LogState& State() {
@@ -33,13 +130,10 @@ std::string_view LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
-    if (s.toStderr) {
-        fmt::print(stderr, "[{}] {}\n", LogLevelName(level), text);
-    }
-    if (s.file) {
-        fmt::print(s.file, "[{}] {}\n", LogLevelName(level), text);
-        std::fflush(s.file);
-    }
+    const std::string line = fmt::format("[{}] {}\n", LogLevelName(level), text);
+    // fputs, not fmt::print, which throws when the stream cannot be written.
+    if (s.toStderr) std::fputs(line.c_str(), stderr);
+    s.file.Write(line);
     // A sink may remove itself while writing; walk a copy of the list.
     for (LogSink* sink : std::vector<LogSink*>(s.sinks)) sink->Write(level, text);
 }
@@ -56,15 +150,18 @@ void Log::SetStderr(bool on) {
     State().toStderr = on;
 }
 
-void Log::OpenFile(const std::string& path) {
-    CloseFile();
-    State().file = std::fopen(path.c_str(), "a");
+void Log::OpenFile(const std::string& path, std::size_t cap) {
+    State().file.Open(path, cap);
 }
 
 void Log::CloseFile() {
-    LogState& s = State();
-    if (s.file) std::fclose(s.file);
-    s.file = nullptr;
+    State().file.Close();
+}
+
+std::filesystem::path Log::OlderPartOf(const std::filesystem::path& path) {
+    std::filesystem::path older = path;
+    older.replace_filename(path.stem().string() + ".1" + path.extension().string());
+    return older;
 }
 
 bool CapturingLog::Contains(std::string_view text) const {

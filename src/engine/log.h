@@ -1,8 +1,13 @@
 #pragma once
 // The engine's log: stderr and DATA_DIR/log.txt by default; tests attach a capturing sink.
+// The file is kept small for a game left running for days: a line that comes again and again
+// is written once, then a count, and at its cap the file becomes its older part (log.1.txt,
+// replacing the one before) and starts afresh. Stderr and the sinks see every line.
 
 #include <fmt/format.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,8 +45,14 @@ public:
 
     // stderr on or off (tests keep it quiet); the file sink follows the data dir.
     static void SetStderr(bool on);
-    static void OpenFile(const std::string& path);
+    // Appends to `path`, which with its older part holds at most twice `cap` bytes. A log that
+    // cannot be written loses its lines and nothing else.
+    static void OpenFile(const std::string& path, std::size_t cap = kFileCap);
     static void CloseFile();
+    // Where the lines before the last rotation are: log.txt -> log.1.txt.
+    static std::filesystem::path OlderPartOf(const std::filesystem::path& path);
+
+    static constexpr std::size_t kFileCap = std::size_t{1024} * 1024;
 };
 
 // Collects every line while alive; the tests assert on `lines`.
