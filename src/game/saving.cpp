@@ -80,10 +80,7 @@ void ControlGame::UpdateMatrixManager() {
 void ControlGame::UpdateNextCurrentManager() {
     GameManager* s = SavedGame();
     if (!s) return;
-    UpdateMatrixManager();
-    s->rotatePivot = rotatePivot;
-    s->SetRotatePivot();
-    UpdateCurrentPieceManager(*s);
+    UpdatePivotManager();
     s->nextPiece = static_cast<int32_t>(nextType);
     s->nextColor = nextColor;
     s->SetNextPiece();

@@ -293,19 +293,15 @@ bool ControlGame::SavedGameResumable(GameManager& s) {
 
 void ControlGame::WriteFreshGame(GameManager& s) {
     auto* classicStore = gameMode == GameMode::Classic ? static_cast<ClassicManager*>(&s) : nullptr;
-    // Every part is written afresh here or by the first piece.
+    // The next piece, its colour and the pivot stay as saved until the first piece sets them.
     s.unreadable.clear();
     s.score = 0;
     s.holdPiece = -1;
     if (classicStore) classicStore->countLine = 0;
     s.matrix.assign(kBoardWidth, std::vector<BoxColor>(kBoardHeight, BoxColor::Space));
     s.currentPiece.clear();
-    // The field mirrors the saved lists: saves of an unmoved piece rely on it.
-    s.SetCurrentPiece();
-    s.SetMatrix();
-    s.SetScore();
-    s.SetHoldPiece();
-    if (classicStore) classicStore->SetLine();
+    // The fields mirror the saved lists: saves of an unmoved piece rely on it.
+    s.WriteGame();
 }
 
 void ControlGame::ReadSavedGame(const GameManager& s) {

@@ -83,19 +83,9 @@ void WriteSavedGameStart(GameMode mode, const ReplayStart& start) {
     s->holdColor = start.holdColor;
     s->nextColor = start.nextColor;
     s->rotatePivot = start.rotatePivot;
-    s->SetMatrix();
-    s->SetCurrentPiece();
-    s->SetScore();
+    if (mode == GameMode::Classic) static_cast<ClassicManager*>(s)->countLine = start.countLine;
+    s->WriteGame();
     s->SetBest();
-    s->SetHoldPiece();
-    s->SetNextPiece();
-    s->SetHoldColor();
-    s->SetNextColor();
-    s->SetRotatePivot();
-    if (mode == GameMode::Classic && ClassicManager::instance) {
-        ClassicManager::instance->countLine = start.countLine;
-        ClassicManager::instance->SetLine();
-    }
 }
 
 ReplayRecorder::ReplayRecorder(engine::Runtime& rt) : runtime(rt) {}

@@ -24,8 +24,13 @@ void ClassicManager::FirstTimePlay(const std::string& key) {
     Store().SetInt(key, 0);
     SetFreshGame();
     countLine = 0;
+    WriteGame();
+}
+
+void ClassicManager::WriteGame() {
+    // The rows cleared go first, as a first start has always written them.
     SetLine();
-    WriteFreshGame();
+    GameManager::WriteGame();
 }
 
 void ClassicManager::SetLine() {

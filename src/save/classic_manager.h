@@ -23,6 +23,8 @@ public:
     int32_t countLine = 0;
 
     void FirstTimePlay(const std::string& key) override;
+    // The rows cleared, then the shared parts.
+    void WriteGame() override;
     void SetLine();
     int32_t GetLine() const;
 

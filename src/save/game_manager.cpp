@@ -32,7 +32,7 @@ void GameManager::FirstTimePlay(const std::string& key) {
     }
     Store().SetInt(key, 0);
     SetFreshGame();
-    WriteFreshGame();
+    WriteGame();
 }
 
 void GameManager::LoadSavedGame(const std::vector<std::string>& moreNumbers) {
@@ -90,8 +90,7 @@ void GameManager::SetFreshGame() {
     nextPiece = -1;
 }
 
-void GameManager::WriteFreshGame() {
-    // The best score stays unwritten until the controller records one.
+void GameManager::WriteGame() {
     SetMatrix();
     SetScore();
     SetRotatePivot();

@@ -43,6 +43,9 @@ public:
     // Loads the saved game when `key` (the store's first-play marker) is present; otherwise
     // writes the marker and a fresh game.
     virtual void FirstTimePlay(const std::string& key);
+    // Writes every part of the game in progress from the fields: the one way a whole game goes
+    // to the store (a first play, a fresh game, a replay's start). The best goes on its own.
+    virtual void WriteGame();
 
     void SetMatrix();
     // Throws engine::JsonError naming the key when the saved text cannot be read.
@@ -80,5 +83,4 @@ protected:
     // keys of a store's own numbers of the game in progress, checked like the shared ones.
     void LoadSavedGame(const std::vector<std::string>& moreNumbers = {});
     void SetFreshGame();
-    void WriteFreshGame();
 };
