@@ -258,6 +258,26 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
                          ::testing::Values(Letterbox{1000, 700}, Letterbox{540, 1300},
                                            Letterbox{1920, 1080}));
 
+TEST_F(DrawingTest, ButtonFacesHaveNoSeamOnAScreenThatDoesNotDivideEvenly) {
+    // 320 x 568: 0.5917 output pixels per canvas pixel, and the faces are copied in strips.
+    LaunchOnScreen({}, 320, 568);
+    Fast();
+    Seconds(2);  // the mode panel has risen into place
+    Shot();
+    const float scale = 568.0f / 960.0f;
+    const float left = (320 - 540 * scale) / 2;
+    for (const char* control : {"mode-classic", "mode-hard", "mode-level"}) {
+        const engine::Vec2 centre = ControlCentre(control);
+        // Down the face left of the caption, rim to rim: the gradient changes by a little
+        // from one row to the next; a seam is a row of the backdrop through it.
+        const float x = left + (centre.x - 140) * scale;
+        for (float y = (centre.y - 30) * scale; y < (centre.y + 26) * scale; y += 1) {
+            const int step = Brightness(Pixel(x, y + 1)) - Brightness(Pixel(x, y));
+            EXPECT_LT(std::abs(step), 40) << control << " at row " << y;
+        }
+    }
+}
+
 TEST_F(DrawingTest, FullHdPaintsThePicturesAtDoubleDensity) {
     LaunchOnScreen({}, 1080, 1920);
     Shot();

@@ -236,13 +236,14 @@ void SceneRenderer::DrawItem(const ViewItem& item) {
     SetClip(item.clip);
     const Rect& r = item.rect;
     // Edges snap to output pixels so neighbouring cells tile without seams.
-    auto snap = [this](float v) { return std::round(v * unit) / unit; };
+    const float hair = Hair();
+    auto snap = [this, hair](float v) { return (std::round(v * unit) + hair) / unit; };
     if (item.kind == ViewItem::Kind::Text) {
         const auto& text = *static_cast<const engine::Text*>(item.component);
         const TextPicture picture = texts.Get(text, unit, frame);
         if (!picture.texture) return;
-        const float w = static_cast<float>(picture.width) / unit;
-        const float h = static_cast<float>(picture.height) / unit;
+        const float w = (static_cast<float>(picture.width) + hair) / unit;
+        const float h = (static_cast<float>(picture.height) + hair) / unit;
         float x = r.x + (r.w - w) / 2;
         if (text.align == engine::TextAlign::Left) x = r.x;
         if (text.align == engine::TextAlign::Right) x = r.x + r.w - w;
@@ -268,8 +269,8 @@ void SceneRenderer::DrawItem(const ViewItem& item) {
     const int pw = std::max(1, static_cast<int>(std::lround(r.w * unit)));
     const int ph = std::max(1, static_cast<int>(std::lround(r.h * unit)));
     const Picture picture = art.Get(*name, pw, ph);
-    const SDL_FRect dst{snap(r.x), snap(r.y), static_cast<float>(pw) / unit,
-                        static_cast<float>(ph) / unit};
+    const SDL_FRect dst{snap(r.x), snap(r.y), (static_cast<float>(pw) + hair) / unit,
+                        (static_cast<float>(ph) + hair) / unit};
     DrawPicture(picture, dst, tint);
 }
 
@@ -299,11 +300,14 @@ void SceneRenderer::DrawPicture(const Picture& picture, const SDL_FRect& dst, en
     }
     // Blending is what the software renderer is slow at: blend only the rows that need it, and
     // copy the opaque band from its own texture so that neither ever changes blend mode.
+    // The strips are placed in output pixels (the picture has one row per output row), so
+    // that they meet exactly at any scale.
     const Paint::Band band = picture.band;
-    const float scale = dst.h / static_cast<float>(picture.height);
+    const float top = std::floor(dst.y * unit);
+    const float hair = Hair();
     auto rowsOf = [&](int row0, int row1) {
-        return SDL_FRect{dst.x, dst.y + static_cast<float>(row0) * scale, dst.w,
-                         static_cast<float>(row1 - row0) * scale};
+        return SDL_FRect{dst.x, (top + static_cast<float>(row0) + hair) / unit, dst.w,
+                         (static_cast<float>(row1 - row0) + hair) / unit};
     };
     auto blend = [&](int row0, int row1) {
         if (row1 <= row0) return;

@@ -60,6 +60,10 @@ private:
     void DrawFocusRing();
     void DrawPicture(const Picture& picture, const SDL_FRect& dst, engine::Color tint);
     void SetClip(int clip);
+    // The software renderer truncates each edge of a float rectangle to a whole pixel: a hair
+    // over the pixel keeps an edge computed a float's error short of it from falling one short
+    // (a seam, or a picture stretched by a pixel at a screen size that does not divide evenly).
+    float Hair() const { return software ? 1.0f / 64 : 0.0f; }
     uint64_t HashRange(int first, int end) const;
     bool DrawLayer(int end, uint64_t hash);
 
