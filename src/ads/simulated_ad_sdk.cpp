@@ -22,6 +22,17 @@ namespace {
 constexpr double kEpsilon = 1e-9;
 
 constexpr engine::Color kBackdrop{12, 14, 26, 255};
+
+// "Ad unit" over the unit's identifier, broken after each slash: on one line the identifier
+// is set too small to read on a phone.
+std::string UnitLines(const std::string& unit) {
+    std::string text = "Ad unit\n";
+    for (char c : unit) {
+        text += c;
+        if (c == '/') text += '\n';
+    }
+    return text;
+}
 using engine::palette::kAccent;
 using engine::palette::kInk;
 using engine::palette::kMuted;
@@ -413,7 +424,7 @@ void Network::UpdatePanel() {
     switch (screen) {
         case SimulatedScreen::Interstitial:
             l.title->SetText("Test interstitial");
-            l.body->SetText("Ad unit " + shownUnit);
+            l.body->SetText(UnitLines(shownUnit));
             break;
         case SimulatedScreen::RewardedVideo:
             l.title->SetText("Test rewarded video");

@@ -123,12 +123,19 @@ void TextCache::Render(Entry& e, const engine::Text& t, float unit) {
         }
         return;
     }
-    // A text wider than its box is set smaller rather than spilling over its neighbours.
+    // A text wider than its box (its widest line) is set smaller rather than spilling over its
+    // neighbours.
     const float box = t.size.x * unit;
     int w = 0;
-    int h = 0;
-    if (box > 0 && e.text.find('\n') == std::string::npos &&
-        TTF_SizeUTF8(font, e.text.c_str(), &w, &h) == 0 && static_cast<float>(w) > box) {
+    for (size_t start = 0; start <= e.text.size();) {
+        const size_t end = std::min(e.text.find('\n', start), e.text.size());
+        int lineW = 0;
+        int lineH = 0;
+        if (TTF_SizeUTF8(font, e.text.substr(start, end - start).c_str(), &lineW, &lineH) == 0)
+            w = std::max(w, lineW);
+        start = end + 1;
+    }
+    if (box > 0 && static_cast<float>(w) > box) {
         pixels =
             std::max(4, static_cast<int>(static_cast<float>(pixels) * box / static_cast<float>(w)));
         font = fonts.Get(pixels, t.bold);
