@@ -279,15 +279,15 @@ void Builder::BuildHome(SceneObject* canvas) {
     // They close ranks when the remove-ads control goes.
     SceneObject* storeRow = Object("StoreRow", modePanel, {0, -372});
     storeRow->AddComponent<RowLayout>()->gap = 7;
-    MakeButton(controls::kRate, storeRow, {}, {116, 64}, "button", "Rate",
+    MakeButton(controls::kRate, storeRow, {}, {110, 64}, "button", "Rate",
                onAds(&ManagerAds::RateApp));
-    MakeButton(controls::kMoreGames, storeRow, {}, {116, 64}, "button", "More",
+    MakeButton(controls::kMoreGames, storeRow, {}, {110, 64}, "button", "More",
                onAds(&ManagerAds::MoreGame));
-    MakeButton(controls::kShare, storeRow, {}, {116, 64}, "button", "Share",
+    MakeButton(controls::kShare, storeRow, {}, {110, 64}, "button", "Share",
                onAds(&ManagerAds::ShareApp));
     // It takes the banner away, nothing else: the video that revives a game stays.
     engine::Button* removeAds =
-        MakeButton(controls::kRemoveAds, storeRow, {}, {130, 64}, "button", "No banner", nullptr);
+        MakeButton(controls::kRemoveAds, storeRow, {}, {152, 64}, "button", "No banner", nullptr);
     // Once ads are removed the control has nothing left to do.
     removeAds->onClick = [removeAds] {
         if (ManagerAds::Ins) ManagerAds::Ins->RemoveAds();

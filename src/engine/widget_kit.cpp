@@ -42,7 +42,9 @@ engine::Button* WidgetKit::MakeButton(const std::string& name, engine::SceneObje
     b->onClick = std::move(onClick);
     b->focusable = true;
     if (!caption.empty()) {
-        Label(name + "-caption", o, caption, {0, 0}, size, size.y > 70 ? 30 : 24, kInk, true);
+        // Inside the face's rim: a caption too long for it is set smaller, never edge to edge.
+        Label(name + "-caption", o, caption, {0, 0}, {size.x - 20, size.y}, size.y > 70 ? 30 : 24,
+              kInk, true);
     }
     return b;
 }

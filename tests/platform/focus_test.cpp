@@ -129,11 +129,12 @@ TEST_F(FocusTest, ArrowsWalkTheHomeScreenToQuitAndTheStoreRow) {
     EXPECT_EQ(Focused(), "music");
     Push({K(SDLK_RIGHT)});
     EXPECT_EQ(Focused(), "options");
+    // Onto the store row's nearest button, the wide one at its end.
     Push({K(SDLK_DOWN)});
-    EXPECT_EQ(Focused(), "share");
+    EXPECT_EQ(Focused(), "remove-ads");
     // Nothing further down: the focus stays.
     Push({K(SDLK_DOWN)});
-    EXPECT_EQ(Focused(), "share");
+    EXPECT_EQ(Focused(), "remove-ads");
     Push({K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_RETURN)});
     EXPECT_TRUE(Rt().QuitRequested());
 }
