@@ -492,16 +492,18 @@ void Builder::BuildIngame(SceneObject* canvas) {
     engine::Text* modeName =
         Label("mode-name", ingame, "", {202, -80}, {150, 30}, 20, kAccent, true);
     engine::Text* levelName =
-        Label("level-name", levelPanel, "", {202, -108}, {150, 28}, 16, kMuted, true);
+        Label("level-name", levelPanel, "", {202, -108}, {150, 28}, 19, kMuted, true);
 
     BuildEffects(ingame, modeName, levelName);
     BuildBoardTouch(ingame);
 
     Label("next-label", ingame, "NEXT", {202, 350}, {130, 30}, 20, kMuted, true);
     Label("hold-label", ingame, "HOLD", {202, 185}, {130, 30}, 20, kMuted, true);
+    // In the hold box itself, which stays empty until the player first holds: the hint goes
+    // as the held piece arrives in its place.
     engine::Text* holdHint =
-        Label("hold-hint", ingame, "Hold keeps the\nnext piece, not\nthe falling one", {202, -160},
-              {150, 60}, 16, kInk);
+        Label("hold-hint", ingame, "keeps the\nnext piece,\nnot the\nfalling one", {202, 118},
+              {140, 96}, 19, kInk);
     ingame->GetTransform().Parent()->Object().AddComponent<HoldHint>()->hint = &holdHint->Object();
 
     // The play controls have keys of their own: the focus is for menus.
@@ -659,14 +661,16 @@ void Builder::BuildOptions(SceneObject* canvas) {
         options->values[static_cast<size_t>(row)] = Caption(*b);
         y -= 80;
     }
-    label(controls::kOptionDelayUp, "Move repeat delay", y);
-    Label("option-delay-hint", card, "before a held move repeats", {-80, y - 30}, {260, 26}, 17,
-          kMuted)
+    // The stepper ends where the switches do, clear of its label; the hint runs under both.
+    Label("option-delay-label", card, "Repeat delay", {-110, y}, {200, 50}, 26, kInk)->align =
+        engine::TextAlign::Left;
+    Label("option-delay-hint", card, "before a held sideways move repeats", {-30, y - 44},
+          {360, 28}, 20, kMuted)
         ->align = engine::TextAlign::Left;
-    MakeButton(controls::kOptionDelayDown, card, {60, y}, {56, 56}, "button", "-",
+    MakeButton(controls::kOptionDelayDown, card, {14, y}, {52, 52}, "button", "-",
                [options] { options->StepRepeatDelay(-1); });
-    options->repeatDelay = Label("option-delay", card, "", {132, y}, {88, 50}, 22, kAccent, true);
-    MakeButton(controls::kOptionDelayUp, card, {204, y}, {56, 56}, "button", "+",
+    options->repeatDelay = Label("option-delay", card, "", {97, y}, {96, 50}, 24, kAccent, true);
+    MakeButton(controls::kOptionDelayUp, card, {184, y}, {52, 52}, "button", "+",
                [options] { options->StepRepeatDelay(1); });
     MakeButton(controls::kOptionsDone, card, {0, -300}, {320, 90}, "button-accent", "Done",
                [options] { options->Close(); })
@@ -704,7 +708,7 @@ void Builder::BuildCanvas() {
         Panel("StoreNotice", canvas, {0, 466}, {540, 28}, "", engine::Color{16, 20, 36, 230});
     auto* notice = canvas->AddComponent<StoreNotice>();
     notice->panel = noticePanel;
-    notice->text = Label("store-notice", noticePanel, "", {0, 0}, {524, 26}, 16, kAccent, true);
+    notice->text = Label("store-notice", noticePanel, "", {0, 0}, {524, 26}, 19, kAccent, true);
     auto* menus = canvas->AddComponent<ControlUI>();
     menus->HomeMenu = homeMenuObject;
     menus->IngameMenu = ingameObject;
