@@ -5,9 +5,12 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ads/simulated_ad_sdk.h"
 #include "app/headless_runner.h"
@@ -416,6 +419,48 @@ TEST(ArtTest, EverySceneSpriteHasAPicture) {
     }
     for (const char* n : {"cell-0", "cell-8", "mission-18", "mission-6", "nothing"}) {
         EXPECT_FALSE(platform::sdl::PaintArt(n, 48, 48, 1).has_value()) << n;
+    }
+}
+
+TEST(ArtTest, AFillPaintsWhatEveryPixelOfItsShapeGives) {
+    // Fill skips the pixels a distance says are clear of the shape; each shape kind, thin and
+    // small on a large picture where the skips are long, must come out as a pixel-by-pixel pass.
+    using platform::sdl::Point;
+    namespace sdf = platform::sdl::sdf;
+    const std::array<Point, 5> star{{{40, 20}, {70, 60}, {30, 90}, {12, 70}, {25, 40}}};
+    const std::vector<std::function<float(Point)>> shapes = {
+        [](Point p) {
+            return std::abs(sdf::Box(p, {150, 100}, {140, 90}, 20)) - 1;
+        },
+        [](Point p) {
+            return sdf::Circle(p, {250, 40}, 3.3f);
+        },
+        [&](Point p) { return sdf::Polygon(p, star) - 0.4f; },
+        [](Point p) {
+            return sdf::Arc(p, {200, 140}, 30, 0.3f, 4.0f) - 1.5f;
+        },
+        [](Point p) {
+            return sdf::Segment(p, {5, 190}, {290, 150}) - 0.7f;
+        },
+        [](Point p) {
+            return std::min(sdf::Box(p, {100, 30}, {4, 2}, 1), sdf::Circle(p, {280, 180}, 8));
+        },
+    };
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        platform::sdl::Paint filled(300, 200);
+        platform::sdl::Paint expected(300, 200);
+        const engine::Color c{200, 120, 40, 230};
+        filled.Fill(shapes[i], c);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const float d =
+                    shapes[i]({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+                const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (coverage > 0) expected.Blend(x, y, c, coverage);
+            }
+        }
+        EXPECT_EQ(filled.Pixels(), expected.Pixels()) << "shape " << i;
+        EXPECT_FALSE(filled.IsBlank()) << "shape " << i;
     }
 }
 

@@ -63,7 +63,14 @@ Shape ShapeOf(const Paint& p) {
 
 // A vertical gradient between two colours over [top, bottom].
 auto Vertical(Color top, Color bottom, float y0, float y1) {
-    return [=](Point p) { return Mix(top, bottom, (p.y - y0) / std::max(1.0f, y1 - y0)); };
+    // A fill walks its rows pixel by pixel: the row's colour is mixed once.
+    return [=, row = -1.0f, colour = top](Point p) mutable {
+        if (p.y != row) {
+            row = p.y;
+            colour = Mix(top, bottom, (p.y - y0) / std::max(1.0f, y1 - y0));
+        }
+        return colour;
+    };
 }
 
 // --- cells: a bevelled square in its colour, with the colour's own pattern ---

@@ -32,6 +32,8 @@ float Arc(Point p, Point centre, float radius, float from, float to);
 }  // namespace sdf
 
 class Paint {
+    static constexpr float kSkipMargin = 0.05f;
+
 public:
     Paint(int width, int height);
 
@@ -45,13 +47,23 @@ public:
     void Set(int x, int y, engine::Color c);
 
     // Every pixel of the shape, anti-aliased on its edge; `shade(x, y)` gives the colour.
+    // `distance` is a signed distance (it changes by at most a pixel per pixel, as those in sdf
+    // and their unions, offsets and shells do): a pixel d away from the shape skips the next
+    // d - 1 in its row, which keeps a thin rim or a small mark on a large picture cheap.
     template <class Distance, class Shade>
     void Fill(Distance&& distance, Shade&& shade) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const Point p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-                const float coverage = std::clamp(0.5f - distance(p), 0.0f, 1.0f);
-                if (coverage <= 0) continue;
+                const float d = distance(p);
+                const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (coverage <= 0) {
+                    // Rounding in the distance is far below the margin kept here.
+                    const float clear = d - 0.5f - kSkipMargin;
+                    if (clear >= 1)
+                        x += static_cast<int>(std::min(clear, static_cast<float>(width)));
+                    continue;
+                }
                 const engine::Color c = shade(p);
                 if (coverage >= 1 && c.a == 255) {
                     Set(x, y, c);
