@@ -77,16 +77,25 @@ void RenderMusic(engine::AudioClip& clip, bool withSamples) {
     if (!withSamples) return;
     const int total = static_cast<int>(clip.length * kRate);
     clip.samples.assign(static_cast<size_t>(total), 0);
+    // Every beat has the same two envelopes: worked out once, not twice per sample (the loop
+    // is half a minute of samples, made while the game starts).
+    const int perBeat = static_cast<int>(beat * kRate);
+    std::vector<float> bassEnvelope(static_cast<size_t>(perBeat));
+    std::vector<float> leadEnvelope(static_cast<size_t>(perBeat));
+    for (int k = 0; k < perBeat; ++k) {
+        const float inStep = static_cast<float>(k) / kRate;
+        bassEnvelope[static_cast<size_t>(k)] = Envelope(inStep, beat * 2, 0.01f);
+        leadEnvelope[static_cast<size_t>(k)] = Envelope(inStep, beat, 0.005f);
+    }
     uint32_t noise = 1;
     for (int i = 0; i < total; ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const int step = static_cast<int>(t / beat);
-        const float inStep = t - static_cast<float>(step) * beat;
+        const int step = i / perBeat;
+        const auto inStep = static_cast<size_t>(i - step * perBeat);
         const float b = bass[(step / 8) % 4];
         const float l = lead[step % 16] * ((step / 16) % 2 ? 1.0f : 0.5f);
-        float v =
-            0.22f * Oscillator(Wave::Triangle, b * t, noise) * Envelope(inStep, beat * 2, 0.01f);
-        v += 0.10f * Oscillator(Wave::Square, l * t, noise) * Envelope(inStep, beat, 0.005f);
+        float v = 0.22f * Oscillator(Wave::Triangle, b * t, noise) * bassEnvelope[inStep];
+        v += 0.10f * Oscillator(Wave::Square, l * t, noise) * leadEnvelope[inStep];
         clip.samples[static_cast<size_t>(i)] =
             static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767);
     }
