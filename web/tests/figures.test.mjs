@@ -27,8 +27,12 @@ after(async () => {
 });
 
 test('first frame, cold and from the service worker; bytes downloaded', async () => {
+  const firstFrame = async (page) => {
+    await page.waitForFunction(() => Module.stackfallPage.firstFrameMs !== null, { polling: 20 });
+    return Math.round(await page.evaluate(() => Module.stackfallPage.firstFrameMs));
+  };
   const cold = await openGame(browser, url);
-  figures.firstFrameColdMs = Math.round(await cold.evaluate(() => Module.stackfallPage.firstFrameMs));
+  figures.firstFrameColdMs = await firstFrame(cold);
   // What the page needs, raw and as the server sent it compressed.
   const files = await cold.evaluate(async () => {
     const names = ['index.html', 'stackfall.js', 'stackfall.wasm', 'stackfall.data', 'manifest.webmanifest', 'icon-192.png'];
@@ -45,7 +49,7 @@ test('first frame, cold and from the service worker; bytes downloaded', async ()
   await cold.close();
   const warm = await openGame(browser, url);
   assert.ok(await warm.evaluate(() => navigator.serviceWorker.controller !== null), 'served by the worker');
-  figures.firstFrameCachedMs = Math.round(await warm.evaluate(() => Module.stackfallPage.firstFrameMs));
+  figures.firstFrameCachedMs = await firstFrame(warm);
   // Offline: the server is gone and the page still opens.
   await warm.close();
   await new Promise((ok) => server.close(ok));

@@ -21,6 +21,7 @@ struct WebGame {
     Session session;
     platform::sdl::SdlWindow window;
     FrameLoop loop;
+    bool started = false;
 };
 
 WebGame* g_game = nullptr;
@@ -31,6 +32,12 @@ void Turn() {
     if (platform::web::TakeReturnFromBackground()) {
         platform::web::SetAudioRunning(true);
         game.window.PauseAtNextEvents();
+    }
+    if (!game.started) {
+        // The loop runs a frame once a step of time has passed since its first turn; the page
+        // would stay blank for that step. It starts a step back, so the first turn draws.
+        game.started = true;
+        game.loop.Turn(start / 1000.0 - 1.01 * game.loop.Step());
     }
     const int frames = game.loop.Turn(start / 1000.0);
     platform::web::SyncSavesIfWritten();

@@ -103,7 +103,8 @@ Module.preRun.push(function () {
     page.turns++;
     page.frames += frames;
     page.lastTurnMs = ms;
-    if (page.turns === 1 && page.onFirstTurn) page.onFirstTurn();
+    // The first turn that ran a frame is the first that drew one.
+    if (frames > 0 && page.frames === frames && page.onFirstFrame) page.onFirstFrame();
   };
   document.addEventListener('visibilitychange', function () {
     const ctx = typeof SDL2 !== 'undefined' && SDL2.audioContext;
