@@ -47,7 +47,7 @@ engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
     for (int y = kBoardHeight - 1; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < kBoardWidth; ++x) {
-            const ControlBox* cell = game->Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            const ControlBox* cell = game->Cell(Location(x, y));
             row += cell ? static_cast<char>('0' + static_cast<int>(cell->color)) : '.';
         }
         board.push_back(row);

@@ -71,7 +71,7 @@ Situation Observe(const ControlGame& game) {
     Situation s;
     for (int x = 0; x < kBoardWidth; ++x) {
         for (int y = 0; y < kBoardHeight; ++y) {
-            const ControlBox* cell = game.Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            const ControlBox* cell = game.Cell(Location(x, y));
             if (cell && !Own(game, cell)) s.board.Set(x, y, cell->color);
         }
     }

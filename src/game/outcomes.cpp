@@ -175,9 +175,8 @@ void ControlGame::OnReturnHome() {
     SetTimeScale(0);
     StopHorizontal();
     BoxPool::Pool->DespawnAll();
-    for (auto& column : Matrix) column.fill(nullptr);
+    ClearBoard();
     holdType = -1;
-    currentBox.clear();
 }
 
 void ControlGame::OnQuit() {

@@ -36,7 +36,7 @@ ControlBox* TakeCell(const engine::Template* t, engine::Vec2 at) {
 void ControlGame::SpawnNewBox(Location location) {
     ControlBox* cell = TakeCell(box[static_cast<size_t>(currentColor)], PosOfBox(location));
     cell->location = location;
-    ControlBox*& entry = Matrix[static_cast<size_t>(location.x)][static_cast<size_t>(location.y)];
+    ControlBox*& entry = Cell(location);
     if (entry) BoxPool::Pool->Despawn(&entry->Object());
     entry = cell;
     currentBox.push_back(cell);
@@ -50,7 +50,7 @@ void ControlGame::SpawnBox(Location location, BoxColor color) {
     }
     cell->location = location;
     cell->color = color;
-    ControlBox*& entry = Matrix[static_cast<size_t>(location.x)][static_cast<size_t>(location.y)];
+    ControlBox*& entry = Cell(location);
     if (entry) BoxPool::Pool->Despawn(&entry->Object());
     entry = cell;
 }

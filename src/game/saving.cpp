@@ -66,7 +66,7 @@ void ControlGame::UpdateMatrixManager() {
         changed |= column.size() != static_cast<size_t>(kBoardHeight);
         column.resize(kBoardHeight);
         for (int y = 0; y < kBoardHeight; ++y) {
-            const ControlBox* cell = Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            const ControlBox* cell = Cell(Location(x, y));
             const BoxColor c = cell ? cell->color : BoxColor::Space;
             changed |= column[static_cast<size_t>(y)] != c;
             column[static_cast<size_t>(y)] = c;

@@ -333,7 +333,7 @@ void ControlGame::PlaceSavedCells(const GameManager& s) {
         }
     }
     for (const Location& at : s.currentPiece) {
-        currentBox.push_back(Matrix[static_cast<size_t>(at.x)][static_cast<size_t>(at.y)]);
+        currentBox.push_back(Cell(at));
     }
     // The store keeps no shape, but the cells name one; the last piece of this run may be
     // another (a Square would refuse to turn).

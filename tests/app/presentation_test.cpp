@@ -94,8 +94,7 @@ protected:
     }
     bool Landed(const std::vector<Location>& cells) {
         for (const Location& at : cells) {
-            if (!Game().Matrix[static_cast<size_t>(at.x)][static_cast<size_t>(at.y)] ||
-                Game().CheckPieceItseft(at)) {
+            if (!Game().Cell(at) || Game().CheckPieceItseft(at)) {
                 return false;
             }
         }

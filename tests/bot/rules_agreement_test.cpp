@@ -59,8 +59,7 @@ protected:
         bot::Board board;
         for (int x = 0; x < kBoardWidth; ++x) {
             for (int y = 0; y < kBoardHeight; ++y) {
-                const ControlBox* cell =
-                    game.Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+                const ControlBox* cell = game.Cell(Location(x, y));
                 if (!cell || game.CheckPieceItseft(cell->location)) continue;
                 board.Set(x, y, cell->color);
             }

@@ -111,12 +111,12 @@ TEST_F(Pieces, CellPlacedOnAnOccupiedPositionReplacesItThroughThePool) {
 
     // A cell goes back to the pool faded; its next use comes back opaque.
     game->SpawnBox({0, 0}, BoxColor::Red);
-    ControlBox* faded = game->Matrix[0][0];
+    ControlBox* faded = game->Cell(Location(0, 0));
     faded->Object().GetComponent<engine::SpriteRenderer>()->color = {255, 255, 255, 127};
     game->SpawnBox({0, 0}, BoxColor::Red);
     EXPECT_FALSE(faded->Object().ActiveSelf());
     game->SpawnBox({1, 0}, BoxColor::Red);
-    ASSERT_EQ(game->Matrix[1][0], faded);
+    ASSERT_EQ(game->Cell(Location(1, 0)), faded);
     EXPECT_EQ(faded->Object().GetComponent<engine::SpriteRenderer>()->color, engine::kOpaqueWhite);
     ExpectBoardConsistent();
 }

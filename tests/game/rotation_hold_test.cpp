@@ -70,9 +70,7 @@ TEST_P(Rotation, TurnFitsWithAtMostOnePushOrChangesNothing) {
     EXPECT_EQ(PieceCells(), c.cells);
     EXPECT_EQ(game->rotatePivot, c.rotatePivot);
     for (const ControlBox* cell : game->currentBox) {
-        EXPECT_EQ(game->Matrix[static_cast<size_t>(cell->location.x)]
-                              [static_cast<size_t>(cell->location.y)],
-                  cell);
+        EXPECT_EQ(game->Cell(cell->location), cell);
     }
     ExpectBoardConsistent();
 }

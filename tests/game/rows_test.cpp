@@ -95,12 +95,12 @@ TEST_F(RowClear, FullRowBlinksHalfFadedThenOpaque) {
     Frames(49);
     ASSERT_TRUE(game->IsDestroyRow());
     for (int x = 0; x < kBoardWidth; ++x) {
-        EXPECT_EQ(Tint(game->Matrix[static_cast<size_t>(x)][0]).a, 127) << x;
+        EXPECT_EQ(Tint(game->Cell(Location(x, 0))).a, 127) << x;
     }
-    EXPECT_EQ(Tint(game->Matrix[9][1]), engine::kOpaqueWhite) << "only the full row blinks";
+    EXPECT_EQ(Tint(game->Cell(Location(9, 1))), engine::kOpaqueWhite) << "only the full row blinks";
     Frames(6);
     for (int x = 0; x < kBoardWidth; ++x) {
-        EXPECT_EQ(Tint(game->Matrix[static_cast<size_t>(x)][0]), engine::kOpaqueWhite) << x;
+        EXPECT_EQ(Tint(game->Cell(Location(x, 0))), engine::kOpaqueWhite) << x;
     }
 }
 
@@ -116,16 +116,15 @@ TEST_F(RowClear, BlinkLeavesEmptiedPositionsAloneAndRestoresTheCellsItFaded) {
     game->Rotate();  // stands it up in column 9: row 5 is full no more
     ASSERT_EQ(PieceCells(), (std::vector<Location>{{9, 6}, {9, 5}, {9, 4}}));
     Frames(6);
-    EXPECT_EQ(Tint(game->Matrix[0][5]), engine::kOpaqueWhite);
+    EXPECT_EQ(Tint(game->Cell(Location(0, 5))), engine::kOpaqueWhite);
     Frames(5);
-    EXPECT_EQ(Tint(game->Matrix[0][5]).a, 127) << "the rest of the row blinks on";
-    EXPECT_EQ(Tint(game->Matrix[9][5]).a, 127);
+    EXPECT_EQ(Tint(game->Cell(Location(0, 5))).a, 127) << "the rest of the row blinks on";
+    EXPECT_EQ(Tint(game->Cell(Location(9, 5))).a, 127);
     Frames(40);
     EXPECT_EQ(game->score, 8) << "no row left to remove";
     for (int x = 0; x < kBoardWidth; ++x) {
         for (int y = 0; y < kBoardHeight; ++y) {
-            if (const ControlBox* cell =
-                    game->Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)]) {
+            if (const ControlBox* cell = game->Cell(Location(x, y))) {
                 EXPECT_EQ(Tint(cell), engine::kOpaqueWhite)
                     << "a faded cell stays faded at " << x << ", " << y;
             }

@@ -164,7 +164,7 @@ std::string RulesTest::Board() const {
     std::string text;
     for (int y = kBoardHeight - 1; y >= 0; --y) {
         for (int x = 0; x < kBoardWidth; ++x) {
-            const ControlBox* cell = game->Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            const ControlBox* cell = game->Cell(Location(x, y));
             text += cell ? static_cast<char>('0' + static_cast<int>(cell->color)) : '.';
         }
         text += '\n';
@@ -182,7 +182,7 @@ void RulesTest::ExpectBoardConsistent() const {
     int entries = 0;
     for (int x = 0; x < kBoardWidth; ++x) {
         for (int y = 0; y < kBoardHeight; ++y) {
-            const ControlBox* cell = game->Matrix[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            const ControlBox* cell = game->Cell(Location(x, y));
             if (!cell) continue;
             ++entries;
             EXPECT_EQ(cell->location, Location(x, y));
