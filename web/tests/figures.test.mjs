@@ -5,7 +5,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { frames, gameState, launch, openGame, pageDir, shotDir, spot, startServer, tap, touch } from './browser.mjs';
+import { frames, gameState, launch, openGame, pageDir, phone, shotDir, spot, startServer, tap, touch } from './browser.mjs';
 import { waitForPiece } from './player.mjs';
 
 let browser;
@@ -26,11 +26,12 @@ after(async () => {
   server?.close();
 });
 
+async function firstFrame(page) {
+  await page.waitForFunction(() => Module.stackfallPage.firstFrameMs !== null, { polling: 20 });
+  return Math.round(await page.evaluate(() => Module.stackfallPage.firstFrameMs));
+}
+
 test('first frame, cold and from the service worker; bytes downloaded', async () => {
-  const firstFrame = async (page) => {
-    await page.waitForFunction(() => Module.stackfallPage.firstFrameMs !== null, { polling: 20 });
-    return Math.round(await page.evaluate(() => Module.stackfallPage.firstFrameMs));
-  };
   const cold = await openGame(browser, url);
   figures.firstFrameColdMs = await firstFrame(cold);
   // What the page needs, raw and as the server sent it compressed.
@@ -122,4 +123,19 @@ test('a busy frame of play, and the heap over idle frames', async () => {
   assert.ok(figures.busyFrameP95Ms <= 4, `busy frame p95 ${figures.busyFrameP95Ms} ms`);
   assert.equal(figures.idleAllocations, 0, `${figures.idleAllocations} allocations in ${figures.idleFrames} idle frames`);
   assert.equal(figures.idleHeapGrowthBytes, 0);
+  await page.close();
+});
+
+test('a phone at a pixel ratio of 3 is drawn at 2, and its touches land', async () => {
+  const page = await openGame(browser, `${url}?seed=3`, { viewport: { ...phone, deviceScaleFactor: 3 } });
+  figures.firstFrameCachedAtRatio3Ms = await firstFrame(page);
+  const size = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { ratio: devicePixelRatio, width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
+  });
+  assert.equal(size.ratio, 3);
+  assert.deepEqual([size.width, size.height], [size.cssWidth * 2, size.cssHeight * 2]);
+  await tap(page, 'mode-classic');
+  assert.ok(await waitForPiece(page), 'the tap on Classic started a game');
+  await page.close();
 });

@@ -53,6 +53,15 @@ mergeInto(LibraryManager.library, {
     return Number.isSafeInteger(n) && n >= 0 ? n : -1;
   },
 
+  // SDL sizes the canvas by the device pixel ratio. Past 2 the art, painted on the CPU at the
+  // canvas's resolution, and every frame's fill cost grow with the square of the ratio while a
+  // phone's eye no longer tells the difference: a phone at 3 draws at 2 and the browser scales.
+  emscripten_get_device_pixel_ratio__sig: 'd',
+  emscripten_get_device_pixel_ratio: function () {
+    const ratio = (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1;
+    return Math.min(ratio, 2);
+  },
+
   stackfall_report_turn: function (frames, ms) {
     if (Module.stackfallPage) Module.stackfallPage.onTurn(frames, ms);
   },
