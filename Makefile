@@ -40,14 +40,22 @@ stress: setup
 # Each fuzzer for FUZZ_SECONDS on the seeds in fuzz/corpus; what it finds goes to build/fuzz.
 FUZZ_SECONDS ?= 60
 FUZZERS := create_map json_helper saved_store script level_import
+# The saved-store fuzzer keeps one game for the whole run, whose memory outlives each input;
+# libFuzzer's check for an input that leaks would only see that, at four times the cost of the
+# input. Leaks on its paths are the sanitizer build's tests' to find.
+FUZZ_FLAGS_saved_store := -detect_leaks=0
+# A fuzzer's own flags, from FUZZ_FLAGS_<name>, as a shell case over the names.
+rparen := )
+FUZZ_FLAGS_CASES := $(foreach f,$(FUZZERS),$(f)$(rparen) flags="$(FUZZ_FLAGS_$(f))";;)
 fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	@for f in $(FUZZERS); do \
+	  case $$f in $(FUZZ_FLAGS_CASES) esac; \
 	  mkdir -p build/fuzz/corpus/$$f build/fuzz/findings; \
 	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
 	  ./build/fuzz/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
-	    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- \
+	    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- $$flags \
 	    build/fuzz/corpus/$$f fuzz/corpus/$$f || exit 1; \
 	done
 

@@ -4,7 +4,12 @@
 //
 // Input: one value per line, `KIND KEY=VALUE`, KIND one of i (integer), t (text), r (real),
 // b (blob); any other line is a text under its own bytes. The seeds in fuzz/corpus/saved_store
-// are stores the game wrote.
+// are stores the game wrote, and saved games one step from sound: a repeated cell, cells off
+// the board, a shape that is none.
+//
+// The store's files live in memory (memory_vfs.h): the store code and SQLite are the real ones,
+// only the disk is not, so an input costs its play and not its syncs. FUZZ_LOG=1 shows the game's
+// log, to see which check an input reaches.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +26,16 @@
 #include "app/headless_runner.h"
 #include "app/session.h"
 #include "engine/log.h"
+#include "engine/random.h"
+#include "game/control_game.h"
+#include "memory_vfs.h"
 #include "save/classic_manager.h"
+#include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
 #include "save/level_manager.h"
 #include "scratch_dir.h"
+#include "ui/control_ui.h"
+#include "ui/ui_home.h"
 
 namespace {
 
@@ -113,51 +125,130 @@ void ReadEverything(const GameManager& s) {
     (void)s.GetNextColor();
 }
 
-void Play(platform::headless::HeadlessBackend& backend, const char* mode) {
-    PerformAction(backend, ScriptAction{0, "mode", mode, 0});
-    backend.RunFrames(2);
-    PerformAction(backend, ScriptAction{0, "level", "2", 0});  // on the level list only
-    backend.RunFrames(2);
-    for (const char* control : {"rotate", "hold", "rotate", "left", "rotate", "right", "hold"}) {
-        const std::string c = control;
-        if (c == "left" || c == "right") {
-            backend.Press(c);
-            backend.RunFrames(8);
-            backend.Release(c);
-        } else {
-            backend.Click(c);
-        }
-        backend.RunFrames(3);
+// A fifteenth of a second a frame: the same play in a quarter of the frames.
+constexpr double kFrameDt = 1.0 / 15.0;
+
+// Whether the mode put the saved game back: its falling piece is the saved one. A game the
+// checks refused starts fresh, and a fresh game's play is the other tests' business.
+bool Resumed(const GameManager* saved) {
+    const ControlGame* game = ControlGame::instance;
+    if (!saved || !game || saved->currentPiece.empty()) return false;
+    if (game->currentBox.size() != saved->currentPiece.size()) return false;
+    for (size_t i = 0; i < saved->currentPiece.size(); ++i) {
+        const Location at = game->currentBox[i]->location;
+        if (at.x != saved->currentPiece[i].x || at.y != saved->currentPiece[i].y) return false;
     }
-    backend.Press("down");
-    backend.RunFrames(60);
-    backend.Release("down");
+    return true;
+}
+
+void Home(platform::headless::HeadlessBackend& backend) {
     backend.Click("pause");
     backend.RunFrames(1);
     backend.Click("home");
     backend.RunFrames(1);
+}
+
+// Starts the mode, where its saved game is checked; a game let through is played until its
+// piece has turned, been held, moved both ways and landed.
+void Play(platform::headless::HeadlessBackend& backend, const char* mode,
+          const GameManager* saved) {
+    PerformAction(backend, ScriptAction{0, "mode", mode, 0});
+    backend.RunFrames(1);
+    if (Resumed(saved)) {
+        for (const char* control : {"rotate", "hold", "rotate", "left", "right", "hold"}) {
+            const std::string c = control;
+            if (c == "left" || c == "right") {
+                backend.Press(c);
+                backend.RunFrames(2);
+                backend.Release(c);
+            } else {
+                backend.Click(c);
+            }
+            backend.RunFrames(1);
+        }
+        backend.Press("down");
+        backend.RunFrames(15);
+        backend.Release("down");
+    }
+    Home(backend);
+}
+
+// The level list reads the unlocked count; the second level opens if the count allows it.
+void PlayLevels(platform::headless::HeadlessBackend& backend) {
+    PerformAction(backend, ScriptAction{0, "mode", "level", 0});
+    backend.RunFrames(1);
+    PerformAction(backend, ScriptAction{0, "level", "2", 0});
+    backend.RunFrames(2);
+    Home(backend);
     backend.Click("back");
     backend.RunFrames(1);
+}
+
+bool AtHome() {
+    const ControlUI* menus = ControlUI::instance;
+    const UIHome* home = UIHome::instance;
+    return menus && menus->HomeMenu && menus->HomeMenu->ActiveInHierarchy() && home && home->Home &&
+           home->Home->ActiveInHierarchy();
+}
+
+// One game for the whole run, at its home screen between inputs. Building and tearing down the
+// scene would cost ten times an input's play, so each input restarts only what a start loads
+// from the store: the store itself and the four stores' components, as at start-up.
+struct World {
+    World() : session(Options()), backend(session.Runtime(), kFrameDt) { backend.RunFrames(1); }
+
+    static SessionOptions Options() {
+        SessionOptions options;
+        options.dataDir = Scratch();
+        options.seed = 1;
+        options.ads = "none";
+        options.levels = Levels();
+        return options;
+    }
+
+    Session session;
+    platform::headless::HeadlessBackend backend;
+};
+
+std::unique_ptr<World> world;
+
+void RestartStores(engine::Runtime& rt, const fs::path& store, std::string_view input) {
+    const engine::Component* stores[] = {ClassicManager::instance, HardModeManager::instance,
+                                         DailyManager::instance, LevelManager::instance};
+    for (const engine::Component* component : stores) {
+        if (component) engine::DestroyImmediate(&component->Object());
+    }
+    rt.CloseSettings();
+    fuzzing::MemoryVfs::Install().Clear();
+    WriteStore(store, input);
+    rt.OpenSettings(store.string());
+    // The same pieces for the same input, whatever came before it.
+    engine::Random::Seed(1);
+    rt.CreateObject("ClassicManager")
+        ->AddComponent<ClassicManager>(world->session.Settings().classicKeyPrefix);
+    rt.CreateObject("HardModeManager")->AddComponent<HardModeManager>();
+    rt.CreateObject("DailyManager")->AddComponent<DailyManager>();
+    rt.CreateObject("LevelManager")->AddComponent<LevelManager>();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    engine::Log::SetStderr(false);
+    engine::Log::SetStderr(getenv("FUZZ_LOG") != nullptr);
+    fuzzing::MemoryVfs::Install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fs::path dir = Scratch();
-    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
-    WriteStore(dir / "settings.db", std::string_view(reinterpret_cast<const char*>(data), size));
-
-    SessionOptions options;
-    options.dataDir = dir;
-    options.seed = 1;
-    options.ads = "none";
-    options.levels = Levels();
-    Session session(options);
+    // A game left anywhere but home (an input it lost, say) is rebuilt, so that every input
+    // starts from the same screen.
+    if (!world || !AtHome()) {
+        world.reset();
+        world = std::make_unique<World>();
+    }
+    engine::Runtime& rt = world->session.Runtime();
+    RestartStores(rt, Scratch() / "settings.db",
+                  std::string_view(reinterpret_cast<const char*>(data), size));
     for (const GameManager* s : {static_cast<const GameManager*>(ClassicManager::instance),
                                  static_cast<const GameManager*>(HardModeManager::instance)}) {
         if (s) ReadEverything(*s);
@@ -168,9 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const engine::JsonError&) {
         }
     }
-    platform::headless::HeadlessBackend backend(session.Runtime());
-    backend.RunFrames(1);
-    for (const char* mode : {"classic", "hard", "level"}) Play(backend, mode);
-    session.Quit();
+    Play(world->backend, "classic", ClassicManager::instance);
+    Play(world->backend, "hard", HardModeManager::instance);
+    PlayLevels(world->backend);
     return 0;
 }
