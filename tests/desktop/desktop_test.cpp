@@ -121,6 +121,15 @@ protected:
         return id;
     }
 
+    // Every visible window titled as the game is: its own, and a message box it shows.
+    std::vector<std::string> TitledWindows() {
+        const ProgramRun run = Xdotool({"search", "--onlyvisible", "--name", "^stackfall$"});
+        std::vector<std::string> ids;
+        std::istringstream lines(run.out);
+        for (std::string id; std::getline(lines, id);) ids.push_back(id);
+        return ids;
+    }
+
     Rect Geometry(const std::string& window) {
         const ProgramRun run = Xdotool({"getwindowgeometry", "--shell", window});
         std::map<std::string, int> values;
@@ -237,6 +246,47 @@ TEST_F(DesktopTest, PlaceAndSizeAreRememberedBetweenRuns) {
     const auto stored = StoredValues(dir.File("data/settings.db"));
     EXPECT_EQ(stored.at("WindowWidth"), "400");
     EXPECT_EQ(stored.at("WindowHeight"), "700");
+}
+
+// A second start on the same folder, as a double click on the icon gives: it says the game is
+// open in a message box of its own and opens no game window; the first plays on, its folder
+// untouched by the second.
+TEST_F(DesktopTest, SecondWindowOnTheFolderSaysTheGameIsOpenAndShowsNothingElse) {
+    auto first = StartGame();
+    const std::string window = Window();
+    ASSERT_TRUE(StartClassic(window));
+    const std::string log = ReadFile(dir.File("data/log.txt"));
+
+    auto second = StartGame();
+    std::vector<std::string> shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shown = TitledWindows();
+    }
+    ASSERT_EQ(shown.size(), 2u) << "no message box: " << second->Err();
+    const std::string box = shown[0] == window ? shown[1] : shown[0];
+    const Rect boxRect = Geometry(box);
+    const Rect gameRect = Geometry(window);
+    EXPECT_LT(boxRect.w * boxRect.h, gameRect.w * gameRect.h / 4)
+        << "the second start's window is a game window, " << boxRect.w << "x" << boxRect.h;
+    EXPECT_NE(second->Err().find("stackfall: The game is already open with the data dir " +
+                                 dir.File("data") + "."),
+              std::string::npos)
+        << second->Err();
+
+    // The player reads it and presses Return; the second start ends, having shown nothing else.
+    Xdotool({"windowactivate", "--sync", box});
+    Xdotool({"key", "Return"});
+    const ProgramRun run = second->Wait(20);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TitledWindows(), std::vector<std::string>{window});
+    EXPECT_EQ(ReadFile(dir.File("data/log.txt")).substr(0, log.size()), log);
+    EXPECT_EQ(ReadFile(dir.File("data/log.txt")).find("already open"), std::string::npos);
+
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->Wait().exitCode, 0);
+    EXPECT_TRUE(ClassicGameSaved());
 }
 
 // The authoring guide's promise: its level file, copied as it stands, is clean and opens in the
