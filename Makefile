@@ -95,7 +95,9 @@ screenshots: build
 	@rm -rf build/screenshots/daily && mkdir -p build/screenshots/daily && \
 	  $(SHOT) --day 2026-12-24 --data-dir build/screenshots/daily \
 	    --script docs/screenshots/daily.txt --screenshot docs/images/daily.png 2>/dev/null
-	@echo "screenshots: docs/images/classic.png, hard.png, level.png, daily.png"
+	@$(SHOT) --level 5 --seconds 3 --screenshot-size 360 640 --screenshot docs/images/phone.png \
+	  2>/dev/null
+	@echo "screenshots: docs/images/classic.png, hard.png, level.png, daily.png, phone.png"
 
 # Every C++ file of ours in the repository's clang-format style.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
