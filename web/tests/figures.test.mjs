@@ -31,9 +31,16 @@ async function firstFrame(page) {
   return Math.round(await page.evaluate(() => Module.stackfallPage.firstFrameMs));
 }
 
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Each first frame is the median of a few loads, so that one load slowed by the machine's other
+// work does not decide the figure.
+const COLD_LOADS = 3;
+const CACHED_LOADS = 5;
+
 test('first frame, cold and from the service worker; bytes downloaded', async () => {
   const cold = await openGame(browser, url);
-  figures.firstFrameColdMs = await firstFrame(cold);
+  const coldTimes = [await firstFrame(cold)];
   // What the page needs, raw and as the server sent it compressed.
   const files = await cold.evaluate(async () => {
     const names = ['index.html', 'stackfall.js', 'stackfall.wasm', 'stackfall.data', 'manifest.webmanifest', 'icon-192.png'];
@@ -45,24 +52,38 @@ test('first frame, cold and from the service worker; bytes downloaded', async ()
   figures.downloadCompressedBytes = Object.keys(files)
     .map((n) => gzipSync(readFileSync(join(pageDir, n)), { level: 6 }).length)
     .reduce((a, b) => a + b, 0);
-  // The service worker installs with every file; the next load comes from its cache.
+  // The service worker installs with every file; the next loads come from its cache.
   await cold.evaluate(() => navigator.serviceWorker.ready);
   await cold.close();
-  const warm = await openGame(browser, url);
-  assert.ok(await warm.evaluate(() => navigator.serviceWorker.controller !== null), 'served by the worker');
-  figures.firstFrameCachedMs = await firstFrame(warm);
+  // More cold loads, each in a browser of its own with nothing cached.
+  for (let i = 1; i < COLD_LOADS; i++) {
+    const fresh = await launch();
+    try {
+      coldTimes.push(await firstFrame(await openGame(fresh, url)));
+    } finally {
+      await fresh.close();
+    }
+  }
+  const cachedTimes = [];
+  for (let i = 0; i < CACHED_LOADS; i++) {
+    const warm = await openGame(browser, url);
+    assert.ok(await warm.evaluate(() => navigator.serviceWorker.controller !== null), 'served by the worker');
+    cachedTimes.push(await firstFrame(warm));
+    await warm.close();
+  }
+  figures.firstFrameColdMs = median(coldTimes);
+  figures.firstFrameCachedMs = median(cachedTimes);
+  figures.firstFrameColdLoadsMs = coldTimes;
+  figures.firstFrameCachedLoadsMs = cachedTimes;
   // Offline: the server is gone and the page still opens.
-  await warm.close();
   await new Promise((ok) => server.close(ok));
   const offline = await openGame(browser, url);
   assert.ok((await gameState(offline)).visible.homeMenu, 'opens offline');
   await offline.close();
   ({ server } = await startServer(Number(new URL(url).port)));
 
-  // Timings vary with the machine's load: the README gives the targets (1.5 s cold, 0.5 s from
-  // the cache) and what was measured; here only a page far slower than that fails.
-  assert.ok(figures.firstFrameColdMs <= 3000, `cold first frame ${figures.firstFrameColdMs} ms`);
-  assert.ok(figures.firstFrameCachedMs <= 1000, `cached first frame ${figures.firstFrameCachedMs} ms`);
+  assert.ok(figures.firstFrameColdMs <= 1500, `cold first frame ${figures.firstFrameColdMs} ms (${coldTimes})`);
+  assert.ok(figures.firstFrameCachedMs <= 500, `cached first frame ${figures.firstFrameCachedMs} ms (${cachedTimes})`);
   assert.ok(figures.downloadBytes <= 4 * 1024 * 1024, `${figures.downloadBytes} bytes`);
   assert.ok(figures.downloadCompressedBytes <= 2 * 1024 * 1024, `${figures.downloadCompressedBytes} compressed`);
 });
