@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <optional>
 
 #include "app/quit_signals.h"
 #include "app/replay_runner.h"
@@ -86,41 +87,77 @@ bool WriteRecord(const Session& session, const std::string& path) {
 
 int RunHeadless(const HeadlessRunOptions& options) {
     const quit_signals::Catch signals;
-    Session session(options.session);
-    engine::Runtime& runtime = session.Runtime();
-    platform::headless::HeadlessBackend backend(runtime, options.frameDt);
+    SessionOptions so = options.session;
+    so.canWatch = true;
+    std::optional<Session> session(std::in_place, so);
+    std::optional<platform::headless::HeadlessBackend> backend(std::in_place, session->Runtime(),
+                                                               options.frameDt);
 
     double length = options.seconds;
     if (length <= 0) length = (options.script.empty() ? 0.0 : options.script.back().seconds) + 1.0;
 
+    // A Watch plays its replay to the end at once, on the replay's own session, and takes none of
+    // the script's time: the run's clock goes on from where the main session stood.
+    double before = 0;
+    auto runTime = [&] { return before + backend->RunTime(); };
+    auto watch = [&](const WatchRequest& request) {
+        before = runTime();
+        backend.reset();
+        session.reset();
+        ReplayRunOptions replay;
+        replay.replay = request.replay;
+        replay.frameDt = options.frameDt;
+        if (options.watched) {
+            replay.beforeQuit = [&](engine::Runtime& rt) {
+                options.watched(rt);
+                return true;
+            };
+        }
+        if (RunReplayHeadless(replay) == 0) {
+            engine::Log::Info(fmt::format("watched a replay of {} to its end, {} points",
+                                          GameModeName(request.replay.mode), request.replay.score));
+        } else {
+            engine::Log::Error("the watched replay did not play to its end");
+        }
+        session.emplace(Session::Reopening(so, request));
+        backend.emplace(session->Runtime(), options.frameDt);
+        backend->Step();
+        session->ComeBack(request);
+    };
+
     size_t next = 0;
-    while (!runtime.QuitRequested() && backend.RunTime() + options.frameDt / 2 < length) {
+    while (!session->Runtime().QuitRequested() && runTime() + options.frameDt / 2 < length) {
         if (quit_signals::Received() != 0) break;
         // The frame about to run covers the time up to RunTime() + dt. Nothing is on screen
         // until the first frame has laid the scene out, so what falls due by its end acts on
         // the first frame shown, as a player's first touch would.
-        const double frameEnd = backend.RunTime() + options.frameDt;
-        while (backend.StepCount() > 0 && next < options.script.size() &&
+        const double frameEnd = runTime() + options.frameDt;
+        while (backend->StepCount() > 0 && next < options.script.size() &&
                options.script[next].seconds <= frameEnd + 1e-9) {
-            PerformAction(backend, options.script[next++]);
+            PerformAction(*backend, options.script[next++]);
         }
-        backend.Step();
+        backend->Step();
+        if (std::optional<WatchRequest> request = session->TakeWatchRequest()) {
+            session->Quit();
+            watch(*request);
+        }
     }
 
     // A signal ends the run where it is, as a closed window would: the last frame is written
     // out and the game quits through its quit rule; the exit code tells a script it was cut.
+    engine::Runtime& runtime = session->Runtime();
     const int signal = quit_signals::Received();
     if (signal != 0) {
-        engine::Log::Info(fmt::format("quitting on {} after {:.2f} s", quit_signals::Name(signal),
-                                      backend.RunTime()));
+        engine::Log::Info(
+            fmt::format("quitting on {} after {:.2f} s", quit_signals::Name(signal), runTime()));
     }
     const bool hookDone = !options.beforeQuit || options.beforeQuit(runtime);
     if (!options.stateOut.empty() && !WriteStateOut(runtime, options.stateOut)) {
-        session.Quit();
+        session->Quit();
         return 1;
     }
-    session.Quit();
-    if (!options.recordOut.empty() && !WriteRecord(session, options.recordOut)) return 1;
+    session->Quit();
+    if (!options.recordOut.empty() && !WriteRecord(*session, options.recordOut)) return 1;
     if (!hookDone) return 1;
     return signal != 0 ? 128 + signal : 0;
 }

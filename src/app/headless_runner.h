@@ -20,6 +20,8 @@ struct HeadlessRunOptions {
     // Called with the runtime after the last frame, before the game quits (the screenshot);
     // false makes the run fail.
     std::function<bool(engine::Runtime&)> beforeQuit;
+    // Called with the replay's runtime on the last frame of each replay a Watch plays.
+    std::function<void(engine::Runtime&)> watched;
 };
 
 // Delivers one script action through the scene's controls, as the player would.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +31,39 @@ Replay LoadReplayFile(const std::filesystem::path& path) {
 
 void WriteReplayFile(const std::filesystem::path& path, const Replay& replay) {
     engine::WriteWholeFile(path, ReplayToText(replay));
+}
+
+std::string ReplayFileName(const Replay& replay) {
+    const char* mode = replay.daily                        ? "daily"
+                       : replay.mode == GameMode::HardMode ? "hard-mode"
+                                                           : "classic";
+    return fmt::format("{}-{}.replay", mode, replay.score);
+}
+
+std::string KeepSharedFile(const std::filesystem::path& folder, const std::string& name,
+                           const std::string& contents) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path base(name);
+    for (int n = 1; n < 1000 && !ec; ++n) {
+        const std::filesystem::path path =
+            folder /
+            (n == 1 ? base.string()
+                    : fmt::format("{}-{}{}", base.stem().string(), n, base.extension().string()));
+        if (std::filesystem::exists(path, ec)) continue;
+        // Made only if it is not there yet: a file that appears meanwhile is not written over.
+        std::FILE* f = std::fopen(path.c_str(), "wx");
+        if (!f) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        const bool whole = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+        if (std::fclose(f) == 0 && whole) return fmt::format("Replay saved as\n{}", path.string());
+        std::filesystem::remove(path, ec);
+        break;
+    }
+    engine::Log::Error(fmt::format("the replay {} cannot be written in {}", name, folder.string()));
+    return fmt::format("The replay could not be saved in\n{}", folder.string());
 }
 
 int RunReplayHeadless(const ReplayRunOptions& options) {

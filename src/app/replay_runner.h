@@ -15,6 +15,14 @@ Replay LoadReplayFile(const std::filesystem::path& path);
 // Throws engine::FileWriteError when the file cannot be written whole.
 void WriteReplayFile(const std::filesystem::path& path, const Replay& replay);
 
+// The name a shared replay goes by: its mode and score ("classic-1200.replay").
+std::string ReplayFileName(const Replay& replay);
+// The desktop's way to share a file: kept in `folder` (made when missing) under `name`, or under
+// "name-2" and on when that is taken, so no earlier one is overwritten. Returns the notice for
+// the player, naming the file, or saying it could not be written.
+std::string KeepSharedFile(const std::filesystem::path& folder, const std::string& name,
+                           const std::string& contents);
+
 struct ReplayRunOptions {
     Replay replay;
     double frameDt = 1.0 / 60.0;

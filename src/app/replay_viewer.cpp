@@ -62,6 +62,7 @@ void ReplayViewer::SetSpeed(int factor) {
 }
 
 void ReplayViewer::Leave() {
+    left = true;
     runtime.RequestQuit();
 }
 

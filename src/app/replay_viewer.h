@@ -23,6 +23,8 @@ public:
     void Update();
 
     bool Paused() const { return paused; }
+    // The watcher left (rather than closing the game).
+    bool Left() const { return left; }
     int Speed() const { return speed; }
 
 private:
@@ -33,5 +35,6 @@ private:
     engine::Text* pauseCaption = nullptr;
     bool paused = false;
     bool over = false;
+    bool left = false;
     int speed = 1;
 };

@@ -27,6 +27,7 @@
 #include "ui/levels_done.h"
 #include "ui/options_panel.h"
 #include "ui/play_feedback.h"
+#include "ui/replay_panel.h"
 #include "ui/row_layout.h"
 #include "ui/sound_parts.h"
 #include "ui/store_notice.h"
@@ -73,6 +74,7 @@ private:
     void BuildCanvas();
     void BuildOptions(SceneObject* canvas);
     void BuildDaily(SceneObject* canvas);
+    void BuildReplays(SceneObject* canvas);
     void BuildHome(SceneObject* canvas);
     void BuildIngame(SceneObject* canvas);
     SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title,
@@ -101,6 +103,11 @@ private:
     ControlAudio* musicSwitch = nullptr;
     SceneObject* homeMenuObject = nullptr;
     SceneObject* ingameObject = nullptr;
+    SceneObject* replaysOpener = nullptr;
+    SceneObject* gameOverMenu = nullptr;
+    SceneObject* overWatch = nullptr;
+    SceneObject* overShare = nullptr;
+    engine::Text* overNotice = nullptr;
 };
 
 void Builder::BuildWorld() {
@@ -300,6 +307,12 @@ void Builder::BuildHome(SceneObject* canvas) {
         MakeButton(controls::kQuit, modePanel, {196, 436}, {116, 56}, "button", "Quit",
                    [runtime] { runtime->RequestQuit(); });
     }
+
+    // The best games, to watch again or share; across from Quit.
+    replaysOpener =
+        &MakeButton(controls::kReplays, modePanel, {-186, 436}, {144, 56}, "button", "Replays", [] {
+             ReplayPanel::instance->Open();
+         })->Object();
 
     SceneObject* levelList = Panel("LevelList", homeMenu, {0, -84}, {500, 640}, "panel");
     Label("levels-title", levelList, "Choose a level", {0, 266}, {460, 60}, 40, kAccent, true);
@@ -602,12 +615,23 @@ void Builder::BuildIngame(SceneObject* canvas) {
     SceneObject* overCard = BuildMenu("GameOverMenu", ingame, "Game over", {460, 740});
     panels->overScore = Label("over-score", overCard, "0", {0, 222}, {420, 76}, 64, kInk, true);
     panels->overBest = Label("over-best", overCard, "", {0, 166}, {420, 36}, 28, kAccent, true);
-    std::tie(panels->overLabels, panels->overValues) = NumberColumns("over", overCard, 20);
-    MakeButton(controls::kRestart, overCard, {0, -180}, {320, 90}, "button-accent", "Play again",
+    std::tie(panels->overLabels, panels->overValues) = NumberColumns("over", overCard, 40);
+    // The game just over, to watch again or to share; shown once its replay is kept.
+    overWatch =
+        &MakeButton(controls::kWatch, overCard, {-85, -95}, {160, 56}, "button", "Watch", [] {
+             ReplayPanel::instance->Watch(ReplayPick::ThisGame);
+         })->Object();
+    overShare =
+        &MakeButton(controls::kShareReplay, overCard, {85, -95}, {160, 56}, "button", "Share", [] {
+             ReplayPanel::instance->Share(ReplayPick::ThisGame);
+         })->Object();
+    overNotice = Label("over-notice", overCard, "", {0, -148}, {430, 40}, 16, kMuted);
+    MakeButton(controls::kRestart, overCard, {0, -215}, {320, 80}, "button-accent", "Play again",
                [] { ControlGame::instance->Restart(); });
-    MakeButton(controls::kHome, overCard, {0, -290}, {320, 90}, "button", "Home", [] {
+    MakeButton(controls::kHome, overCard, {0, -305}, {320, 80}, "button", "Home", [] {
         ControlGame::instance->ReturnHome();
     })->goesBack = true;
+    gameOverMenu = &overCard->GetTransform().Parent()->Object();
 
     display = canvas->AddComponent<UIIngame>();
     display->pauseMenu = &pause->GetTransform().Parent()->Object();
@@ -696,6 +720,56 @@ void Builder::BuildDaily(SceneObject* canvas) {
     })->goesBack = true;
 }
 
+void Builder::BuildReplays(SceneObject* canvas) {
+    SceneObject* card = BuildMenu("ReplaysMenu", canvas, "Replays", {460, 600});
+    auto* replays = canvas->AddComponent<ReplayPanel>();
+    replays->actions = services.replays;
+    replays->panel = &card->GetTransform().Parent()->Object();
+    replays->opener = replaysOpener;
+    replays->gameOverMenu = gameOverMenu;
+    replays->overWatch = overWatch;
+    replays->overShare = overShare;
+    replays->overNotice = overNotice;
+    Label("replays-hint", card, "The best game of each", {0, 178}, {420, 32}, 22, kMuted);
+    struct Choice {
+        ReplayPick pick;
+        const char* name;
+        const char* watch;
+        const char* share;
+    };
+    constexpr std::array<Choice, 3> choices{{
+        {ReplayPick::BestClassic, "Classic", controls::kWatchClassic, controls::kShareClassic},
+        {ReplayPick::BestHardMode, "Hard Mode", controls::kWatchHard, controls::kShareHard},
+        {ReplayPick::BestDaily, "Daily", controls::kWatchDaily, controls::kShareDaily},
+    }};
+    float y = 110;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        const Choice& c = choices[i];
+        ReplayPanel::Row& row = replays->rows[i];
+        row.pick = c.pick;
+        Label(std::string(c.watch) + "-name", card, c.name, {-112, y + 14}, {196, 34}, 26, kInk,
+              true)
+            ->align = engine::TextAlign::Left;
+        row.score =
+            Label(std::string(c.watch) + "-score", card, "", {-112, y - 18}, {196, 28}, 20, kMuted);
+        row.score->align = engine::TextAlign::Left;
+        const ReplayPick pick = c.pick;
+        row.watch =
+            &MakeButton(c.watch, card, {40, y}, {116, 60}, "button", "Watch", [replays, pick] {
+                 replays->Watch(pick);
+             })->Object();
+        row.share =
+            &MakeButton(c.share, card, {152, y}, {100, 60}, "button", "Share", [replays, pick] {
+                 replays->Share(pick);
+             })->Object();
+        y -= 92;
+    }
+    replays->notice = Label("replays-notice", card, "", {0, -150}, {430, 40}, 16, kMuted);
+    MakeButton(controls::kReplaysBack, card, {0, -230}, {320, 80}, "button", "Back", [replays] {
+        replays->Close();
+    })->goesBack = true;
+}
+
 void Builder::BuildCanvas() {
     SceneObject* canvas = Object("Canvas", nullptr);
     canvas->AddComponent<engine::Canvas>();
@@ -703,6 +777,7 @@ void Builder::BuildCanvas() {
     BuildIngame(canvas);
     BuildOptions(canvas);
     BuildDaily(canvas);
+    BuildReplays(canvas);
     // Last, so that it is drawn over every screen.
     SceneObject* noticePanel =
         Panel("StoreNotice", canvas, {0, 466}, {540, 28}, "", engine::Color{16, 20, 36, 230});

@@ -10,6 +10,7 @@
 #include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"
+#include "ui/replay_panel.h"
 
 namespace ads {
 class AdSdk;
@@ -30,6 +31,8 @@ struct SceneServices {
     std::vector<LevelInfo> levels;
     // Leaves the scene on screen for a new main scene (the ad test scene's Back).
     std::function<void()> backToMain;
+    // Watch and Share of the recorded games; what is null is not offered.
+    ReplayActions replays;
 };
 
 class ManagerAds;

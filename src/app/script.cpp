@@ -25,6 +25,9 @@ constexpr std::array kPlainActions{
     c::kRate, c::kMoreGames, c::kShare, c::kRemoveAds,
     // the daily challenge's panel
     c::kDailyPlay, c::kDailyBack,
+    // watching and sharing replays: the game-over panel's and the home screen's Replays panel
+    c::kWatch, c::kShareReplay, c::kReplays, c::kWatchClassic, c::kWatchHard, c::kWatchDaily,
+    c::kShareClassic, c::kShareHard, c::kShareDaily, c::kReplaysBack,
     // the ad test scene's
     ad_test::kShowBanner, ad_test::kHideBanner, ad_test::kShowFull, ad_test::kShowVideo,
     ad_test::kTestFull, ad_test::kTestReward, ad_test::kTestBanner, ad_test::kTestHideBanner};

@@ -12,6 +12,7 @@
 #include "ads/simulated_ad_sdk.h"
 #include "app/ad_test_scene.h"
 #include "app/level_opener.h"
+#include "app/replay_runner.h"
 #include "app/scene_builder.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -104,6 +105,10 @@ Session::Session(const SessionOptions& options)
     engine::Log::OpenFile((dataDir / kLogFile).string());
     seed = options.seed ? *options.seed : engine::Random::EntropySeed();
     engine::Random::Seed(seed);
+    if (options.resumeRandom) {
+        seed = options.resumeRandom->seed;
+        engine::Random::Restore(*options.resumeRandom);
+    }
     engine::Log::Info(
         options.seed
             ? fmt::format("random seed {}", seed)
@@ -147,6 +152,29 @@ Session::Session(const SessionOptions& options)
     if (options.record) {
         recorder = std::make_unique<ReplayRecorder>(*runtime);
         services.playLog = recorder.get();
+        if (options.carriedGame) recorder->CarryOver(*options.carriedGame);
+    }
+    if (!runtime->GetApp().shareFile) {
+        runtime->GetApp().shareFile = [folder = dataDir / "Replays"](const std::string& name,
+                                                                     const std::string& text) {
+            return KeepSharedFile(folder, name, text);
+        };
+    }
+    services.replays.score = [this](ReplayPick pick) -> std::optional<int32_t> {
+        if (pick == ReplayPick::ThisGame) {
+            const Replay* game = recorder ? recorder->Finished() : nullptr;
+            return game ? std::optional<int32_t>(game->score) : std::nullopt;
+        }
+        const std::optional<Replay> best = FindReplay(pick);
+        return best ? std::optional<int32_t>(best->score) : std::nullopt;
+    };
+    services.replays.share = [this](ReplayPick pick) { return ShareReplay(pick); };
+    if (options.canWatch) {
+        services.replays.watch = [this](ReplayPick pick, const ReturnScreen& back) {
+            std::optional<Replay> replay = FindReplay(pick);
+            if (!replay) return;
+            watchRequest = WatchRequest{std::move(*replay), back, {}, std::nullopt};
+        };
     }
     services.levels = std::move(levels);
     services.backToMain = [this] { runtime->LoadScene("main", SceneBuilder("main")); };
@@ -175,6 +203,46 @@ std::function<void(engine::Runtime&)> Session::SceneBuilder(const std::string& n
         };
     }
     throw SessionError(fmt::format("unknown scene '{}' (main or {})", name, ad_test::kScene));
+}
+
+std::optional<Replay> Session::FindReplay(ReplayPick pick) const {
+    if (pick == ReplayPick::ThisGame) {
+        const Replay* game = recorder ? recorder->Finished() : nullptr;
+        return game ? std::optional<Replay>(*game) : std::nullopt;
+    }
+    // A replay being watched keeps no best games of its own to offer.
+    if (!recorder || !runtime || !runtime->HasSettings()) return std::nullopt;
+    return StoredBest(runtime->GetSettings(), pick);
+}
+
+std::string Session::ShareReplay(ReplayPick pick) const {
+    const std::optional<Replay> replay = FindReplay(pick);
+    if (!replay) return "There is no replay to share";
+    const engine::App& app = runtime->GetApp();
+    if (!app.shareFile) return "Replays cannot be shared here";
+    return app.shareFile(ReplayFileName(*replay), ReplayToText(*replay));
+}
+
+std::optional<WatchRequest> Session::TakeWatchRequest() {
+    if (!watchRequest) return std::nullopt;
+    WatchRequest request = std::move(*watchRequest);
+    watchRequest.reset();
+    request.random = engine::Random::Current();
+    if (recorder && recorder->Latest()) request.latest = *recorder->Latest();
+    return request;
+}
+
+SessionOptions Session::Reopening(SessionOptions options, const WatchRequest& request) {
+    // Back where the player was: the main scene, never a level opened again from the start.
+    options.scene = "main";
+    options.startLevel = 0;
+    options.resumeRandom = request.random;
+    options.carriedGame = request.latest;
+    return options;
+}
+
+void Session::ComeBack(const WatchRequest& request) {
+    if (ReplayPanel::instance) ReplayPanel::instance->Restore(request.back);
 }
 
 void Session::Quit() {

@@ -16,9 +16,12 @@
 #include "app/scene_settings.h"
 #include "app/sound_bank.h"
 #include "engine/instance_lock.h"
+#include "engine/random.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"
+#include "replay/replay.h"
 #include "replay/replay_recorder.h"
+#include "ui/replay_panel.h"
 
 namespace ads {
 class AdSdk;
@@ -42,6 +45,22 @@ struct SessionOptions {
     std::optional<std::vector<LevelInfo>> levels;
     // A level (counting from 1) opened at once, locked or not; 0: the home screen.
     int startLevel = 0;
+    // The runner can close this session to play a replay and rebuild it afterwards: the Watch
+    // buttons are offered.
+    bool canWatch = false;
+    // A session rebuilt after a Watch: the generator goes on from where it stood, and the game
+    // the last session recorded stays the latest.
+    std::optional<engine::Random::State> resumeRandom;
+    std::optional<Replay> carriedGame;
+};
+
+// A Watch pressed: the replay to play, the screen to come back to, and what the run carries
+// over the replay's own session into the main one rebuilt after it.
+struct WatchRequest {
+    Replay replay;
+    ReturnScreen back;
+    engine::Random::State random;
+    std::optional<Replay> latest;
 };
 
 // Failures of setting a run up: bad data dir, missing or broken assets. Reported on the
@@ -74,6 +93,12 @@ public:
     const ReplayRecorder* Recorder() const { return recorder.get(); }
     // The application quits: the quit rule runs and everything is committed.
     void Quit();
+    // A Watch was pressed since the last call; the runner then ends this session, plays the
+    // replay and rebuilds the session with Reopening's options.
+    std::optional<WatchRequest> TakeWatchRequest();
+    static SessionOptions Reopening(SessionOptions options, const WatchRequest& request);
+    // The rebuilt session, after its first frame, shows the screen the Watch was pressed on.
+    void ComeBack(const WatchRequest& request);
 
     static std::filesystem::path DefaultDataDir();
     // Every file a running game holds or writes in its data folder: the store and its journals,
@@ -81,6 +106,9 @@ public:
     static std::vector<std::filesystem::path> LiveFiles(const std::filesystem::path& dataDir);
 
 private:
+    std::optional<Replay> FindReplay(ReplayPick pick) const;
+    std::string ShareReplay(ReplayPick pick) const;
+
     // What makes the scene of that name; throws SessionError for a scene the game has not.
     std::function<void(engine::Runtime&)> SceneBuilder(const std::string& name);
 
@@ -95,6 +123,7 @@ private:
     ManagerAdsGate adGate;
     SceneServices services;
     std::unique_ptr<ReplayRecorder> recorder;
+    std::optional<WatchRequest> watchRequest;
     // Last, so the scene goes before the SDKs its components hold on to.
     std::unique_ptr<engine::Runtime> runtime;
 };

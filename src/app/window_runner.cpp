@@ -96,6 +96,105 @@ int FrameLoop::Turn(double now) {
     return ran;
 }
 
+namespace {
+
+// The window's options for the next window of the run: where the last one stood, as large, full
+// screen or not.
+platform::sdl::WindowOptions Following(platform::sdl::WindowOptions options,
+                                       platform::sdl::SdlWindow& last) {
+    if (const auto placement = last.NormalPlacement()) {
+        options.width = placement->w;
+        options.height = placement->h;
+        options.position = SDL_Point{placement->x, placement->y};
+    }
+    options.fullscreen = last.Fullscreen();
+    return options;
+}
+
+}  // namespace
+
+WindowGame::WindowGame(const WindowRunOptions& o) : options(o) {
+    options.session.canWatch = true;
+    platform::sdl::WindowOptions wo = options.window;
+    OpenMain(options.session, wo);
+}
+
+WindowGame::~WindowGame() {
+    Quit();
+}
+
+void WindowGame::OpenMain(const SessionOptions& so, const platform::sdl::WindowOptions& given) {
+    session.emplace(so);
+    platform::sdl::WindowOptions wo = given;
+    LoadWindowPlacement(session->Runtime().GetSettings(), wo);
+    window.emplace(session->Runtime(), wo);
+    loop.emplace(session->Runtime(), *window);
+}
+
+void WindowGame::CloseMain() {
+    if (!session) return;
+    if (const auto placement = window->NormalPlacement()) {
+        SaveWindowPlacement(session->Runtime().GetSettings(), *placement);
+    }
+    session->Quit();
+    loop.reset();
+    window.reset();
+    session.reset();
+}
+
+void WindowGame::StartWatch(WatchRequest request) {
+    WindowRunOptions wo = options;
+    wo.window = Following(options.window, *window);
+    CloseMain();
+    back = std::move(request);
+    watch.emplace(back->replay, wo);
+}
+
+void WindowGame::EndWatch() {
+    platform::sdl::WindowOptions wo = Following(options.window, watch->Window());
+    watch.reset();
+    OpenMain(Session::Reopening(options.session, *back), wo);
+    // The rebuilt scene lays itself out on a first frame of its own, not shown, and then stands
+    // where the player left it.
+    window->SetDrawEnabled(false);
+    session->Runtime().Frame(loop->Step());
+    window->SetDrawEnabled(true);
+    session->ComeBack(*back);
+    back.reset();
+}
+
+int WindowGame::Turn(double now) {
+    if (closed) return 0;
+    if (watch) {
+        const int ran = watch->Turn(now);
+        if (watch->Runtime().QuitRequested()) {
+            if (watch->Viewer().Left()) {
+                EndWatch();
+            } else {
+                // The window was closed during the replay: the game's store was committed as the
+                // replay began, and nothing of the replay is kept.
+                watch.reset();
+                closed = true;
+            }
+        }
+        return ran;
+    }
+    const int ran = loop->Turn(now);
+    if (std::optional<WatchRequest> request = session->TakeWatchRequest()) {
+        StartWatch(std::move(*request));
+    }
+    return ran;
+}
+
+bool WindowGame::Over() {
+    return closed || (session && session->Runtime().QuitRequested());
+}
+
+void WindowGame::Quit() {
+    watch.reset();
+    CloseMain();
+}
+
 int RunWindow(const WindowRunOptions& options) {
     // --- set-up ---
     // Ours before SDL starts, so that SDL leaves SIGINT and SIGTERM to us as well.
@@ -103,38 +202,60 @@ int RunWindow(const WindowRunOptions& options) {
     // Checked before the session opens anything in the data dir.
     const platform::sdl::SdlLibraries video(true);
     RequireVisibleDriver();
-    Session session(options.session);
-    engine::Runtime& runtime = session.Runtime();
-    platform::sdl::WindowOptions windowOptions = options.window;
-    LoadWindowPlacement(runtime.GetSettings(), windowOptions);
-    platform::sdl::SdlWindow window(runtime, windowOptions);
-    FrameLoop loop(runtime, window);
+    WindowGame game(options);
 
     // --- the loop ---
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!runtime.QuitRequested()) {
+    while (!game.Over()) {
         if (const int signal = quit_signals::Received(); signal != 0) {
             engine::Log::Info(fmt::format("quitting on {}", quit_signals::Name(signal)));
             break;
         }
         const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
-        if (loop.Turn(now) > 0) continue;
+        if (game.Turn(now) > 0) continue;
         // Nothing was due: sleep until something is, or until an event wakes a still window.
         // Waking every millisecond to find nothing due would cost more than the game itself.
-        if (!window.Focused()) {
+        if (!game.Focused()) {
             SDL_WaitEventTimeout(nullptr, 100);
         } else {
-            SDL_Delay(static_cast<Uint32>(std::clamp(loop.UntilDue() * 1000.0, 1.0, 16.0)));
+            SDL_Delay(static_cast<Uint32>(std::clamp(game.Loop().UntilDue() * 1000.0, 1.0, 16.0)));
         }
     }
 
     // --- tear-down ---
-    if (const auto placement = window.NormalPlacement()) {
-        SaveWindowPlacement(runtime.GetSettings(), *placement);
-    }
-    session.Quit();
+    game.Quit();
     return 0;
 }
+
+namespace {
+
+// The keys reach the viewer even while its replay is paused and no frame runs.
+int ReplayKeys(void* data, SDL_Event* e) {
+    if (e->type != SDL_KEYDOWN || e->key.repeat) return 0;
+    ReplayViewer& v = *static_cast<ReplayViewer*>(data);
+    switch (e->key.keysym.sym) {
+        case SDLK_SPACE:
+            v.TogglePause();
+            break;
+        case SDLK_1:
+            v.SetSpeed(1);
+            break;
+        case SDLK_2:
+            v.SetSpeed(2);
+            break;
+        case SDLK_4:
+            v.SetSpeed(4);
+            break;
+        case SDLK_ESCAPE:
+            v.Leave();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
 
 WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options)
     : session([&] {
@@ -150,9 +271,11 @@ WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options
     // The first frame lays the scene out and locks the game's controls; the watcher's come after.
     session.Runtime().Frame(loop.Step());
     viewer.emplace(session.Runtime(), player, [this](int factor) { loop.SetSpeed(factor); });
+    SDL_AddEventWatch(ReplayKeys, &*viewer);
 }
 
 WindowReplay::~WindowReplay() {
+    SDL_DelEventWatch(ReplayKeys, &*viewer);
     session.Quit();
 }
 
@@ -168,32 +291,6 @@ int RunWindowReplay(const Replay& replay, const WindowRunOptions& options) {
     const platform::sdl::SdlLibraries video(true);
     RequireVisibleDriver();
     WindowReplay watch(replay, options);
-    // The keys reach the viewer even while its replay is paused and no frame runs.
-    auto onKey = [](void* data, SDL_Event* e) -> int {
-        if (e->type != SDL_KEYDOWN || e->key.repeat) return 0;
-        ReplayViewer& v = static_cast<WindowReplay*>(data)->Viewer();
-        switch (e->key.keysym.sym) {
-            case SDLK_SPACE:
-                v.TogglePause();
-                break;
-            case SDLK_1:
-                v.SetSpeed(1);
-                break;
-            case SDLK_2:
-                v.SetSpeed(2);
-                break;
-            case SDLK_4:
-                v.SetSpeed(4);
-                break;
-            case SDLK_ESCAPE:
-                v.Leave();
-                break;
-            default:
-                break;
-        }
-        return 0;
-    };
-    SDL_AddEventWatch(onKey, &watch);
 
     // --- the loop ---
     engine::Runtime& runtime = watch.Runtime();
@@ -203,8 +300,5 @@ int RunWindowReplay(const Replay& replay, const WindowRunOptions& options) {
         if (watch.Turn(now) > 0) continue;
         SDL_Delay(static_cast<Uint32>(std::clamp(watch.Loop().UntilDue() * 1000.0, 1.0, 16.0)));
     }
-
-    // --- tear-down ---
-    SDL_DelEventWatch(onKey, &watch);
     return 0;
 }

@@ -56,9 +56,6 @@ inline constexpr const char* kWindowHeight = "WindowHeight";
 void LoadWindowPlacement(const engine::Settings& settings, platform::sdl::WindowOptions& options);
 void SaveWindowPlacement(engine::Settings& settings, const SDL_Rect& placement);
 
-// Runs the game until the player closes the window; returns the process exit code.
-int RunWindow(const WindowRunOptions& options);
-
 // A replay in the window: its own session on a scratch folder, the window, the loop, the player
 // and the watcher's controls.
 class WindowReplay {
@@ -74,6 +71,7 @@ public:
     FrameLoop& Loop() { return loop; }
     ReplayPlayer& Player() { return player; }
     ReplayViewer& Viewer() { return *viewer; }
+    platform::sdl::SdlWindow& Window() { return window; }
 
 private:
     ScratchDataDir scratch;
@@ -83,6 +81,51 @@ private:
     ReplayPlayer player;
     std::optional<ReplayViewer> viewer;
 };
+
+// The game in the window: the main session, and while a Watch plays, the replay's own session in
+// its place. The game's singletons allow one session at a time and a window is bound to its
+// runtime, so a Watch ends the main session (its store committed) and its window, plays the
+// replay, then rebuilds both on the player's folder and comes back to the screen it left.
+class WindowGame {
+public:
+    explicit WindowGame(const WindowRunOptions& options);
+    ~WindowGame();
+    WindowGame(const WindowGame&) = delete;
+    WindowGame& operator=(const WindowGame&) = delete;
+
+    // One turn at real time `now`, with the swaps a Watch and its Leave ask for; returns the
+    // frames it ran.
+    int Turn(double now);
+    // The player closed the game (in the main game or during a replay).
+    bool Over();
+    // The game quits: the window's place is kept and the store committed.
+    void Quit();
+
+    bool Watching() const { return watch.has_value(); }
+    // The main game; only while no replay plays.
+    Session& Main() { return *session; }
+    WindowReplay& Replay() { return *watch; }
+    engine::Runtime& Runtime() { return watch ? watch->Runtime() : session->Runtime(); }
+    FrameLoop& Loop() { return watch ? watch->Loop() : *loop; }
+    bool Focused() { return watch ? watch->Window().Focused() : window->Focused(); }
+
+private:
+    void OpenMain(const SessionOptions& so, const platform::sdl::WindowOptions& wo);
+    void CloseMain();
+    void StartWatch(WatchRequest request);
+    void EndWatch();
+
+    WindowRunOptions options;
+    std::optional<Session> session;
+    std::optional<platform::sdl::SdlWindow> window;
+    std::optional<FrameLoop> loop;
+    std::optional<WindowReplay> watch;
+    std::optional<WatchRequest> back;
+    bool closed = false;
+};
+
+// Runs the game until the player closes the window; returns the process exit code.
+int RunWindow(const WindowRunOptions& options);
 
 // Plays a replay in the window until the watcher leaves.
 int RunWindowReplay(const Replay& replay, const WindowRunOptions& options);

@@ -36,6 +36,10 @@ public:
     std::function<bool(const std::string&)> openUrl;
     // Text to the clipboard, for the desktop's share fallback.
     std::function<bool(const std::string&)> setClipboard;
+    // Hands a small text file to the player (a replay): the desktop keeps it in a folder beside
+    // the saves, the browser downloads it and offers the share sheet. Returns what to tell the
+    // player, which says so when it failed.
+    std::function<std::string(const std::string& name, const std::string& contents)> shareFile;
 
     bool OpenUrl(const std::string& url) const { return openUrl ? openUrl(url) : false; }
     bool IsAndroid() const { return platform == "android"; }

@@ -42,6 +42,18 @@ inline constexpr const char* kQuit = "quit";
 inline constexpr const char* kModeDaily = "mode-daily";
 inline constexpr const char* kDailyPlay = "daily-play";
 inline constexpr const char* kDailyBack = "daily-back";
+// The game-over panel's, for the game just over.
+inline constexpr const char* kWatch = "watch";
+inline constexpr const char* kShareReplay = "share-replay";
+// The home screen's Replays panel.
+inline constexpr const char* kReplays = "replays";
+inline constexpr const char* kWatchClassic = "watch-classic";
+inline constexpr const char* kWatchHard = "watch-hard";
+inline constexpr const char* kWatchDaily = "watch-daily";
+inline constexpr const char* kShareClassic = "share-classic";
+inline constexpr const char* kShareHard = "share-hard";
+inline constexpr const char* kShareDaily = "share-daily";
+inline constexpr const char* kReplaysBack = "replays-back";
 // The simulated ad network's panel and banner strip.
 inline constexpr const char* kAdClose = "ad-close";
 inline constexpr const char* kAdReward = "ad-reward";

@@ -45,6 +45,31 @@ std::string Last(int slot) {
 }
 }  // namespace replay_keys
 
+std::optional<Replay> StoredBest(const engine::Settings& store, ReplayPick pick) {
+    std::string key;
+    switch (pick) {
+        case ReplayPick::ThisGame:
+            return std::nullopt;
+        case ReplayPick::BestClassic:
+            key = replay_keys::Best(GameMode::Classic);
+            break;
+        case ReplayPick::BestHardMode:
+            key = replay_keys::Best(GameMode::HardMode);
+            break;
+        case ReplayPick::BestDaily:
+            key = replay_keys::kBestDaily;
+            break;
+    }
+    const std::string text = store.GetString(key);
+    if (text.empty()) return std::nullopt;
+    try {
+        return ParseReplay(text);
+    } catch (const ReplayError& e) {
+        engine::Log::Warning(fmt::format("the replay {} cannot be read: {}", key, e.what()));
+        return std::nullopt;
+    }
+}
+
 std::optional<ReplayStart> SavedGameStart(GameMode mode) {
     const GameManager* s = StoreOf(mode);
     if (!s) return std::nullopt;

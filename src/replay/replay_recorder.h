@@ -26,6 +26,14 @@ std::string Last(int slot);
 inline constexpr std::string_view kLastNext = "ReplayLastNext";
 }  // namespace replay_keys
 
+// The replays a player can watch and share: the game just over, and the best of each mode and of
+// the daily challenge.
+enum class ReplayPick { ThisGame, BestClassic, BestHardMode, BestDaily };
+
+// The best replay `pick` names, read from the store; nothing when there is none or it cannot be
+// read (ThisGame is the recorder's, never the store's).
+std::optional<Replay> StoredBest(const engine::Settings& store, ReplayPick pick);
+
 // What the store holds for the saved game of `mode`, or nothing when it has no such store.
 std::optional<ReplayStart> SavedGameStart(GameMode mode);
 // Puts `start` into the saved game of `mode` (the replay player sets a game up with it).
@@ -44,6 +52,11 @@ public:
     void Flush();
     // The game recorded last in this run (in play or over), for `--record`.
     const Replay* Latest() const { return latest ? &*latest : nullptr; }
+    // The game just over, when the last game recorded is over.
+    const Replay* Finished() const { return latest && latest->finished ? &*latest : nullptr; }
+    // A game recorded by an earlier session of this run (the one closed to watch a replay): it
+    // stays the latest until this session records one of its own.
+    void CarryOver(const Replay& game) { latest = game; }
 
 private:
     void StartDaily();

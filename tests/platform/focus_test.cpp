@@ -123,6 +123,8 @@ TEST_F(FocusTest, ArrowsWalkTheHomeScreenToQuitAndTheStoreRow) {
     Push({K(SDLK_DOWN)});
     EXPECT_EQ(Focused(), "mode-classic");
     Push({K(SDLK_UP)});
+    EXPECT_EQ(Focused(), "replays");
+    Push({K(SDLK_RIGHT)});
     EXPECT_EQ(Focused(), "quit");
     // Straight down the column of modes onto the round button under them.
     Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN)});
@@ -135,7 +137,9 @@ TEST_F(FocusTest, ArrowsWalkTheHomeScreenToQuitAndTheStoreRow) {
     // Nothing further down: the focus stays.
     Push({K(SDLK_DOWN)});
     EXPECT_EQ(Focused(), "remove-ads");
-    Push({K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_RETURN)});
+    Push({K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP), K(SDLK_UP)});
+    EXPECT_EQ(Focused(), "replays");
+    Push({K(SDLK_RIGHT), K(SDLK_RETURN)});
     EXPECT_TRUE(Rt().QuitRequested());
 }
 

@@ -312,6 +312,74 @@ TEST(WindowReplayTest, PlaysAtTheChosenSpeedPausesAndEndsOnTheRecordedLastFrame)
     }
 }
 
+// Clicks a control of the scene on show, as a finger on it would.
+void ClickControl(engine::Runtime& rt, const char* name) {
+    engine::SceneObject* o = rt.Find(name);
+    ASSERT_TRUE(o && o->ActiveInHierarchy()) << name << " is not on screen";
+    o->GetComponent<engine::Button>()->Click();
+}
+
+TEST(WindowGameTest, WatchPlaysTheBestGameInItsOwnSessionAndLeaveComesBackToThePanel) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dir.Path();
+    run.session.seed = 3;
+    run.session.ads = "none";
+    run.script = ParseScript("0.5 mode classic\n0.6 press down\n12 home\n");
+    run.seconds = 13;
+    ASSERT_EQ(RunHeadless(run), 0);
+
+    WindowRunOptions options;
+    options.session.dataDir = dir.Path();
+    options.session.ads = "none";
+    options.window.audio = false;
+    WindowGame game(options);
+    double now = 100;
+    auto turns = [&](int n) {
+        for (int i = 0; i < n && !game.Over(); ++i) game.Turn(now += 1.01 * game.Loop().Step());
+    };
+    turns(3);
+    ClickControl(game.Runtime(), controls::kReplays);
+    turns(1);
+    ClickControl(game.Runtime(), controls::kWatchClassic);
+    turns(1);
+    ASSERT_TRUE(game.Watching());
+    // The replay's session is on a scratch folder; the player's is closed meanwhile.
+    EXPECT_NE(std::filesystem::path(game.Runtime().GetSettings().Path()).parent_path(), dir.Path());
+    game.Replay().Viewer().SetSpeed(4);
+    for (int i = 0; i < 600 && !game.Replay().Player().Done(); ++i) turns(1);
+    ASSERT_TRUE(game.Replay().Player().Done());
+    EXPECT_EQ(GameStateSnapshot(game.Runtime())["score"], 88);
+
+    game.Replay().Viewer().Leave();
+    turns(1);
+    ASSERT_FALSE(game.Watching());
+    EXPECT_EQ(game.Main().DataDir(), dir.Path());
+    const engine::SceneObject* panel = game.Runtime().Find("ReplaysMenu");
+    EXPECT_TRUE(panel && panel->ActiveInHierarchy());
+    // The game goes on in the window: a new game starts from the home screen.
+    ClickControl(game.Runtime(), controls::kReplaysBack);
+    ClickControl(game.Runtime(), controls::kModeClassic);
+    turns(2);
+    EXPECT_EQ(GameStateSnapshot(game.Runtime())["timeScale"], 1.0);
+
+    // Closing the window during a replay closes the game, not only the replay.
+    ClickControl(game.Runtime(), controls::kPause);
+    turns(1);
+    ClickControl(game.Runtime(), controls::kHome);
+    turns(1);
+    ClickControl(game.Runtime(), controls::kReplays);
+    ClickControl(game.Runtime(), controls::kWatchClassic);
+    turns(1);
+    ASSERT_TRUE(game.Watching());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    turns(2);
+    EXPECT_TRUE(game.Over());
+}
+
 TEST(RendererChoiceTest, SoftwareRendererWhereGlWouldRunOnTheCpu) {
     struct Case {
         const char* renderDriver;

@@ -67,6 +67,18 @@ int main() {
     }
     g_game->session.Runtime().GetApp().platform = "web";
     g_game->session.Runtime().GetApp().setClipboard = platform::web::ShareText;
+    g_game->session.Runtime().GetApp().shareFile = [](const std::string& name,
+                                                      const std::string& contents) {
+        switch (platform::web::ShareFile(name, contents)) {
+            case platform::web::FileShare::Downloaded:
+                return fmt::format("Replay downloaded as\n{}", name);
+            case platform::web::FileShare::DownloadedAndShared:
+                return fmt::format("Replay downloaded as\n{} and offered to share", name);
+            case platform::web::FileShare::Failed:
+                break;
+        }
+        return std::string("The replay could not be downloaded");
+    };
     web_probe::Attach(&g_game->session.Runtime(), &g_game->window);
     emscripten_set_main_loop(Turn, 0, false);
     return 0;

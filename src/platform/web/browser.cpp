@@ -6,6 +6,7 @@ void stackfall_sync_saves();
 int stackfall_take_return();
 void stackfall_set_audio(int running);
 int stackfall_share(const char* text);
+int stackfall_share_file(const char* name, const char* contents, int length);
 double stackfall_page_seed();
 void stackfall_report_turn(int frames, double milliseconds);
 }
@@ -26,6 +27,18 @@ void SetAudioRunning(bool running) {
 
 bool ShareText(const std::string& text) {
     return stackfall_share(text.c_str()) != 0;
+}
+
+FileShare ShareFile(const std::string& name, const std::string& contents) {
+    switch (
+        stackfall_share_file(name.c_str(), contents.data(), static_cast<int>(contents.size()))) {
+        case 1:
+            return FileShare::Downloaded;
+        case 2:
+            return FileShare::DownloadedAndShared;
+        default:
+            return FileShare::Failed;
+    }
 }
 
 std::optional<uint64_t> SeedFromPage() {

@@ -5,8 +5,8 @@
 // Implements: the saves folder kept in the browser's storage (mounted and read back by the
 // page before the game starts, see storage.js), a sync of it after every turn in which the
 // settings store wrote, the return from the background, the share sheet with a clipboard copy,
-// and a few page-side figures for the browser tests.
-// Leaves out: the frame loop (the app's web main), the page itself (web/).
+// a file as a download and through the share sheet, and a few page-side figures for the browser
+// tests. Leaves out: the frame loop (the app's web main), the page itself (web/).
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,12 @@ void SetAudioRunning(bool running);
 // Copies the text to the clipboard and opens the share sheet where the browser has one.
 // Returns whether the copy succeeded.
 bool ShareText(const std::string& text);
+// How a file handed to the player went: not at all, downloaded, or downloaded and offered to
+// the share sheet as well (browsers that can share files).
+enum class FileShare { Failed, Downloaded, DownloadedAndShared };
+// Hands the player a small text file under `name`: a download, and the share sheet where the
+// browser can share files.
+FileShare ShareFile(const std::string& name, const std::string& contents);
 // The seed of the random pieces the page was opened with (`?seed=N`), if any.
 std::optional<uint64_t> SeedFromPage();
 // Tells the page that a turn ran `frames` frames and drew one (the tests wait on this).

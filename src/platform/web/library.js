@@ -46,6 +46,37 @@ mergeInto(LibraryManager.library, {
     return copied ? 1 : 0;
   },
 
+  // A file for the player: a download at once (inside the tap's activation), then the share
+  // sheet on browsers that can share files. 0: neither, 1: downloaded, 2: offered to share too.
+  stackfall_share_file: function (name, contents, length) {
+    const fileName = UTF8ToString(name);
+    const body = UTF8ToString(contents, length);
+    let done = 0;
+    try {
+      const blob = new Blob([body], { type: 'text/plain' });
+      const url = URL.createObjectURL(blob);
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = fileName;
+      link.style.display = 'none';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      done = 1;
+      if (navigator.canShare && navigator.share && typeof File !== 'undefined') {
+        const file = new File([blob], fileName, { type: 'text/plain' });
+        if (navigator.canShare({ files: [file] })) {
+          navigator.share({ files: [file], title: fileName }).catch(() => {});
+          done = 2;
+        }
+      }
+    } catch (e) {
+      // A page without downloads keeps what it managed.
+    }
+    return done;
+  },
+
   stackfall_page_seed: function () {
     // Whole numbers a double holds exactly; anything else deals from fresh entropy.
     const v = new URLSearchParams(location.search).get('seed');

@@ -1,0 +1,178 @@
+// Watch and Share from inside the game: the headless run swaps to the replay's own session and
+// back to the screen the player left, with the store as it was; a shared replay is a file.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/headless_runner.h"
+#include "app/replay_runner.h"
+#include "app/scene_builder.h"
+#include "app/script.h"
+#include "app/state_out.h"
+#include "engine/json.h"
+#include "engine/log.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// A game that fast-falls from the start: lost within seconds, over five seconds later.
+constexpr const char* kLostGame = "0.5 mode classic\n0.6 press down\n";
+
+std::map<std::string, std::string> StoredValues(const std::filesystem::path& db) {
+    std::map<std::string, std::string> values;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(handle, "SELECT key, value FROM settings", -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(handle);
+    return values;
+}
+
+engine::JsonValue ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return engine::ParseJson(text.str());
+}
+
+class WatchTest : public ::testing::Test {
+protected:
+    // A headless run on `dir`, seed 3, no ads; returns its last state.
+    engine::JsonValue Run(const TempDir& dir, const std::string& script, double seconds,
+                          const std::function<void(engine::Runtime&)>& watched = {},
+                          const std::function<bool(engine::Runtime&)>& atEnd = {},
+                          bool record = true) {
+        HeadlessRunOptions o;
+        o.session.dataDir = dir.Path();
+        o.session.seed = 3;
+        o.session.ads = "none";
+        o.script = ParseScript(script);
+        o.seconds = seconds;
+        o.stateOut = dir.File("end.json");
+        if (record) o.recordOut = dir.File("record.replay");
+        o.watched = watched;
+        o.beforeQuit = atEnd;
+        EXPECT_EQ(RunHeadless(o), 0);
+        return ReadJson(o.stateOut);
+    }
+
+    TempDir plain;
+    TempDir watching;
+    engine::CapturingLog log;
+};
+
+TEST_F(WatchTest, WatchOnTheGameOverPanelPlaysThisGameAndComesBackToThePanel) {
+    const engine::JsonValue over = Run(plain, kLostGame, 14);
+    ASSERT_TRUE(over["visible"]["gameOverMenu"].get<bool>());
+
+    engine::JsonValue replayed;
+    const engine::JsonValue back =
+        Run(watching, std::string(kLostGame) + "12 watch\n13 share-replay\n", 14,
+            [&](engine::Runtime& rt) { replayed = GameStateSnapshot(rt); });
+
+    // The replay ran to the game's own last frame...
+    ASSERT_FALSE(replayed.is_null()) << "no replay was watched";
+    for (const char* field : {"score", "board", "nextType", "holdType"}) {
+        EXPECT_EQ(replayed[field], over[field]) << field;
+    }
+    // ...and the game came back to the same panel over the same board, its words as they were.
+    EXPECT_TRUE(back["visible"]["gameOverMenu"].get<bool>());
+    EXPECT_TRUE(back["visible"]["playField"].get<bool>());
+    for (const char* field : {"mode", "score", "board", "nextType", "holdType"}) {
+        EXPECT_EQ(back[field], over[field]) << field;
+    }
+    for (const char* text : {"score", "best", "speed"}) {
+        EXPECT_EQ(back["texts"][text], over["texts"][text]) << text;
+    }
+    // Nothing was saved on the way: the store holds what the run without the Watch left.
+    EXPECT_EQ(StoredValues(watching.Path() / "settings.db"),
+              StoredValues(plain.Path() / "settings.db"));
+    // Share, after coming back, still has this game: --record and the shared file agree.
+    const std::filesystem::path shared = watching.Path() / "Replays" / "classic-88.replay";
+    ASSERT_TRUE(std::filesystem::exists(shared));
+    EXPECT_EQ(LoadReplayFile(shared), LoadReplayFile(watching.File("record.replay")));
+}
+
+TEST_F(WatchTest, PlayAgainAfterAWatchStartsAFreshRecordedGame) {
+    const engine::JsonValue after = Run(watching,
+                                        std::string(kLostGame) +
+                                            "12 watch\n13 restart\n"
+                                            "13.2 rotate\n",
+                                        15);
+    EXPECT_FALSE(after["visible"]["gameOverMenu"].get<bool>());
+    EXPECT_EQ(after["timeScale"].get<double>(), 1.0);
+    const Replay recorded = LoadReplayFile(watching.File("record.replay"));
+    EXPECT_FALSE(recorded.finished);
+    ASSERT_EQ(recorded.segments.size(), 1u);
+    EXPECT_FALSE(recorded.segments[0].events.empty());
+}
+
+TEST_F(WatchTest, TheHomeScreensReplaysOfferOnlyTheGamesKept) {
+    Run(watching, std::string(kLostGame) + "12 home\n", 13);
+    bool panelOpen = false;
+    bool hardOffered = true;
+    bool classicOffered = false;
+    Run(
+        watching, "0.5 replays\n1 watch-hard\n1.5 watch-classic\n", 3, {},
+        [&](engine::Runtime& rt) {
+            const engine::SceneObject* panel = rt.Find("ReplaysMenu");
+            panelOpen = panel && panel->ActiveInHierarchy();
+            const engine::SceneObject* hard = rt.Find(controls::kWatchHard);
+            const engine::SceneObject* classic = rt.Find(controls::kWatchClassic);
+            hardOffered = !hard || hard->ActiveInHierarchy();
+            classicOffered = classic && classic->ActiveInHierarchy();
+            return true;
+        },
+        false);
+    // No Hard Mode game: its Watch is not there to press. The Classic one plays, and the
+    // Replays panel is open again afterwards.
+    EXPECT_TRUE(log.Contains("control 'watch-hard' is not on screen; nothing happens"));
+    EXPECT_EQ(log.Count("watched a replay of Classic to its end, 88 points"), 1);
+    EXPECT_TRUE(panelOpen);
+    EXPECT_FALSE(hardOffered);
+    EXPECT_TRUE(classicOffered);
+}
+
+TEST(SharedReplayFileTest, KeepsEachFileUnderANameOfItsOwnOrSaysItCannot) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "Replays";
+    EXPECT_EQ(KeepSharedFile(folder, "classic-5.replay", "one"),
+              "Replay saved as\n" + (folder / "classic-5.replay").string());
+    EXPECT_EQ(KeepSharedFile(folder, "classic-5.replay", "two"),
+              "Replay saved as\n" + (folder / "classic-5-2.replay").string());
+    std::ifstream first(folder / "classic-5.replay");
+    std::string text;
+    std::getline(first, text);
+    EXPECT_EQ(text, "one");
+
+    // A file where the folder should be: nothing is written, and the player is told.
+    std::ofstream(dir.File("blocked")) << "x";
+    engine::CapturingLog log;
+    EXPECT_EQ(KeepSharedFile(dir.Path() / "blocked", "daily-1.replay", "three"),
+              "The replay could not be saved in\n" + dir.File("blocked"));
+    EXPECT_TRUE(
+        log.Contains("the replay daily-1.replay cannot be written in " + dir.File("blocked")));
+
+    Replay r;
+    r.score = 1200;
+    EXPECT_EQ(ReplayFileName(r), "classic-1200.replay");
+    r.mode = GameMode::HardMode;
+    EXPECT_EQ(ReplayFileName(r), "hard-mode-1200.replay");
+    r.mode = GameMode::Classic;
+    r.daily = true;
+    EXPECT_EQ(ReplayFileName(r), "daily-1200.replay");
+}
+
+}  // namespace
