@@ -97,7 +97,13 @@ screenshots: build
 	    --script docs/screenshots/daily.txt --screenshot docs/images/daily.png 2>/dev/null
 	@$(SHOT) --level 5 --seconds 3 --screenshot-size 360 640 --screenshot docs/images/phone.png \
 	  2>/dev/null
-	@echo "screenshots: docs/images/classic.png, hard.png, level.png, daily.png, phone.png"
+	@for shot in watch replays; do \
+	  rm -rf build/screenshots/$$shot && mkdir -p build/screenshots/$$shot && \
+	  $(SHOT) --data-dir build/screenshots/$$shot --script docs/screenshots/$$shot.txt \
+	    --screenshot docs/images/$$shot.png 2>/dev/null || exit 1; \
+	done
+	@echo "screenshots: docs/images/classic.png, hard.png, level.png, daily.png, phone.png," \
+	  "watch.png, replays.png"
 
 # Every C++ file of ours in the repository's clang-format style.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
