@@ -235,9 +235,9 @@ SceneObject* Builder::BuildMenu(const std::string& name, SceneObject* parent,
 
 std::pair<engine::Text*, engine::Text*> Builder::NumberColumns(const std::string& name,
                                                                SceneObject* card, float y) {
-    engine::Text* labels = Label(name + "-labels", card, "", {-70, y}, {240, 220}, 22, kMuted);
+    engine::Text* labels = Label(name + "-labels", card, "", {-70, y}, {240, 220}, 24, kMuted);
     labels->align = engine::TextAlign::Left;
-    engine::Text* values = Label(name + "-values", card, "", {110, y}, {120, 220}, 22, kInk, true);
+    engine::Text* values = Label(name + "-values", card, "", {110, y}, {120, 220}, 24, kInk, true);
     values->align = engine::TextAlign::Right;
     return {labels, values};
 }
