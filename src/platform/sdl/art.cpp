@@ -342,9 +342,9 @@ void Star(Paint& paint, Point c, float outer, float inner, Color colour) {
     paint.Fill([&](Point p) { return sdf::Polygon(p, v); }, colour);
 }
 
-using Painter = void (*)(Paint&, float, const GlyphSource&);
+using Painter = void (*)(Paint&, float);
 
-void PaintBackdrop(Paint& paint, float unit, const GlyphSource&) {
+void PaintBackdrop(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     const Point glow{s.fw * 0.5f, s.fh * 0.16f};
     const float glowRadius = s.fw * 0.95f;
@@ -365,7 +365,7 @@ void PaintBackdrop(Paint& paint, float unit, const GlyphSource&) {
     }
 }
 
-void PaintBoard(Paint& paint, float unit, const GlyphSource&) {
+void PaintBoard(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     const float cw = s.fw / 11.0f;
     const float ch = s.fh / 19.0f;
@@ -385,7 +385,7 @@ void PaintBoard(Paint& paint, float unit, const GlyphSource&) {
     }
 }
 
-void PaintPanel(Paint& paint, float unit, const GlyphSource&) {
+void PaintPanel(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     const float radius = std::min(26.0f * unit, s.d * 0.25f);
     paint.Fill(
@@ -411,28 +411,28 @@ void PaintPanel(Paint& paint, float unit, const GlyphSource&) {
         WithAlpha(kAccent, 220));
 }
 
-void PaintButton(Paint& paint, float unit, const GlyphSource&) {
+void PaintButton(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     RoundedFace(paint, unit, kButtonTop, kButtonBottom, kButtonLip,
                 std::min(s.fh * 0.3f, 22 * unit));
 }
 
-void PaintAccentButton(Paint& paint, float unit, const GlyphSource&) {
+void PaintAccentButton(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     RoundedFace(paint, unit, kAccentTop, kAccentBottom, kAccentLip,
                 std::min(s.fh * 0.3f, 22 * unit));
 }
 
-void PaintRoundButton(Paint& paint, float unit, const GlyphSource&) {
+void PaintRoundButton(Paint& paint, float unit) {
     RoundFace(paint, unit, kButtonTop, kButtonBottom);
 }
 
-void PaintLevelCell(Paint& paint, float unit, const GlyphSource&) {
+void PaintLevelCell(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     RoundedFace(paint, unit, kButtonTop, kButtonBottom, kButtonLip, s.d * 0.2f);
 }
 
-void PaintLock(Paint& paint, float unit, const GlyphSource&) {
+void PaintLock(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     // Covers the cell it locks, in the cell's own shape; the padlock sits low, so the cell's
     // number drawn over it stays readable.
@@ -462,7 +462,7 @@ void PaintLock(Paint& paint, float unit, const GlyphSource&) {
     Stroke(paint, {body.x, body.y + 0.06f * d}, {body.x, body.y + 0.12f * d}, 0.035f * d, kLocked);
 }
 
-void PaintNewest(Paint& paint, float unit, const GlyphSource&) {
+void PaintNewest(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     paint.Fill(
         [&](Point p) {
@@ -471,19 +471,19 @@ void PaintNewest(Paint& paint, float unit, const GlyphSource&) {
         Vertical(kAccent, kAccentBottom, 0, s.fh));
 }
 
-void PaintIconLeft(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconLeft(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     Triangle(paint, {f.c.x - 0.34f * f.g, f.c.y}, {f.c.x + 0.22f * f.g, f.c.y - 0.36f * f.g},
              {f.c.x + 0.22f * f.g, f.c.y + 0.36f * f.g}, 0.06f * f.g, kInk);
 }
 
-void PaintIconRight(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconRight(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     Triangle(paint, {f.c.x + 0.34f * f.g, f.c.y}, {f.c.x - 0.22f * f.g, f.c.y - 0.36f * f.g},
              {f.c.x - 0.22f * f.g, f.c.y + 0.36f * f.g}, 0.06f * f.g, kInk);
 }
 
-void PaintIconDown(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconDown(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     Triangle(paint, {f.c.x, f.c.y + 0.34f * f.g}, {f.c.x - 0.36f * f.g, f.c.y - 0.22f * f.g},
              {f.c.x + 0.36f * f.g, f.c.y - 0.22f * f.g}, 0.06f * f.g, kInk);
@@ -491,7 +491,7 @@ void PaintIconDown(Paint& paint, float unit, const GlyphSource&) {
            {f.c.x + 0.3f * f.g, f.c.y - 0.42f * f.g}, 0.09f * f.g, kInk);
 }
 
-void PaintIconRotate(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconRotate(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     CircularArrow(paint, f, true, kInk);
     paint.Fill(
@@ -501,11 +501,11 @@ void PaintIconRotate(Paint& paint, float unit, const GlyphSource&) {
         kAccent);
 }
 
-void PaintIconRestart(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconRestart(Paint& paint, float unit) {
     CircularArrow(paint, IconFace(paint, unit), false, kInk);
 }
 
-void PaintIconHold(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconHold(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     const float g = f.g;
     const float w = 0.09f * g;
@@ -524,7 +524,7 @@ void PaintIconHold(Paint& paint, float unit, const GlyphSource&) {
 }
 
 // Three sliders, each with its knob at a different place.
-void PaintIconOptions(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconOptions(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     const float g = f.g;
     constexpr std::array<float, 3> knobs{-0.2f, 0.22f, -0.05f};
@@ -536,7 +536,7 @@ void PaintIconOptions(Paint& paint, float unit, const GlyphSource&) {
     }
 }
 
-void PaintIconPause(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconPause(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     for (float side : {-1.0f, 1.0f}) {
         paint.Fill(
@@ -577,7 +577,7 @@ void PaintIconMusic(Paint& paint, float unit, bool on) {
     }
 }
 
-void PaintIconHome(Paint& paint, float unit, const GlyphSource&) {
+void PaintIconHome(Paint& paint, float unit) {
     const Glyph f = IconFace(paint, unit);
     const float g = f.g;
     const std::array<Point, 7> house{{{f.c.x, f.c.y - 0.46f * g},
@@ -679,7 +679,7 @@ struct Named {
 };
 
 // A soft white ring: tinted, it lights up a landed cell or a goal's icon.
-void PaintPulse(Paint& paint, float unit, const GlyphSource&) {
+void PaintPulse(Paint& paint, float unit) {
     const Shape s = ShapeOf(paint);
     const float width = std::max(2 * unit, 0.09f * s.d);
     paint.Fill(
@@ -713,10 +713,10 @@ constexpr std::array<Named, 23> kPainters{{
     {"icon-rotate", PaintIconRotate},
     {"icon-hold", PaintIconHold},
     {"icon-pause", PaintIconPause},
-    {"icon-sound-on", [](Paint& p, float u, const GlyphSource&) { PaintIconSound(p, u, true); }},
-    {"icon-sound-off", [](Paint& p, float u, const GlyphSource&) { PaintIconSound(p, u, false); }},
-    {"icon-music-on", [](Paint& p, float u, const GlyphSource&) { PaintIconMusic(p, u, true); }},
-    {"icon-music-off", [](Paint& p, float u, const GlyphSource&) { PaintIconMusic(p, u, false); }},
+    {"icon-sound-on", [](Paint& p, float u) { PaintIconSound(p, u, true); }},
+    {"icon-sound-off", [](Paint& p, float u) { PaintIconSound(p, u, false); }},
+    {"icon-music-on", [](Paint& p, float u) { PaintIconMusic(p, u, true); }},
+    {"icon-music-off", [](Paint& p, float u) { PaintIconMusic(p, u, false); }},
     {"icon-home", PaintIconHome},
     {"icon-restart", PaintIconRestart},
 }};
@@ -784,8 +784,7 @@ Paint PaintAppIcon(int size) {
     return paint;
 }
 
-std::optional<Paint> PaintArt(std::string_view name, int width, int height, float unit,
-                              const GlyphSource& glyphs) {
+std::optional<Paint> PaintArt(std::string_view name, int width, int height, float unit) {
     Paint paint(width, height);
     if (IsFillArt(name)) {
         paint.Fill([](Point) { return -1.0f; }, kWhite);
@@ -810,7 +809,7 @@ std::optional<Paint> PaintArt(std::string_view name, int width, int height, floa
     }
     for (const Named& n : kPainters) {
         if (n.name == name) {
-            n.painter(paint, unit, glyphs);
+            n.painter(paint, unit);
             return paint;
         }
     }
@@ -847,8 +846,7 @@ SurfacePtr MakeSurface(const Paint& paint) {
     return surface;
 }
 
-ArtLibrary::ArtLibrary(SDL_Renderer* r, GlyphSource g, bool split)
-    : renderer(r), glyphs(std::move(g)), splitBands(split) {
+ArtLibrary::ArtLibrary(SDL_Renderer* r, bool split) : renderer(r), splitBands(split) {
     families.reserve(64);
 }
 
@@ -891,7 +889,7 @@ Picture ArtLibrary::Make(std::string_view name, int w, int h, TexturePtr& owner,
         picture.fill = true;
         return picture;
     }
-    std::optional<Paint> paint = PaintArt(name, w, h, unit, glyphs);
+    std::optional<Paint> paint = PaintArt(name, w, h, unit);
     if (!paint) {
         if (reportedUnknown.insert(std::string(name)).second) {
             engine::Log::Warning(

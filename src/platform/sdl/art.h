@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,16 +22,6 @@
 #include "platform/sdl/paint.h"
 
 namespace platform::sdl {
-
-// Asks the fonts for a picture of a short text, for a painter that needs one; straight-alpha
-// ARGB rows, or empty when no font is there.
-struct GlyphImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-};
-using GlyphSource =
-    std::function<GlyphImage(std::string_view text, int pixelSize, bool bold, engine::Color color)>;
 
 // A picture ready to draw.
 struct Picture {
@@ -50,8 +39,7 @@ struct Picture {
 
 // Paints one named picture at a pixel size; nullopt for a name with no painter. `unit` is the
 // pixel scale (output pixels per canvas pixel) for details of fixed thickness.
-std::optional<Paint> PaintArt(std::string_view name, int width, int height, float unit,
-                              const GlyphSource& glyphs = {});
+std::optional<Paint> PaintArt(std::string_view name, int width, int height, float unit);
 bool IsFillArt(std::string_view name);
 // The program's own icon: a few patterned cells stacked in a dark rounded square.
 Paint PaintAppIcon(int size);
@@ -60,7 +48,7 @@ class ArtLibrary {
 public:
     // `splitBands`: keep each picture's opaque rows as a texture of their own (the software
     // renderer's split copy).
-    ArtLibrary(SDL_Renderer* renderer, GlyphSource glyphs, bool splitBands = false);
+    ArtLibrary(SDL_Renderer* renderer, bool splitBands = false);
     ArtLibrary(const ArtLibrary&) = delete;
     ArtLibrary& operator=(const ArtLibrary&) = delete;
 
@@ -91,7 +79,6 @@ private:
     Picture Make(std::string_view name, int w, int h, TexturePtr& owner, TexturePtr& bandOwner);
 
     SDL_Renderer* renderer;
-    GlyphSource glyphs;
     bool splitBands;
     float unit = 1;
     std::unordered_map<std::string, std::vector<Variant>, NameHash, std::equal_to<>> families;

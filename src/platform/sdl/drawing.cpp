@@ -44,16 +44,7 @@ constexpr engine::Color kFocusRing{255, 196, 64, 255};
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* r, const std::string& fontFamily)
-    : renderer(r),
-      software(IsSoftware(r)),
-      fonts(fontFamily),
-      art(
-          r,
-          [this](std::string_view text, int size, bool bold, engine::Color color) {
-              return fonts.Render(text, size, bold, color);
-          },
-          software),
-      texts(r, fonts) {}
+    : renderer(r), software(IsSoftware(r)), fonts(fontFamily), art(r, software), texts(r, fonts) {}
 
 void SceneRenderer::Prepare(engine::Runtime& runtime) {
     // Paints every picture the scene holds, shown or not, so that opening a menu later costs

@@ -51,24 +51,6 @@ TTF_Font* Fonts::Get(int pixelSize, bool bold) {
     return raw;
 }
 
-GlyphImage Fonts::Render(std::string_view text, int pixelSize, bool bold, engine::Color color) {
-    GlyphImage image;
-    TTF_Font* font = Get(pixelSize, bold);
-    if (!font || text.empty()) return image;
-    SurfacePtr s = RenderLine(font, std::string(text), color, engine::TextAlign::Center);
-    if (!s || SDL_LockSurface(s.get()) != 0) return image;
-    image.width = s->w;
-    image.height = s->h;
-    image.pixels.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                            static_cast<ptrdiff_t>(y) * s->pitch);
-        std::copy(row, row + s->w, image.pixels.begin() + static_cast<ptrdiff_t>(y) * s->w);
-    }
-    SDL_UnlockSurface(s.get());
-    return image;
-}
-
 TextCache::TextCache(SDL_Renderer* r, Fonts& f) : renderer(r), fonts(f) {
     entries.reserve(256);
 }

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "engine/widgets.h"
@@ -35,8 +34,6 @@ public:
     const std::string& RegularPath() const { return regularPath; }
     // The font at that pixel size, opened on first use; null without a font file.
     TTF_Font* Get(int pixelSize, bool bold);
-    // A picture of a short text, for art that carries a label.
-    GlyphImage Render(std::string_view text, int pixelSize, bool bold, engine::Color color);
 
 private:
     std::string regularPath;
