@@ -229,12 +229,7 @@ void Runtime::Frame(double dt) {
         sceneName = pendingSceneName;
         build(*this);
     }
-    if (settings) {
-        const bool wrote = settings->HasPending();
-        settings->Commit();
-        // Checkpoint while no game runs, or when the log has grown; never mid-play otherwise.
-        if (settings->CheckpointDue() || (wrote && clock.TimeScale() == 0)) settings->Checkpoint();
-    }
+    if (settings) settings->EndFrame(dt, clock.TimeScale() > 0);
 }
 
 void Runtime::SetInBackground(bool value) {

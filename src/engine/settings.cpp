@@ -26,6 +26,12 @@ constexpr int64_t kSchemaVersion = 2;
 // log of ~1 MB (1 KiB pages), SQLite's own default. The table is a handful of pages, so the
 // checkpoint copies only those, and its few syncs are spread over many minutes of play.
 constexpr int kCheckpointFrames = 1000;
+// Outside play a checkpoint costs the player nothing, but each one syncs the file: a game over
+// or a trip to the menu every few seconds must not sync every time. A quarter of the log, or
+// half a minute since the last one, is worth it; the half minute also bounds what a power cut
+// can take from a player idling in the menus.
+constexpr int kQuietCheckpointFrames = kCheckpointFrames / 4;
+constexpr double kCheckpointSeconds = 30;
 
 // Another program's write or a backup tool's read holds a file for a few tens of milliseconds;
 // a start waits that out rather than giving up on the player's progress.
@@ -283,6 +289,8 @@ struct Settings::Impl {
     std::set<std::string, std::less<>> highest;
     std::string notSaving;
     int walFrames = 0;
+    // Real time since the last checkpoint was tried.
+    double sinceCheckpoint = 0;
     bool commitFailing = false;
     bool checkpointFailing = false;
     // While the file cannot be used: whether trying it again may help, and when.
@@ -925,9 +933,25 @@ void Settings::Commit() {
     }
 }
 
+void Settings::EndFrame(double seconds, bool inPlay) {
+    Commit();
+    Impl& s = *impl;
+    s.sinceCheckpoint += seconds;
+    if (!s.db || s.walFrames == 0) return;
+    const bool rested = s.sinceCheckpoint >= kCheckpointSeconds;
+    if (s.checkpointFailing) {
+        if (rested) Checkpoint();
+        return;
+    }
+    if (CheckpointDue() || (!inPlay && (rested || s.walFrames >= kQuietCheckpointFrames))) {
+        Checkpoint();
+    }
+}
+
 void Settings::Checkpoint() {
     Impl& s = *impl;
     if (!s.db) return;
+    s.sinceCheckpoint = 0;
     int logFrames = 0;
     int copied = 0;
     const int rc = sqlite3_wal_checkpoint_v2(s.db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
@@ -946,6 +970,10 @@ void Settings::Checkpoint() {
 
 bool Settings::CheckpointDue() const {
     return impl->walFrames > kCheckpointFrames;
+}
+
+int Settings::LogFrames() const {
+    return impl->walFrames;
 }
 
 bool Settings::HasPending() const {

@@ -44,9 +44,18 @@ public:
     // last commit. A failed commit checkpoints and tries once more; if that fails too, it is
     // logged once and the writes stay pending for the next try.
     void Commit();
-    // PASSIVE checkpoint; the frame loop calls it when no game is running or the log is large.
+    // End of a frame of `seconds` of real time: Commit(), then a checkpoint when one is due. In
+    // play that is only once the log has grown large, since a checkpoint syncs the file; outside
+    // play (a menu, a paused or finished game) also once the log passes a smaller size or the
+    // last checkpoint is half a minute old, not at every write. A failed checkpoint waits that
+    // half minute before it is tried again.
+    void EndFrame(double seconds, bool inPlay);
+    // PASSIVE checkpoint of the whole log into the file.
     void Checkpoint();
+    // The log has grown past what play may leave in it.
     bool CheckpointDue() const;
+    // Pages in the log not yet copied into the file.
+    int LogFrames() const;
     bool HasPending() const;
 
     // Why what is written now would not reach the file, in the player's words; empty while

@@ -250,6 +250,51 @@ TEST_F(SettingsTest, LargeLogMakesCheckpointDueUntilCheckpointed) {
     EXPECT_EQ(settings.GetInt("step"), -1);
 }
 
+// One board written per frame of `seconds` until a checkpoint empties the log, or `limit` frames;
+// what the log held at most, or -1 when no checkpoint came.
+int LogPeakBeforeCheckpoint(Settings& settings, bool inPlay, double seconds, int limit) {
+    int peak = 0;
+    for (int frame = 0; frame < limit; ++frame) {
+        settings.SetString("board", std::string(700, '.') + std::to_string(frame));
+        settings.EndFrame(seconds, inPlay);
+        if (settings.LogFrames() == 0) return peak;
+        peak = std::max(peak, settings.LogFrames());
+    }
+    return -1;
+}
+
+TEST_F(SettingsTest, CheckpointsWaitForASizeOrTimeBudgetAndPlayOnlyForTheLargeOne) {
+    struct Case {
+        const char* name;
+        bool inPlay;
+        double seconds;
+        int atLeast, atMost;  // the most the log held before the frame that checkpointed
+    };
+    const Case cases[] = {
+        {"menu frames: a quarter of the log", false, 1.0 / 60, 240, 255},
+        {"menu frames of a second: half a minute", false, 1, 20, 70},
+        {"play frames: the whole log", true, 1.0 / 60, 990, 1005},
+        {"play frames of a second: still the whole log", true, 1, 990, 1005},
+    };
+    for (const Case& c : cases) {
+        Settings settings(dir / (std::string(c.name) + ".db"));
+        const int peak = LogPeakBeforeCheckpoint(settings, c.inPlay, c.seconds, 5000);
+        EXPECT_GE(peak, c.atLeast) << c.name;
+        EXPECT_LE(peak, c.atMost) << c.name;
+    }
+
+    // A single write in the menus waits out the half minute, idle frames counting.
+    Settings settings(path);
+    settings.SetInt("Best", 10);
+    settings.EndFrame(1.0 / 60, false);
+    ASSERT_GT(settings.LogFrames(), 0);
+    for (int frame = 0; frame < 29 * 60; ++frame) settings.EndFrame(1.0 / 60, false);
+    EXPECT_GT(settings.LogFrames(), 0) << "checkpointed before its time budget";
+    for (int frame = 0; frame < 61; ++frame) settings.EndFrame(1.0 / 60, false);
+    EXPECT_EQ(settings.LogFrames(), 0);
+    EXPECT_EQ(settings.GetInt("Best"), 10);
+}
+
 // A commit hook that says no turns each COMMIT into a failure, as a disk refusing it would.
 int RefuseCommits(void* refusing) {
     return *static_cast<bool*>(refusing) ? 1 : 0;

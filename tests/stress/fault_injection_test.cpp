@@ -86,7 +86,8 @@ TEST_P(FaultInjection, TheGameGoesOnSaysSoOnceAndLosesNothingCommitted) {
     disk.FailNth(fault.op, fault.nth, fault.persistent, fault.code);
     const auto atFault = State();
     Play(2);
-    // To the game over, when no game runs and the store checkpoints (and syncs), then on.
+    // To the game over and half a minute in its menu, when no game runs and the store
+    // checkpoints (and syncs), then on.
     Press("down");
     for (int frame = 0; frame < 60 * 120 && !State()["visible"]["lostMenu"]; ++frame) {
         Frames(1);
@@ -96,6 +97,10 @@ TEST_P(FaultInjection, TheGameGoesOnSaysSoOnceAndLosesNothingCommitted) {
     ASSERT_TRUE(State()["visible"]["lostMenu"]);
     Click("give-up");
     NoteCommit();
+    for (int frame = 0; frame < 31 * 60; ++frame) {
+        Frames(1);
+        NoteCommit();
+    }
     Click("restart");
     NoteCommit();
     Play(2);
