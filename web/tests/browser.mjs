@@ -114,12 +114,22 @@ export async function gameState(page) {
   return page.evaluate(() => JSON.parse(Module.ccall('stackfall_probe_state', 'string', [], [])));
 }
 
-// Waits until the control is on screen and returns the centre of what a finger can reach.
+// Waits until the control is on screen and standing still (a panel rises into place when the
+// home screen first shows; a finger aims at where a control is, not where it was), and returns
+// the centre of what a finger can reach.
 export async function spot(page, control, timeout = 10000) {
   const end = Date.now() + timeout;
+  let seen = null;
   for (;;) {
     const r = await where(page, control);
-    if (r && r.w > 0 && r.h > 0) return { x: r.x + r.w / 2, y: r.y + r.h / 2 };
+    if (r && r.w > 0 && r.h > 0) {
+      const still = seen && JSON.stringify(seen) === JSON.stringify(r);
+      if (still || Date.now() > end) return { x: r.x + r.w / 2, y: r.y + r.h / 2 };
+      seen = r;
+      await frames(page, 1);
+      continue;
+    }
+    seen = null;
     // The simulated network's full-screen ads come and go as on a phone; a player closes them.
     if (control !== 'ad-close' && (await where(page, 'ad-close'))) {
       await tap(page, 'ad-close');
