@@ -1,7 +1,7 @@
 # Entry points; everything real lives in CMake.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test asan bench play stress fuzz format format-check tidy clean screenshots web web-serve web-test
+.PHONY: setup build test asan bench play stress fuzz format format-check tidy clean screenshots web web-serve web-test web-bench
 
 setup:
 	./scripts/setup
@@ -80,6 +80,10 @@ web-serve: web
 # The page in the system's chromium, driven by touch.
 web-test: web
 	cd web && node --test --test-concurrency=1 tests/
+
+# The browser build's first frame and busy frame, held to their targets (a quiet machine).
+web-bench: web
+	cd web && node --test --test-concurrency=1 bench/
 
 # The README's picture of each mode, drawn headless from the scripts in docs/screenshots on
 # scratch data folders, with a fixed seed and no ads so that the same build draws the same.

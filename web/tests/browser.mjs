@@ -82,6 +82,12 @@ export async function openGame(browser, url, { viewport = phone, errors = [] } =
   return page;
 }
 
+// Milliseconds from the start of the page load to its first drawn frame.
+export async function firstFrame(page) {
+  await page.waitForFunction(() => Module.stackfallPage.firstFrameMs !== null, { polling: 20 });
+  return Math.round(await page.evaluate(() => Module.stackfallPage.firstFrameMs));
+}
+
 export async function waitForTurns(page, n, timeout = 20000) {
   await page.waitForFunction(
     (count) => window.Module?.stackfallPage?.turns >= count,

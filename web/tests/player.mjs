@@ -113,3 +113,38 @@ export async function placePiece(page) {
   }
   return state;
 }
+
+// A Classic game stacked high by touch: pieces shifted about and dropped, until the board is
+// nearly full. Returns the main-thread time of every turn that ran a frame meanwhile.
+export async function busyTurns(page) {
+  await tap(page, 'mode-classic');
+  await waitForPiece(page);
+  const down = await spot(page, 'down');
+  const sides = [await spot(page, 'left'), await spot(page, 'right')];
+  const turns = [];
+  await page.exposeFunction('__turn', (ms) => turns.push(ms));
+  await page.evaluate(() => {
+    const on = Module.stackfallPage.onTurn;
+    Module.stackfallPage.onTurn = function (n, ms) {
+      on.call(this, n, ms);
+      if (n > 0) window.__turn(ms);
+    };
+  });
+  for (let i = 0; i < 30; i++) {
+    const s = await gameState(page);
+    if (!s.current.length || s.visible.lostMenu || s.visible.gameOverMenu) break;
+    const filled = s.board.filter((r) => r !== '...........').length;
+    if (filled >= 14) break;
+    const side = sides[i % 2];
+    for (let k = 0; k < (i % 5) + 1; k++) {
+      await touch(page, 'touchStart', [side]);
+      await frames(page, 1);
+      await touch(page, 'touchEnd', []);
+      await frames(page, 1);
+    }
+    await touch(page, 'touchStart', [down]);
+    await frames(page, 40);
+    await touch(page, 'touchEnd', []);
+  }
+  return turns;
+}
