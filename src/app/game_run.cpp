@@ -91,14 +91,21 @@ std::optional<std::string> OutputOverLiveFile(const GameRunRequest& request) {
     for (const auto& [option, path] : outputs) {
         if (path->empty()) continue;
         for (const std::filesystem::path& folder : folders) {
-            for (const std::filesystem::path& file : Session::LiveFiles(folder)) {
-                try {
-                    if (!SameFile(*path, file)) continue;
-                } catch (const std::exception&) {
-                    continue;  // a path that cannot be resolved fails when it is written
-                }
+            const auto refusal = [&, option = option, path = path](const std::string& name) {
                 return fmt::format("{} {} is the game's own {} in {}: write it elsewhere", option,
-                                   *path, file.filename().string(), folder.string());
+                                   *path, name, folder.string());
+            };
+            // A path that cannot be resolved fails when it is written; here it names nothing.
+            try {
+                for (const std::filesystem::path& file : Session::LiveFiles(folder)) {
+                    if (SameFile(*path, file)) return refusal(file.filename().string());
+                }
+                const std::filesystem::path resolved = engine::ResolvedPath(*path);
+                if (resolved.parent_path() == engine::ResolvedPath(folder / "x").parent_path() &&
+                    Session::IsStoreFileName(resolved.filename())) {
+                    return refusal(resolved.filename().string());
+                }
+            } catch (const std::exception&) {
             }
         }
     }

@@ -88,6 +88,10 @@ std::vector<std::filesystem::path> Session::LiveFiles(const std::filesystem::pat
     return files;
 }
 
+bool Session::IsStoreFileName(const std::filesystem::path& fileName) {
+    return fileName.string().starts_with(kStoreFile);
+}
+
 Session::Session(const SessionOptions& options)
     : dataDir(options.dataDir.empty() ? DefaultDataDir() : options.dataDir) {
     SceneBuilder(options.scene);  // an unknown scene is refused before anything is opened

@@ -104,6 +104,9 @@ public:
     // Every file a running game holds or writes in its data folder: the store and its journals,
     // the instance lock, the log and its older part, the analytics lines.
     static std::vector<std::filesystem::path> LiveFiles(const std::filesystem::path& dataDir);
+    // A name of the store's in a data folder: the live store and its journals, and a damaged
+    // store set aside (settings.db.corrupt-<time>), which is the only copy of what it held.
+    static bool IsStoreFileName(const std::filesystem::path& fileName);
 
 private:
     std::optional<Replay> FindReplay(ReplayPick pick) const;

@@ -122,6 +122,8 @@ TEST_F(OutputFileTest, OutputNamingAFileOfTheDataFolderIsRefusedBeforeAnythingIs
         {"--state-out", dir.Path() / "data-link/log.txt", "log.txt"},
         {"--screenshot", dir.Path() / "log-hard-link", "log.txt"},
         {"--state-out", data / "analytics.jsonl", "analytics.jsonl"},
+        // A damaged store set aside is the only copy of what it held.
+        {"--record", data / "settings.db.corrupt-20261224T101010", "settings.db.corrupt-2026"},
         {"--screenshot", home / "stackfall/settings.db", "settings.db"},
     };
     for (const Case& c : cases) {
