@@ -101,22 +101,26 @@ Session::Session(const SessionOptions& options)
         throw SessionError(fmt::format("cannot use the data dir {}: {}", dataDir.string(),
                                        ec ? ec.message() : "not a directory"));
     }
-    instanceLock = engine::InstanceLock::TryAcquire(dataDir);
+    instanceLock = options.heldLock ? options.heldLock : engine::InstanceLock::TryAcquire(dataDir);
     if (!instanceLock) {
         throw AlreadyOpenError(
             fmt::format("the game is already open with the data dir {}", dataDir.string()));
     }
     engine::Log::OpenFile((dataDir / kLogFile).string());
-    seed = options.seed ? *options.seed : engine::Random::EntropySeed();
-    engine::Random::Seed(seed);
     if (options.resumeRandom) {
+        // Back from a Watch: the run's pieces go on as they would have.
         seed = options.resumeRandom->seed;
         engine::Random::Restore(*options.resumeRandom);
+        engine::Log::Info(fmt::format("random seed {} goes on after {} draws", seed,
+                                      options.resumeRandom->draws));
+    } else {
+        seed = options.seed ? *options.seed : engine::Random::EntropySeed();
+        engine::Random::Seed(seed);
+        engine::Log::Info(
+            options.seed
+                ? fmt::format("random seed {}", seed)
+                : fmt::format("random seed {} (drawn; --seed {} replays this run)", seed, seed));
     }
-    engine::Log::Info(
-        options.seed
-            ? fmt::format("random seed {}", seed)
-            : fmt::format("random seed {} (drawn; --seed {} replays this run)", seed, seed));
 
     try {
         settings = SceneSettings::Load(FindAsset("scene.json", options.assetDir));
@@ -177,7 +181,7 @@ Session::Session(const SessionOptions& options)
         services.replays.watch = [this](ReplayPick pick, const ReturnScreen& back) {
             std::optional<Replay> replay = FindReplay(pick);
             if (!replay) return;
-            watchRequest = WatchRequest{std::move(*replay), back, {}, std::nullopt};
+            watchRequest = WatchRequest{std::move(*replay), back, {}, std::nullopt, nullptr};
         };
     }
     services.levels = std::move(levels);
@@ -233,6 +237,7 @@ std::optional<WatchRequest> Session::TakeWatchRequest() {
     watchRequest.reset();
     request.random = engine::Random::Current();
     if (recorder && recorder->Latest()) request.latest = *recorder->Latest();
+    request.lock = instanceLock;
     return request;
 }
 
@@ -242,6 +247,7 @@ SessionOptions Session::Reopening(SessionOptions options, const WatchRequest& re
     options.startLevel = 0;
     options.resumeRandom = request.random;
     options.carriedGame = request.latest;
+    options.heldLock = request.lock;
     return options;
 }
 

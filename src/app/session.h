@@ -52,6 +52,9 @@ struct SessionOptions {
     // the last session recorded stays the latest.
     std::optional<engine::Random::State> resumeRandom;
     std::optional<Replay> carriedGame;
+    // The folder's lock, kept by the runner while the replay played, so no other start of the
+    // game took the folder meanwhile.
+    std::shared_ptr<engine::InstanceLock> heldLock;
 };
 
 // A Watch pressed: the replay to play, the screen to come back to, and what the run carries
@@ -61,6 +64,7 @@ struct WatchRequest {
     ReturnScreen back;
     engine::Random::State random;
     std::optional<Replay> latest;
+    std::shared_ptr<engine::InstanceLock> lock;
 };
 
 // Failures of setting a run up: bad data dir, missing or broken assets. Reported on the
@@ -116,7 +120,7 @@ private:
     std::function<void(engine::Runtime&)> SceneBuilder(const std::string& name);
 
     // First, so that it is let go last: nothing of the folder is used once it is.
-    std::unique_ptr<engine::InstanceLock> instanceLock;
+    std::shared_ptr<engine::InstanceLock> instanceLock;
     std::filesystem::path dataDir;
     uint64_t seed = 0;
     SceneSettings settings;

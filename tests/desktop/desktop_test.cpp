@@ -320,6 +320,75 @@ TEST_F(DesktopTest, TheGuidesLevelPlaysInTheWindowWithOneCommand) {
     EXPECT_TRUE(fs::is_empty(temp)) << "the scratch data folder was left behind";
 }
 
+// Watch from the home screen's Replays panel, by mouse and keyboard as a player would: the
+// game's window gives way to the replay's, Esc leaves it, and the game's window is back on the
+// player's folder with the store as it was.
+TEST_F(DesktopTest, WatchSwapsToTheReplaysWindowAndEscComesBack) {
+    const std::string script = dir.File("lost.txt");
+    std::ofstream(script) << "0.5 mode classic\n0.6 press down\n12 home\n";
+    const ProgramRun played =
+        testing_support::RunProgram(kGame,
+                                    {"--headless", "--data-dir", dir.File("data"), "--ads", "none",
+                                     "--seed", "3", "--script", script},
+                                    dir.Path());
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    auto stored = StoredValues(dir.File("data/settings.db"));
+    ASSERT_FALSE(stored["ReplayBestClassic"].empty());
+
+    // A window of the game other than `old`, once one is up.
+    auto nextWindow = [&](const std::string& old) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& id : TitledWindows()) {
+                if (id != old) return id;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::string();
+    };
+    auto game = StartGame();
+    const std::string home = Window();
+    std::string replay;
+    // A click that came before the home screen was up is given once more.
+    for (int attempt = 0; attempt < 2 && replay.empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ClickCanvas(home, 84, 44);  // Replays
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ClickCanvas(home, 310, 350);  // the Classic row's Watch
+        replay = nextWindow(home);
+    }
+    ASSERT_FALSE(replay.empty()) << "no replay window: " << game->Err();
+    // The player's folder stays the game's while the replay plays: another start is refused.
+    const ProgramRun other = testing_support::RunProgram(
+        kGame, {"--headless", "--data-dir", dir.File("data"), "--seconds", "1"}, dir.Path());
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_NE(other.err.find("already open"), std::string::npos) << other.err;
+    Xdotool({"windowactivate", "--sync", replay});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Xdotool({"key", "--window", replay, "Escape"});
+    const std::string back = nextWindow(replay);
+    ASSERT_FALSE(back.empty()) << "the game did not come back: " << game->Err();
+
+    game->Signal(SIGTERM);
+    const ProgramRun run = game->Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The game's log has its two sessions, before and after the replay; the replay's own went
+    // with its scratch folder.
+    const std::string log = ReadFile(dir.File("data/log.txt"));
+    size_t sessions = 0;
+    for (size_t at = log.find("random seed"); at != std::string::npos;
+         at = log.find("random seed", at + 1)) {
+        ++sessions;
+    }
+    EXPECT_EQ(sessions, 3u) << log;  // the headless run's, and the window's two
+    auto after = StoredValues(dir.File("data/settings.db"));
+    for (const char* key : {"WindowX", "WindowY", "WindowWidth", "WindowHeight"}) {
+        after.erase(key);
+        stored.erase(key);
+    }
+    EXPECT_EQ(after, stored);
+}
+
 class WindowSignalTest : public DesktopTest, public ::testing::WithParamInterface<int> {};
 
 // A signal in the middle of a game, as a logout or a terminal's Ctrl-C sends it: the window
