@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/store_memory.h"
 
 namespace engine {
 namespace {
 
 constexpr int64_t kSchemaVersion = 2;
+
+// Before main, so that SQLite never starts on the C heap.
+[[maybe_unused]] const bool kStoreMemory = InstallStoreMemory();
 
 // A fall step's commit appends about one frame, so this is one checkpoint per ~1000 steps and a
 // log of ~1 MB (1 KiB pages), SQLite's own default. The table is a handful of pages, so the
