@@ -505,7 +505,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     engine::Text* modeName =
         Label("mode-name", ingame, "", {202, -80}, {150, 30}, 20, kAccent, true);
     engine::Text* levelName =
-        Label("level-name", levelPanel, "", {202, -108}, {150, 28}, 19, kMuted, true);
+        Label("level-name", levelPanel, "", {202, -122}, {150, 50}, 19, kMuted, true);
 
     BuildEffects(ingame, modeName, levelName);
     BuildBoardTouch(ingame);

@@ -1,11 +1,16 @@
 // Known states of the game drawn offscreen, checked where a drawing fault would show.
 
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "engine/widgets.h"
 #include "game/control_game.h"
 #include "platform/sdl/art.h"
+#include "platform/sdl/text.h"
 #include "screen_fixture.h"
 #include "ui/game_options.h"
 
@@ -276,6 +281,58 @@ TEST_F(DrawingTest, ButtonFacesHaveNoSeamOnAScreenThatDoesNotDivideEvenly) {
             EXPECT_LT(std::abs(step), 40) << control << " at row " << y;
         }
     }
+}
+
+// Every text of the scene, shown or not, set at under `least` canvas pixels once it is fitted
+// to its box (by its widest line), as "name: size".
+std::vector<std::string> TextsSetSmallerThan(engine::Runtime& rt, platform::sdl::Fonts& fonts,
+                                             float least) {
+    std::vector<std::string> small;
+    std::vector<engine::Transform*> stack;
+    for (engine::SceneObject* root : rt.Roots()) stack.push_back(&root->GetTransform());
+    while (!stack.empty()) {
+        engine::Transform* t = stack.back();
+        stack.pop_back();
+        for (engine::Transform* child : t->Children()) stack.push_back(child);
+        for (const auto& c : t->Object().Components()) {
+            const auto* text = dynamic_cast<const engine::Text*>(c.get());
+            if (!text || text->GetText().empty()) continue;
+            TTF_Font* font = fonts.Get(text->fontSize, text->bold);
+            if (!font) continue;
+            const std::string& s = text->GetText();
+            int widest = 1;
+            for (size_t start = 0; start <= s.size();) {
+                const size_t end = std::min(s.find('\n', start), s.size());
+                int w = 0;
+                int h = 0;
+                if (TTF_SizeUTF8(font, s.substr(start, end - start).c_str(), &w, &h) == 0)
+                    widest = std::max(widest, w);
+                start = end + 1;
+            }
+            const float set = static_cast<float>(text->fontSize) *
+                              std::min(1.0f, text->size.x / static_cast<float>(widest));
+            if (set < least) small.push_back(t->Object().Name() + ": " + std::to_string(set));
+        }
+    }
+    return small;
+}
+
+TEST_F(DrawingTest, EveryTextIsLargeEnoughToReadOnASmallPhone) {
+    // 18 canvas pixels are 12 on a 360 x 640 screen: below that a text is a smudge.
+    constexpr float kLeast = 18;
+    SessionOptions o;
+    o.levels = {testing_support::MakeLevel("A level with a long name", {},
+                                           {MissonType::Score, 1000}, {MissonType::Red, 20})};
+    LaunchOnScreen(o, 360, 640);
+    Shot();
+    platform::sdl::Fonts& fonts = screen->Scene().GetFonts();
+    EXPECT_EQ(TextsSetSmallerThan(Rt(), fonts, kLeast), std::vector<std::string>{});
+    // A level under way fills in the goals' counts and the level's name.
+    Fast();
+    SessionTest::Click("mode-level");
+    Act("level 1");
+    Seconds(1);
+    EXPECT_EQ(TextsSetSmallerThan(Rt(), fonts, kLeast), std::vector<std::string>{});
 }
 
 TEST_F(DrawingTest, FullHdPaintsThePicturesAtDoubleDensity) {
