@@ -11,6 +11,7 @@
 #include "app/headless_runner.h"
 #include "app/session.h"
 #include "engine/log.h"
+#include "engine/store_memory.h"
 #include "game/control_game.h"
 
 namespace {
@@ -78,7 +79,8 @@ BENCHMARK(BM_ClassicFallStep)
 
 // The real game scene, a Classic game left alone at its own speed, frame by frame: a frame in
 // which the piece only waits, a frame in which it falls a row (its save and commit), and a frame
-// in which it lands and the next one enters. Every malloc of the process counts, SQLite's too.
+// in which it lands and the next one enters. Every malloc of the process counts, SQLite's too;
+// what SQLite asks of its own heap is counted apart.
 void BM_ClassicGameFrameAllocations(benchmark::State& state) {
     engine::Log::SetStderr(false);
     BenchDir dir;
@@ -94,6 +96,7 @@ void BM_ClassicGameFrameAllocations(benchmark::State& state) {
     ControlGame& game = *ControlGame::instance;
     int64_t frames[3] = {};
     int64_t allocations[3] = {};
+    int64_t storeRequests[3] = {};
     for (auto _ : state) {
         if (backend.FindOnScreen("give-up") || backend.FindOnScreen("restart")) {
             state.PauseTiming();
@@ -105,26 +108,30 @@ void BM_ClassicGameFrameAllocations(benchmark::State& state) {
         }
         const Location before = game.rotatePivot;
         int64_t count = 0;
+        const int64_t requestsBefore = engine::CountStoreMemory().requests;
         {
             const bench::CountAllocations counting;
             backend.Step();
             count = counting.Count();
         }
+        const int64_t requests = engine::CountStoreMemory().requests - requestsBefore;
         const Location after = game.rotatePivot;
         const int kind = after == before
                              ? 0
                              : (after.x == before.x && std::abs(after.y - before.y) == 1 ? 1 : 2);
         ++frames[kind];
         allocations[kind] += count;
+        storeRequests[kind] += requests;
     }
-    auto per = [&](int kind) {
-        return frames[kind]
-                   ? static_cast<double>(allocations[kind]) / static_cast<double>(frames[kind])
-                   : 0.0;
+    auto per = [&](const int64_t(&counts)[3], int kind) {
+        return frames[kind] ? static_cast<double>(counts[kind]) / static_cast<double>(frames[kind])
+                            : 0.0;
     };
-    state.counters["allocs/wait"] = per(0);
-    state.counters["allocs/fall"] = per(1);
-    state.counters["allocs/spawn"] = per(2);
+    state.counters["allocs/wait"] = per(allocations, 0);
+    state.counters["allocs/fall"] = per(allocations, 1);
+    state.counters["allocs/spawn"] = per(allocations, 2);
+    // SQLite's own requests, served from its kept size classes: none of them reaches malloc.
+    state.counters["sqlite_requests/fall"] = per(storeRequests, 1);
     state.counters["falls"] = static_cast<double>(frames[1]);
     state.SetLabel("goal: 0 per waiting frame, <= 2 per fall-step frame");
 }
