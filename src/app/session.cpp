@@ -168,21 +168,24 @@ Session::Session(const SessionOptions& options)
             return KeepSharedFile(folder, name, text);
         };
     }
-    services.replays.score = [this](ReplayPick pick) -> std::optional<int32_t> {
-        if (pick == ReplayPick::ThisGame) {
-            const Replay* game = recorder ? recorder->Finished() : nullptr;
-            return game ? std::optional<int32_t>(game->score) : std::nullopt;
-        }
-        const std::optional<Replay> best = FindReplay(pick);
-        return best ? std::optional<int32_t>(best->score) : std::nullopt;
-    };
-    services.replays.share = [this](ReplayPick pick) { return ShareReplay(pick); };
-    if (options.canWatch) {
-        services.replays.watch = [this](ReplayPick pick, const ReturnScreen& back) {
-            std::optional<Replay> replay = FindReplay(pick);
-            if (!replay) return;
-            watchRequest = WatchRequest{std::move(*replay), back, {}, std::nullopt, nullptr};
+    // A replay being watched records nothing and has no replays of its own to offer.
+    if (recorder) {
+        services.replays.score = [this](ReplayPick pick) -> std::optional<int32_t> {
+            if (pick == ReplayPick::ThisGame) {
+                const Replay* game = recorder ? recorder->Finished() : nullptr;
+                return game ? std::optional<int32_t>(game->score) : std::nullopt;
+            }
+            const std::optional<Replay> best = FindReplay(pick);
+            return best ? std::optional<int32_t>(best->score) : std::nullopt;
         };
+        services.replays.share = [this](ReplayPick pick) { return ShareReplay(pick); };
+        if (options.canWatch) {
+            services.replays.watch = [this](ReplayPick pick, const ReturnScreen& back) {
+                std::optional<Replay> replay = FindReplay(pick);
+                if (!replay) return;
+                watchRequest = WatchRequest{std::move(*replay), back, {}, std::nullopt, nullptr};
+            };
+        }
     }
     services.levels = std::move(levels);
     services.backToMain = [this] { runtime->LoadScene("main", SceneBuilder("main")); };

@@ -347,6 +347,8 @@ TEST(WindowGameTest, WatchPlaysTheBestGameInItsOwnSessionAndLeaveComesBackToTheP
     ASSERT_TRUE(game.Watching());
     // The replay's session is on a scratch folder; the player's is closed meanwhile.
     EXPECT_NE(std::filesystem::path(game.Runtime().GetSettings().Path()).parent_path(), dir.Path());
+    // It records nothing, and has no replays of its own to offer.
+    EXPECT_FALSE(game.Runtime().Find(controls::kReplays)->ActiveSelf());
     game.Replay().Viewer().SetSpeed(4);
     for (int i = 0; i < 600 && !game.Replay().Player().Done(); ++i) turns(1);
     ASSERT_TRUE(game.Replay().Player().Done());
