@@ -15,6 +15,7 @@
 #include "app/state_out.h"
 #include "engine/json.h"
 #include "engine/log.h"
+#include "support/child_process.h"
 #include "support/runtime_fixture.h"
 
 namespace {
@@ -143,6 +144,29 @@ TEST_F(WatchTest, TheHomeScreensReplaysOfferOnlyTheGamesKept) {
     EXPECT_TRUE(panelOpen);
     EXPECT_FALSE(hardOffered);
     EXPECT_TRUE(classicOffered);
+}
+
+// Pixel for pixel, what shows of the screen came back: the panel over the board's edge, the
+// numbers across the top, the Hard Mode screen's own parts.
+TEST(WatchPictureTest, AHardModeGameOverLooksTheSameAfterAWatch) {
+    const std::string game = STACKFALL_BINARY_DIR "/src/app/stackfall";
+    TempDir dir;
+    auto picture = [&](const std::string& name, const std::string& script) {
+        std::ofstream(dir.File(name + ".txt")) << script;
+        const testing_support::ProgramRun run = testing_support::RunProgram(
+            game,
+            {"--headless", "--data-dir", dir.File(name), "--seed", "5", "--ads", "none", "--script",
+             dir.File(name + ".txt"), "--seconds", "14", "--screenshot", dir.File(name + ".png")},
+            dir.Path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::ifstream in(dir.File(name + ".png"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string lost = "0.5 mode hard\n0.6 press down\n";
+    const std::string plain = picture("plain", lost);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_TRUE(plain == picture("watched", lost + "13 watch\n"))
+        << "the game-over screen differs after the Watch";
 }
 
 TEST(SharedReplayFileTest, KeepsEachFileUnderANameOfItsOwnOrSaysItCannot) {
