@@ -116,7 +116,10 @@ void Give(void* payload) {
             block->next = heap.free[header->sizeClass];
             heap.free[header->sizeClass] = block;
             heap.keptBytes += usable;
-            STORE_MEMORY_POISON(payload, usable);
+            // The link stays readable: the leak checker does not follow pointers kept in
+            // poisoned memory, and would take every kept block behind the first for a leak.
+            STORE_MEMORY_POISON(static_cast<char*>(payload) + sizeof(FreeBlock),
+                                usable - sizeof(FreeBlock));
             return;
         }
     }
