@@ -38,7 +38,7 @@ engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
     out["mode"] = std::string(GameModeName(game->gameMode));
     out["levelIndex"] = game->levelIndex;
     out["score"] = game->score;
-    out["best"] = game->best;
+    out["best"] = game->StoredBest();
     out["countLine"] = game->CountLine();
     out["timeScale"] = runtime.GetClock().TimeScale();
     out["seed"] = engine::Random::LastSeed();

@@ -157,6 +157,9 @@ public:
     // Starts a game of `gameMode`. Returns false when the level (or saved board) cannot be
     // played at all; the game has then gone back to the home screen.
     bool StartGame();
+    // The best the store holds for the mode in play: past a game over it is already the new
+    // one, while `best` stays the one the game started with.
+    int32_t StoredBest() const;
     void SpawnAudio(const engine::AudioClip* clip);
 
     // --- menus and outcomes ---

@@ -2,6 +2,7 @@
 
 #include "game/control_game.h"
 #include "save/classic_manager.h"
+#include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
 
 GameManager* ControlGame::SavedGame() const {
@@ -22,6 +23,14 @@ void ControlGame::UpdateScoreManager() {
     if (!s) return;
     s->score = score;
     s->SetScore();
+}
+
+int32_t ControlGame::StoredBest() const {
+    if (const GameManager* s = SavedGame()) return s->GetBest();
+    if (daily && gameMode == GameMode::Classic && DailyManager::instance) {
+        return DailyManager::instance->Best();
+    }
+    return best;
 }
 
 void ControlGame::UpdateBestManager() {

@@ -120,6 +120,7 @@ TEST_F(ScenarioTest, LossWithNoActionEndsTheGameAfterTheCountdown) {
     EXPECT_TRUE(Visible("gameOverMenu"));
     EXPECT_FALSE(Visible("lostMenu"));
     EXPECT_EQ(Stored("Best"), std::to_string(score));
+    EXPECT_EQ(State()["best"], score);  // the new best, as the store and the screen have it
     EXPECT_EQ(Stored("NextPiece"), "-1");
 
     Click("home");
