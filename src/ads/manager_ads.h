@@ -23,6 +23,10 @@ public:
     enum class MaxAdContent : int32_t { Unspecified = 0, G = 1, MA = 2, PG = 3, T = 4 };
     enum class BannerType : int32_t { Banner = 0, SmartBanner = 1 };  // standard, screen-width
 
+    // Lifetime: every main scene's builder makes one (AddManagerAds); the first is kept across
+    // scenes and a later newcomer destroys itself. Cleared by its OnDestroyed, at the session's
+    // end. It keeps the session's SDKs and its own ad objects; the share notice on the scene's
+    // canvas is the one scene object it points at, and either side's going clears that link.
     static ManagerAds* Ins;
 
     // --- full-screen ads (scene settings are marked "scene") ---

@@ -41,6 +41,8 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     // The runtime of this run; components reach it through their objects, statics through this.
+    // Set by the constructor and cleared by the destructor: one runtime at a time, owned by
+    // the session (or a test); nothing may keep the reference past it.
     static Runtime& Current();
     static bool HasCurrent();
 

@@ -40,6 +40,7 @@ public:
         const float h = 2 * orthographicSize;
         return {h * static_cast<float>(screenWidth) / static_cast<float>(screenHeight), h};
     }
+    // The first camera made; each scene builds its own. Cleared when that camera goes.
     static Camera* main;
     void OnCreated() override {
         if (!main) main = this;

@@ -22,6 +22,9 @@ public:
     // it started with, so changes made by its callbacks only reach later posts.
     using ListenerMap = std::map<EventID, std::shared_ptr<const CallbackList>>;
 
+    // Lifetime: made on first use, on a root object of the scene in use; goes with that scene,
+    // and its OnDestroyed drops every registration and clears the field. A listener that lives
+    // on into the next scene (the controller) registers again on the new bus.
     static EventDispatcher* s_instance;
 
     // Never none: makes "Singleton - EventDispatcher" when no dispatcher is alive.

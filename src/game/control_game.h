@@ -24,6 +24,12 @@ class GameManager;
 
 class ControlGame : public engine::Component {
 public:
+    // Lifetime: made by the main scene's builder and kept across scenes; cleared by its
+    // OnDestroyed, at the session's end. A later main scene's newcomer hands over its scene
+    // parts (EnterScene) and goes. Between scenes it keeps only what outlives them: the
+    // session's play log, ad gate and sounds, and the stores through their own fields.
+    // LeaveScene drops every pointer into the scene that goes (templates, the board's cells,
+    // the display, the play field), before the next scene is built.
     static ControlGame* instance;
 
     // --- scene settings ---

@@ -1,6 +1,10 @@
 #pragma once
 // The five pool holders. Each adds a pool to its own scene object and publishes it in its
 // static field; pools are reached only through these fields.
+//
+// Lifetime: made by the main scene's builder; a holder goes with its scene, and its
+// OnDestroyed withdraws the field. The pooled objects are the scene's too: the controller,
+// which outlives the scene, lets go of its board cells in LeaveScene.
 
 #include "engine/pool.h"
 #include "engine/scene_object.h"

@@ -11,6 +11,9 @@
 
 class ClassicManager : public GameManager {
 public:
+    // Lifetime: made by the main scene's builder and kept across scenes; a later main scene's
+    // newcomer only loads and goes. Cleared by its OnDestroyed, at the session's end. It
+    // holds values and reaches the store through the runtime: no pointer into any scene.
     static ClassicManager* instance;
 
     static constexpr std::string_view countLineKey = "countLine";  // no prefix: Classic only

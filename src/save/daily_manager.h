@@ -11,6 +11,9 @@
 
 class DailyManager : public engine::Component {
 public:
+    // Lifetime: made by the main scene's builder and kept across scenes; a later main scene's
+    // newcomer only loads and goes. Cleared by its OnDestroyed, at the session's end. It
+    // holds values and reaches the store through the runtime: no pointer into any scene.
     static DailyManager* instance;
 
     static constexpr std::string_view dayKey = "DailyDay";  // the day of the last counted attempt

@@ -7,6 +7,9 @@
 
 class HardModeManager : public GameManager {
 public:
+    // Lifetime: made by the main scene's builder and kept across scenes; a later main scene's
+    // newcomer only loads and goes. Cleared by its OnDestroyed, at the session's end. It
+    // holds values and reaches the store through the runtime: no pointer into any scene.
     static HardModeManager* instance;
 
     static constexpr std::string_view firstPlayKey = "TestHardMode222222";

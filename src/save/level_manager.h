@@ -18,6 +18,9 @@ ENGINE_JSON_RECORD(Level, id, state)
 
 class LevelManager : public engine::Component {
 public:
+    // Lifetime: made by the main scene's builder and kept across scenes; a later main scene's
+    // newcomer only loads and goes. Cleared by its OnDestroyed, at the session's end. It
+    // holds values and reaches the store through the runtime: no pointer into any scene.
     static LevelManager* instance;
 
     static constexpr std::string_view LevelsKey = "Levels";

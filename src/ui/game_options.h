@@ -23,6 +23,9 @@ class ControlAudio;
 
 class GameOptions : public engine::Component {
 public:
+    // Lifetime: made by the main scene's builder on its canvas; goes with the scene, and
+    // its OnDestroyed clears the field. It points only into its own scene, and at the kept
+    // singletons through their own fields, never through a pointer of its own.
     static GameOptions* instance;
 
     // --- scene settings: the switches the sound options drive ---

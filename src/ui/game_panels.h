@@ -12,6 +12,9 @@ struct GameNumbers;
 
 class GamePanels : public engine::Component {
 public:
+    // Lifetime: made by the main scene's builder on its canvas; goes with the scene, and
+    // its OnDestroyed clears the field. It points only into its own scene, and at the kept
+    // singletons through their own fields, never through a pointer of its own.
     static GamePanels* instance;
 
     // --- scene settings ---

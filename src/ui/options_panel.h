@@ -9,6 +9,9 @@
 
 class OptionsPanel : public engine::Component {
 public:
+    // Lifetime: made by the main scene's builder on its canvas; goes with the scene, and
+    // its OnDestroyed clears the field. It points only into its own scene, and at the kept
+    // singletons through their own fields, never through a pointer of its own.
     static OptionsPanel* instance;
 
     enum class Row { Sound, Music, Shadow, ReducedMotion, Gestures, Count };

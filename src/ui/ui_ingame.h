@@ -17,6 +17,9 @@
 
 class UIIngame : public engine::Component, public GameDisplay {
 public:
+    // Lifetime: made by the main scene's builder on its canvas and connected to the controller
+    // as its display; goes with the scene, and its OnDestroyed clears the field, disconnects it
+    // from the controller and leaves the bus. It points only into its own scene.
     static UIIngame* instance;
 
     // --- scene settings ---
