@@ -645,6 +645,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     display->mission2 = icons2;
     display->box = previewTemplates;
     display->firstNextPos = settings.firstNextPos;
+    display->lengthOfBox = settings.lengthOfBox;
     display->mission1Text = m1;
     display->mission2Text = m2;
     display->levelText = level;

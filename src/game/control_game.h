@@ -234,6 +234,8 @@ private:
         if (playLog) playLog->Input(input);
     }
     void DecreaseMission(MissonType kind, int value);
+    // Both goals of the level in play and what is left of them.
+    void DisplayMissions() const;
     void DecreaseColorMission(BoxColor color);
     // The saved game of the mode in play; null in Level mode.
     GameManager* SavedGame() const;

@@ -35,7 +35,7 @@ engine::Routine ControlGame::MoveDown(float time) {
             }
         }
         isDestroyRow = false;
-        Display().DisplayScore();
+        Display().DisplayScore(score);
         UpdateScoreManager();
         UpdateNextCurrentManager();  // with the board
         co_await engine::WaitGameSeconds{time};

@@ -65,13 +65,13 @@ void ControlGame::OnLost() {
 }
 
 engine::Routine ControlGame::CountDown() {
-    Display().DisplayCount();
+    Display().DisplayCount(countTime);
     co_await engine::WaitRealSeconds{kCountdownStep};
     // Single precision on purpose: from 5, fifty steps leave a hair above zero, so the game is
     // over at the fifty-second test, 5.2 s after the loss.
     while (countTime > 0) {
         countTime -= kCountdownStep;
-        Display().DisplayCount();
+        Display().DisplayCount(countTime);
         co_await engine::WaitRealSeconds{kCountdownStep};
     }
     EndGame();

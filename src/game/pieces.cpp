@@ -64,6 +64,6 @@ void ControlGame::ChangeNextPiece() {
         nextType = static_cast<PieceType>(engine::Random::Range(0, 7));
     }
     nextColor = engine::Random::Range(1, 8);
-    Display().SpawnPiece(nextType, Location(0, 0), true);
+    Display().SpawnPiece(nextType, nextColor, Location(0, 0), true);
     UpdateNextCurrentManager();
 }

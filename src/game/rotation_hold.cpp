@@ -33,8 +33,8 @@ void ControlGame::Hold() {
         nextType = static_cast<PieceType>(type);
         std::swap(nextColor, holdColor);
     }
-    Display().SpawnPiece(nextType, Location(0, 0), true);
-    Display().SpawnPiece(static_cast<PieceType>(holdType), Location(0, 0), false);
+    Display().SpawnPiece(nextType, nextColor, Location(0, 0), true);
+    Display().SpawnPiece(static_cast<PieceType>(holdType), holdColor, Location(0, 0), false);
     UpdateHoldManager();
     UpdateNextCurrentManager();
 }

@@ -11,12 +11,12 @@
 namespace {
 constexpr int kBlinks = 5;
 const engine::Color kHalfFaded{255, 255, 255, 127};
-
-void DisplayMissions(GameDisplay& display) {
-    display.DisplayMission1();
-    display.DisplayMission2();
-}
 }  // namespace
+
+void ControlGame::DisplayMissions() const {
+    Display().DisplayMission1(mission1Type, mission1Value);
+    Display().DisplayMission2(mission2Type, mission2Value);
+}
 
 bool ControlGame::CheckDestroyRow(int RowIndex) const {
     return rules::RowFull(*this, RowIndex);
@@ -32,11 +32,11 @@ bool ControlGame::ScanFullRows() {
         for (int x = 0; x < kBoardWidth; ++x) {
             if (gameMode == GameMode::Level) DecreaseColorMission(Cell(Location(x, r))->color);
         }
-        DisplayMissions(Display());
+        DisplayMissions();
         if (gameMode == GameMode::Level) {
             DecreaseLineMission(1);
             DecreaseScoreMission(rules::kRowPoints);
-            DisplayMissions(Display());
+            DisplayMissions();
         }
     }
     return isDestroyRow;
@@ -83,7 +83,7 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
         if (gameMode == GameMode::Classic && rules::SpeedStepAt(countLine)) {
             timeToMoveDown -= rules::kSpeedStep;
             interval -= rules::kSpeedStep;
-            Display().DisplaySpeed();
+            Display().DisplaySpeed(rules::SpeedNumber(timeToMoveDownLow, timeToMoveDown));
         }
         for (int x = 0; x < kBoardWidth; ++x) {
             ControlBox*& entry = Cell(Location(x, r));
@@ -98,7 +98,7 @@ int32_t ControlGame::RemoveFullRows(float& interval) {
     const MissonType clearGoal = rules::ClearGoal(n);
     if (gameMode == GameMode::Level && clearGoal != MissonType::None) {
         DecreaseMission(clearGoal, 1);
-        DisplayMissions(Display());
+        DisplayMissions();
     }
     return n;
 }
@@ -124,7 +124,7 @@ void ControlGame::ScoreLanding() {
     score = rules::SaturatingAdd(score, rules::kLandingPoints);
     if (gameMode == GameMode::Level) {
         DecreaseScoreMission(rules::kLandingPoints);
-        DisplayMissions(Display());
+        DisplayMissions();
     }
 }
 

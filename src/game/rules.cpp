@@ -1,6 +1,8 @@
 #include "game/rules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "game/shape_table.h"
 
@@ -17,6 +19,20 @@ Area SpawnArea() {
         }
     }
     return area;
+}
+
+int32_t SpeedNumber(float slowest, float interval) {
+    // Nearest integer, halves to even (the default rounding mode); a wild scene value must not
+    // make the conversion undefined.
+    const float r = std::nearbyint((slowest - interval) / kSpeedStep + 1);
+    if (std::isnan(r)) return 0;
+    if (r <= static_cast<float>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (r >= static_cast<float>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(r);
 }
 
 }  // namespace rules

@@ -212,6 +212,10 @@ constexpr bool SpeedStepAt(int line) {
     return line % kRowsPerSpeedStep == 0 && line <= kLastSpeedStepRow;
 }
 
+// The speed a game shows: 1 at the `slowest` fall interval, one more for each speed step
+// shorter, the nearest whole number with halves to even, kept inside int range.
+int32_t SpeedNumber(float slowest, float interval);
+
 // The first goal of that kind with something left absorbs the whole decrease; nothing spills
 // over to the other.
 constexpr void DecreaseGoal(const std::array<MissonType, 2>& type, std::array<int, 2>& remaining,

@@ -246,14 +246,13 @@ bool ControlGame::StartGame() {
     if (!currentBox.empty()) currentColor = static_cast<int32_t>(currentBox.front()->color);
 
     GameDisplay& ui = Display();
-    ui.SpawnPiece(nextType, Location(0, 0), true);
-    ui.SpawnPiece(static_cast<PieceType>(holdType), Location(0, 0), false);
-    ui.DisplaySpeed();
-    ui.DisplayScore();
-    ui.DisplayBest();
-    ui.DisplayLevel();
-    ui.DisplayMission1();
-    ui.DisplayMission2();
+    ui.SpawnPiece(nextType, nextColor, Location(0, 0), true);
+    ui.SpawnPiece(static_cast<PieceType>(holdType), holdColor, Location(0, 0), false);
+    ui.DisplaySpeed(rules::SpeedNumber(timeToMoveDownLow, timeToMoveDown));
+    ui.DisplayScore(score);
+    ui.DisplayBest(best);
+    ui.DisplayLevel(levelIndex + 1);
+    DisplayMissions();
 
     // A loss countdown still running from the last game would end this one with its game over.
     if (GetRuntime().GetScheduler().IsRunning(cooldown)) {

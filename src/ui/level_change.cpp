@@ -7,7 +7,6 @@
 #include "game/types/enums.h"
 #include "save/level_manager.h"
 #include "ui/control_ui.h"
-#include "ui/ui_ingame.h"
 
 int UnlockedLevelCount() {
     return LevelManager::instance ? static_cast<int>(LevelManager::instance->levels.size()) : 0;
@@ -33,11 +32,7 @@ bool OpenLevel(int level) {
     game->levelIndex = level - 1;
     // A refused start has already gone back to the home screen.
     if (!game->StartGame()) return false;
+    // The start has shown the level and its goals through the controller's display.
     if (ControlUI::instance) ControlUI::instance->ChangeMenu(static_cast<int>(Menu::Ingame));
-    if (UIIngame* display = UIIngame::instance) {
-        display->DisplayLevel();
-        display->DisplayMission1();
-        display->DisplayMission2();
-    }
     return true;
 }

@@ -57,8 +57,7 @@ bool ReducedMotion() {
 }
 
 int SpeedLevel(const ControlGame& game) {
-    return static_cast<int>(
-        std::nearbyint((game.timeToMoveDownLow - game.timeToMoveDown) / rules::kSpeedStep + 1));
+    return rules::SpeedNumber(game.timeToMoveDownLow, game.timeToMoveDown);
 }
 
 // The texts of an effect: its own and its children's.

@@ -151,8 +151,8 @@ void ReplayPanel::Restore(const ReturnScreen& s) {
     game->holdType = s.holdType;
     game->holdColor = s.holdColor;
     for (const ReturnScreen::Cell& c : s.board) game->SpawnBox(Location(c.x, c.y), c.color);
-    display->SpawnPiece(game->nextType, Location(0, 0), true);
-    display->SpawnPiece(static_cast<PieceType>(game->holdType), Location(0, 0), false);
+    display->SpawnPiece(game->nextType, s.nextColor, Location(0, 0), true);
+    display->SpawnPiece(static_cast<PieceType>(game->holdType), s.holdColor, Location(0, 0), false);
     Write(display->scoreText, s.scoreText);
     Write(display->bestText, s.bestText);
     Write(display->speed, s.speedText);

@@ -10,7 +10,6 @@
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
-#include "game/rules.h"
 #include "game/shape_table.h"
 #include "ui/add_level_view.h"
 #include "ui/control_ui.h"
@@ -43,16 +42,6 @@ void Show(engine::SceneObject* o, bool shown) {
 
 void Write(engine::Text* text, int value) {
     if (text) text->SetText(fmt::format("{}", value));
-}
-
-// The level whose goals are on screen, or null when the controller has no such level.
-const LevelInfo* CurrentLevel() {
-    const ControlGame* game = ControlGame::instance;
-    if (!game || game->levelIndex < 0 ||
-        static_cast<size_t>(game->levelIndex) >= game->levels.size()) {
-        return nullptr;
-    }
-    return &game->levels[static_cast<size_t>(game->levelIndex)];
 }
 
 void ShowMissionIcon(const std::array<engine::SceneObject*, 20>& icons, MissonType type) {
@@ -113,44 +102,36 @@ void UIIngame::OnStart() {
 
 // --- numbers ---
 
-void UIIngame::DisplayScore() {
-    if (ControlGame::instance) Write(scoreText, ControlGame::instance->score);
+void UIIngame::DisplayScore(int32_t score) {
+    Write(scoreText, score);
 }
 
-void UIIngame::DisplayBest() {
-    if (ControlGame::instance) Write(bestText, ControlGame::instance->best);
+void UIIngame::DisplayBest(int32_t best) {
+    Write(bestText, best);
 }
 
-void UIIngame::DisplayLevel() {
-    if (ControlGame::instance) Write(levelText, ControlGame::instance->levelIndex + 1);
+void UIIngame::DisplayLevel(int32_t level) {
+    Write(levelText, level);
 }
 
-void UIIngame::DisplayMission1() {
-    const LevelInfo* level = CurrentLevel();
-    if (!level) return;
-    ShowMissionIcon(mission1, level->misson1.type);
-    Write(mission1Text, ControlGame::instance->mission1Value);
+void UIIngame::DisplayMission1(MissonType type, int32_t left) {
+    ShowMissionIcon(mission1, type);
+    Write(mission1Text, left);
 }
 
-void UIIngame::DisplayMission2() {
-    const LevelInfo* level = CurrentLevel();
-    if (!level) return;
-    const MissonType type = level->misson2.type;
+void UIIngame::DisplayMission2(MissonType type, int32_t left) {
     ShowMissionIcon(mission2, type);
     if (!mission2Text) return;
-    if (type != MissonType::None) Write(mission2Text, ControlGame::instance->mission2Value);
+    if (type != MissonType::None) Write(mission2Text, left);
     mission2Text->Object().SetActive(type != MissonType::None);
 }
 
-void UIIngame::DisplaySpeed() {
-    const ControlGame* game = ControlGame::instance;
-    if (!game) return;
-    Write(speed,
-          RoundToInt((game->timeToMoveDownLow - game->timeToMoveDown) / rules::kSpeedStep + 1));
+void UIIngame::DisplaySpeed(int32_t speedNumber) {
+    Write(speed, speedNumber);
 }
 
-void UIIngame::DisplayCount() {
-    if (ControlGame::instance) Write(countTime, RoundToInt(ControlGame::instance->countTime));
+void UIIngame::DisplayCount(float secondsLeft) {
+    Write(countTime, RoundToInt(secondsLeft));
 }
 
 // --- menus ---
@@ -212,7 +193,7 @@ void UIIngame::OnReturnHome() {
 
 // --- previews ---
 
-void UIIngame::SpawnPiece(PieceType type, Location pivot, bool isNext) {
+void UIIngame::SpawnPiece(PieceType type, int32_t color, Location pivot, bool isNext) {
     engine::Pool* pool = PreviewPool(isNext);
     if (!pool) return;
     pool->DespawnAll();
@@ -221,15 +202,13 @@ void UIIngame::SpawnPiece(PieceType type, Location pivot, bool isNext) {
     drawing = type;
     for (const CellOffset& cell : shape->Cells()) {
         const CellOffset at = PreviewOffset(type, cell);
-        SpawnHoldNext(Location(pivot.x + at.dx, pivot.y + at.dy), isNext);
+        SpawnHoldNext(Location(pivot.x + at.dx, pivot.y + at.dy), color, isNext);
     }
 }
 
-void UIIngame::SpawnHoldNext(Location location, bool isNext) {
-    const ControlGame* game = ControlGame::instance;
+void UIIngame::SpawnHoldNext(Location location, int32_t color, bool isNext) {
     engine::Pool* pool = PreviewPool(isNext);
-    if (!game || !pool) return;
-    const int32_t color = isNext ? game->nextColor : game->holdColor;
+    if (!pool) return;
     // A colour with no preview cell draws nothing rather than reading past the table.
     if (color < 0 || static_cast<size_t>(color) >= box.size() || !box[static_cast<size_t>(color)]) {
         return;
@@ -241,7 +220,6 @@ void UIIngame::SpawnHoldNext(Location location, bool isNext) {
 }
 
 engine::Vec2 UIIngame::PosOfNextBox(Location location) const {
-    const float lengthOfBox = ControlGame::instance ? ControlGame::instance->lengthOfBox : 1.0f;
     const float u = kPreviewCell * lengthOfBox;
     const float h = kPreviewHalfCell * lengthOfBox;
     const ShapeInfo* shape = Shape(drawing);

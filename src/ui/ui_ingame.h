@@ -34,6 +34,7 @@ public:
     std::array<engine::SceneObject*, 20> mission2{};
     std::array<const engine::Template*, 10> box{};  // preview cell per BoxColor value
     engine::Vec2 firstNextPos{};
+    float lengthOfBox = 1;  // the board's cell size: the previews are spaced by it
     engine::Text* mission1Text = nullptr;
     engine::Text* mission2Text = nullptr;
     engine::Text* levelText = nullptr;
@@ -46,13 +47,13 @@ public:
     void OnStart() override;
     void OnDestroyed() override;
 
-    void DisplayScore() override;
-    void DisplayBest() override;
-    void DisplayLevel() override;
-    void DisplayMission1() override;
-    void DisplayMission2() override;
-    void DisplaySpeed() override;
-    void DisplayCount() override;
+    void DisplayScore(int32_t score) override;
+    void DisplayBest(int32_t best) override;
+    void DisplayLevel(int32_t level) override;
+    void DisplayMission1(MissonType type, int32_t left) override;
+    void DisplayMission2(MissonType type, int32_t left) override;
+    void DisplaySpeed(int32_t speedNumber) override;
+    void DisplayCount(float secondsLeft) override;
     void DisplayPause(bool isPause);
     void OnRestart();
     void OnRevival();
@@ -60,8 +61,8 @@ public:
     void OnWin();
     void OnGameOver();
     void OnReturnHome();
-    void SpawnPiece(PieceType type, Location pivot, bool isNext) override;
-    void SpawnHoldNext(Location location, bool isNext);
+    void SpawnPiece(PieceType type, int32_t color, Location pivot, bool isNext) override;
+    void SpawnHoldNext(Location location, int32_t color, bool isNext);
     engine::Vec2 PosOfNextBox(Location location) const;
 
 private:

@@ -116,6 +116,7 @@ UiTest::UiTest() {
             });
     }
     display->firstNextPos = {100, 200};
+    display->lengthOfBox = 0.5f;
     display->mission1Text = TextOn(rt, "mission1", &ingame->GetTransform());
     display->mission2Text = TextOn(rt, "mission2", &ingame->GetTransform());
     display->levelText = TextOn(rt, "level", &ingame->GetTransform());
@@ -123,6 +124,7 @@ UiTest::UiTest() {
     display->bestText = TextOn(rt, "best", &ingame->GetTransform());
     display->speed = TextOn(rt, "speed", &ingame->GetTransform());
     display->countTime = TextOn(rt, "countdown", &ingame->GetTransform());
+    game->SetDisplay(display);  // as the scene builder connects them
 
     menus = canvas->AddComponent<ControlUI>();
     menus->HomeMenu = homeMenu;

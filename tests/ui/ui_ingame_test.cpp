@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "events/event_dispatcher.h"
+#include "game/rules.h"
 #include "ui_fixture.h"
 
 namespace ui_tests {
@@ -18,27 +19,20 @@ using DisplayTest = UiTest;
 TEST_F(DisplayTest, NumbersAreWrittenAsBareDecimalIntegers) {
     struct Case {
         const char* what;
-        std::function<void(ControlGame&)> set;
-        void (UIIngame::*show)();
+        void (UIIngame::*show)(int32_t);
+        int32_t value;
         engine::Text* UIIngame::*text;
         const char* expected;
     };
     const Case cases[] = {
-        {"score, no grouping", [](ControlGame& g) { g.score = 1234567; }, &UIIngame::DisplayScore,
-         &UIIngame::scoreText, "1234567"},
-        {"negative score", [](ControlGame& g) { g.score = -8; }, &UIIngame::DisplayScore,
-         &UIIngame::scoreText, "-8"},
-        {"best", [](ControlGame& g) { g.best = 900; }, &UIIngame::DisplayBest, &UIIngame::bestText,
-         "900"},
-        {"first level counts from one", [](ControlGame& g) { g.levelIndex = 0; },
-         &UIIngame::DisplayLevel, &UIIngame::levelText, "1"},
-        {"tenth level", [](ControlGame& g) { g.levelIndex = 9; }, &UIIngame::DisplayLevel,
-         &UIIngame::levelText, "10"},
+        {"score, no grouping", &UIIngame::DisplayScore, 1234567, &UIIngame::scoreText, "1234567"},
+        {"negative score", &UIIngame::DisplayScore, -8, &UIIngame::scoreText, "-8"},
+        {"best", &UIIngame::DisplayBest, 900, &UIIngame::bestText, "900"},
+        {"level", &UIIngame::DisplayLevel, 10, &UIIngame::levelText, "10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        c.set(*game);
-        std::invoke(c.show, display);
+        std::invoke(c.show, display, c.value);
         EXPECT_EQ(std::invoke(c.text, display)->GetText(), c.expected);
     }
 }
@@ -65,9 +59,7 @@ TEST_F(DisplayTest, SpeedCountsTheSpeedUpsAndRoundsHalvesToEven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game->timeToMoveDownLow = c.low;
-        game->timeToMoveDown = c.interval;
-        display->DisplaySpeed();
+        display->DisplaySpeed(rules::SpeedNumber(c.low, c.interval));
         EXPECT_EQ(display->speed->GetText(), c.expected);
     }
 }
@@ -78,8 +70,7 @@ TEST_F(DisplayTest, CountdownShowsTheNearestWholeSecond) {
     };
     for (const auto& [countTime, expected] : cases) {
         SCOPED_TRACE(countTime);
-        game->countTime = countTime;
-        display->DisplayCount();
+        display->DisplayCount(countTime);
         EXPECT_EQ(display->countTime->GetText(), expected);
     }
 }
@@ -94,24 +85,17 @@ std::vector<int> ShownIcons(const std::array<engine::SceneObject*, 20>& icons) {
 }
 
 TEST_F(DisplayTest, MissionsShowTheIconOfTheirKindAndTheirCounts) {
-    // Level 1: Score 500 and Line 3. Level 2: x2 2 and no second mission.
     display->mission2Text->SetText("old");
-    game->levelIndex = 0;
-    game->mission1Value = 480;
-    game->mission2Value = 2;
-    display->DisplayMission1();
-    display->DisplayMission2();
+    display->DisplayMission1(MissonType::Score, 480);
+    display->DisplayMission2(MissonType::Line, 2);
     EXPECT_EQ(ShownIcons(display->mission1), std::vector<int>{1});
     EXPECT_EQ(ShownIcons(display->mission2), std::vector<int>{2});
     EXPECT_EQ(display->mission1Text->GetText(), "480");
     EXPECT_EQ(display->mission2Text->GetText(), "2");
     EXPECT_TRUE(Shown(display->mission2Text));
 
-    game->levelIndex = 1;
-    game->mission1Value = 1;
-    game->mission2Value = 0;
-    display->DisplayMission1();
-    display->DisplayMission2();
+    display->DisplayMission1(MissonType::x2, 1);
+    display->DisplayMission2(MissonType::None, 0);
     EXPECT_EQ(ShownIcons(display->mission1), std::vector<int>{3});
     EXPECT_EQ(ShownIcons(display->mission2), std::vector<int>{0}) << "the None icon, when set";
     EXPECT_EQ(display->mission1Text->GetText(), "1");
@@ -121,23 +105,21 @@ TEST_F(DisplayTest, MissionsShowTheIconOfTheirKindAndTheirCounts) {
     // An icon row with holes: the holes are passed over, the rest still follows the kind.
     display->mission1[1] = nullptr;
     display->mission1[3] = nullptr;
-    game->levelIndex = 0;
-    display->DisplayMission1();
+    display->DisplayMission1(MissonType::Score, 480);
     EXPECT_EQ(ShownIcons(display->mission1), std::vector<int>{});
 }
 
 TEST_F(DisplayTest, MissionsOfALevelTheControllerDoesNotHaveLeaveTheScreenAlone) {
-    game->levelIndex = 0;
-    display->DisplayMission1();
-    display->DisplayMission2();
+    WakeController();
+    game->gameMode = GameMode::Level;
+    display->DisplayMission1(MissonType::Score, 480);
     for (const int index : {-1, 2}) {
         SCOPED_TRACE(index);
         game->levelIndex = index;
         game->mission1Value = 77;
-        display->DisplayMission1();
-        display->DisplayMission2();
+        EXPECT_FALSE(game->StartGame());
         EXPECT_EQ(ShownIcons(display->mission1), std::vector<int>{1});
-        EXPECT_NE(display->mission1Text->GetText(), "77");
+        EXPECT_EQ(display->mission1Text->GetText(), "480");
     }
 }
 
@@ -167,8 +149,6 @@ std::vector<PreviewCell> PreviewCells(const engine::Pool& pool) {
 
 TEST_F(DisplayTest, PreviewsPlaceEachShapeCentredByItsShift) {
     // firstNextPos (100, 200); lengthOfBox 0.5: a cell is 23.5 apart, half a cell 11.75.
-    game->nextColor = 3;
-    game->holdColor = 6;
     struct Case {
         const char* what;
         PieceType type;
@@ -197,7 +177,7 @@ TEST_F(DisplayTest, PreviewsPlaceEachShapeCentredByItsShift) {
     for (const Case& c : cases) {
         for (const bool isNext : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (isNext ? " (next)" : " (hold)"));
-            display->SpawnPiece(c.type, Location(0, 0), isNext);
+            display->SpawnPiece(c.type, isNext ? 3 : 6, Location(0, 0), isNext);
             std::vector<PreviewCell> expected;
             for (const auto& [x, y] : c.cells) {
                 expected.push_back({x, y, isNext ? "preview-3" : "preview-6"});
@@ -209,22 +189,19 @@ TEST_F(DisplayTest, PreviewsPlaceEachShapeCentredByItsShift) {
 }
 
 TEST_F(DisplayTest, RedrawingAPreviewLeavesOnlyTheNewPieceAndSparesTheOther) {
-    game->nextColor = 1;
-    game->holdColor = 2;
-    display->SpawnPiece(PieceType::TwoThree, Location(0, 0), false);
-    display->SpawnPiece(PieceType::TwoThree, Location(0, 0), true);
-    display->SpawnPiece(PieceType::Note, Location(0, 0), true);
+    display->SpawnPiece(PieceType::TwoThree, 2, Location(0, 0), false);
+    display->SpawnPiece(PieceType::TwoThree, 1, Location(0, 0), true);
+    display->SpawnPiece(PieceType::Note, 1, Location(0, 0), true);
     EXPECT_EQ(PreviewCells(*nextPool), (std::vector<PreviewCell>{{100, 223.5f, "preview-1"}}));
     EXPECT_EQ(holdPool->SpawnedCount(), 6);
     EXPECT_EQ(nextPool->CopyCount(), 6) << "the redraw reuses the pool's copies";
 }
 
 TEST_F(DisplayTest, HoldPreviewIsEmptyWhenNoShapeIsHeld) {
-    game->holdColor = 4;
     for (const int type : {-1, 16, 99}) {
         SCOPED_TRACE(type);
-        display->SpawnPiece(PieceType::I, Location(0, 0), false);
-        display->SpawnPiece(static_cast<PieceType>(type), Location(0, 0), false);
+        display->SpawnPiece(PieceType::I, 4, Location(0, 0), false);
+        display->SpawnPiece(static_cast<PieceType>(type), 4, Location(0, 0), false);
         EXPECT_EQ(holdPool->SpawnedCount(), 0);
     }
 }
@@ -232,8 +209,7 @@ TEST_F(DisplayTest, HoldPreviewIsEmptyWhenNoShapeIsHeld) {
 TEST_F(DisplayTest, PieceColourWithoutAPreviewCellDrawsNothing) {
     for (const int colour : {-1, 0, 8, 9, 10, 1000}) {
         SCOPED_TRACE(colour);
-        game->nextColor = colour;
-        display->SpawnPiece(PieceType::I, Location(0, 0), true);
+        display->SpawnPiece(PieceType::I, colour, Location(0, 0), true);
         EXPECT_EQ(nextPool->SpawnedCount(), 0);
     }
 }
