@@ -116,11 +116,12 @@ format:
 format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
-# clang-tidy over our own sources with the checks of .clang-tidy; any finding fails.
+# clang-tidy over our own sources and tests with the checks of .clang-tidy (tests/.clang-tidy
+# for the tests); any finding fails. tests/build holds files that must not compile: left out.
 tidy: build
 	# The build's flags are GCC's; clang-tidy reads them with clang and skips the ones it lacks.
 	run-clang-tidy -quiet -p build/debug -j $(JOBS) -extra-arg=-Wno-unknown-warning-option \
-	  '$(CURDIR)/src/' '$(CURDIR)/tools/'
+	  '$(CURDIR)/src/' '$(CURDIR)/tools/' '$(CURDIR)/tests/(?!build/)'
 
 clean:
 	rm -rf build

@@ -107,7 +107,7 @@ TEST(WholeFileTest, FullDiskKeepsTheOldFileAndLeavesNoPartOfTheNewOne) {
     testing_support::TempDir dir;
     const fs::path file = dir.Path() / "shot.png";
     std::ofstream(file) << "the old picture";
-    const std::string big(64 * 1024, 'x');
+    const std::string big(size_t{64} * 1024, 'x');
     {
         const FileSizeLimit limit(4096);
         try {

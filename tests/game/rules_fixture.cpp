@@ -24,7 +24,7 @@ BoxColor ColourOf(char c) {
 
 // The colour at column x of the j-th line (top row first) of a board text.
 BoxColor At(const std::string& board, int x, int j) {
-    return ColourOf(board.at(static_cast<size_t>(j * (kBoardWidth + 1) + x)));
+    return ColourOf(board.at(static_cast<size_t>(j) * (kBoardWidth + 1) + static_cast<size_t>(x)));
 }
 }  // namespace
 

@@ -40,7 +40,7 @@ std::string WithMissions(const std::string& mission1, const std::string& mission
 
 std::string WithBoardLine(int index, const std::string& line) {
     return WithLines(
-        [&](std::vector<std::string>& l) { l[static_cast<size_t>(2 + index)] = line; });
+        [&](std::vector<std::string>& l) { l[2 + static_cast<size_t>(index)] = line; });
 }
 
 class LevelCheckTest : public ::testing::Test {

@@ -52,7 +52,7 @@ void Sql(const fs::path& db, const std::string& sql) {
 
 // `value` is an SQL expression, so that it can be of any kind: 12, '12', 1.5, x'0c'.
 std::function<void(const fs::path&)> Put(std::string key, std::string value) {
-    return [key, value](const fs::path& db) {
+    return [key = std::move(key), value = std::move(value)](const fs::path& db) {
         Sql(db, "INSERT OR REPLACE INTO settings(key, value) VALUES('" + key + "', " + value + ")");
     };
 }
@@ -171,6 +171,7 @@ std::vector<Damage> WrongKindDamage() {
         } else if (name == "Levels") {
             // The kept count opens every level the list did.
             d.logged = "holds an integer, not a text; 4 levels open";
+            // NOLINTNEXTLINE(bugprone-branch-clone): each kind of key says why it logs nothing
         } else if (name.starts_with("Test")) {
             // A marker is only ever asked whether it is there.
         } else if (name == "Best" || name == "LevelsUnlocked") {

@@ -237,7 +237,8 @@ TEST_F(KillTest, AGameKilledAtAnyMomentResumesExactlyAsLastCommitted) {
         const Reports& r = trial.reports;
         std::vector<engine::JsonValue> allowed = {
             r.lastConfirmed >= 0 ? r.begun[static_cast<size_t>(r.lastConfirmed)] : before};
-        for (size_t i = static_cast<size_t>(r.lastConfirmed + 1); i < r.begun.size(); ++i) {
+        for (size_t i = r.lastConfirmed >= 0 ? static_cast<size_t>(r.lastConfirmed) + 1 : 0;
+             i < r.begun.size(); ++i) {
             allowed.push_back(r.begun[i]);
         }
         if (allowed.size() > 1) ++killedInCommit;

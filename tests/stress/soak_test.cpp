@@ -120,7 +120,7 @@ TEST_F(SoakTest, GamesAcrossTheModesLeaveTheSceneAndTheHeapAsTheyFoundThem) {
     // Pools grow when a game needs more cells at once than any before, never per game: a board's
     // worth more is the most a new peak can add.
     EXPECT_LE(mostObjects, objectsAfterWarmUp + kBoardWidth * kBoardHeight);
-    EXPECT_LE(mostHeap, heapAfterWarmUp + 512 * 1024);
+    EXPECT_LE(mostHeap, heapAfterWarmUp + size_t{512} * 1024);
 }
 
 }  // namespace
