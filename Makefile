@@ -39,14 +39,19 @@ stress: setup
 
 # Each fuzzer for FUZZ_SECONDS on the seeds in fuzz/corpus; what it finds goes to build/fuzz.
 FUZZ_SECONDS ?= 60
-FUZZERS := create_map json_helper saved_store script level_import
-# The saved-store fuzzer keeps one game for the whole run, whose memory outlives each input;
+FUZZERS := create_map json_helper saved_store saved_play script level_import
+# The saved-store fuzzers keep one game for the whole run, whose memory outlives each input;
 # libFuzzer's check for an input that leaks would only see that, at four times the cost of the
-# input. Leaks on its paths are the sanitizer build's tests' to find.
-FUZZ_FLAGS_saved_store := -detect_leaks=0
-# A fuzzer's own flags, from FUZZ_FLAGS_<name>, as a shell case over the names.
+# input. Leaks on their paths are the sanitizer build's tests' to find. The fast one also goes
+# without libFuzzer's weighting of rare features, a seventh of its time for each input.
+FUZZ_FLAGS_saved_store := -detect_leaks=0 -entropic=0
+FUZZ_FLAGS_saved_play := -detect_leaks=0
+# Both read the same stores.
+FUZZ_SEEDS_saved_play := saved_store
+# A fuzzer's own flags and seeds, from FUZZ_FLAGS_<name> and FUZZ_SEEDS_<name>, as a shell case
+# over the names.
 rparen := )
-FUZZ_FLAGS_CASES := $(foreach f,$(FUZZERS),$(f)$(rparen) flags="$(FUZZ_FLAGS_$(f))";;)
+FUZZ_FLAGS_CASES := $(foreach f,$(FUZZERS),$(f)$(rparen) flags="$(FUZZ_FLAGS_$(f))"; seeds="$(or $(FUZZ_SEEDS_$(f)),$(f))";;)
 fuzz: setup
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
@@ -56,7 +61,7 @@ fuzz: setup
 	  echo "fuzz: $$f for $(FUZZ_SECONDS) s"; \
 	  ./build/fuzz/fuzz/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=30 -rss_limit_mb=4096 \
 	    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- $$flags \
-	    build/fuzz/corpus/$$f fuzz/corpus/$$f || exit 1; \
+	    build/fuzz/corpus/$$f fuzz/corpus/$$seeds || exit 1; \
 	done
 
 # The browser build in build/web. The desktop build paints the icons and imports the levels.

@@ -33,6 +33,16 @@ public:
     // Forgets every file; only call it with no connection open.
     void Clear() { files.clear(); }
 
+    // A file's bytes, and a file made of given bytes (with no connection open on it): a database
+    // made once and laid down again for each input.
+    std::vector<char> Contents(const std::string& name) const {
+        const auto it = files.find(name);
+        return it == files.end() ? std::vector<char>() : *it->second;
+    }
+    void Put(const std::string& name, std::vector<char> bytes) {
+        files[name] = std::make_shared<std::vector<char>>(std::move(bytes));
+    }
+
 private:
     using Bytes = std::vector<char>;
 
