@@ -126,14 +126,14 @@ WindowGame::~WindowGame() {
 void WindowGame::OpenMain(const SessionOptions& so, const platform::sdl::WindowOptions& given) {
     session.emplace(so);
     platform::sdl::WindowOptions wo = given;
-    LoadWindowPlacement(session->Runtime().GetSettings(), wo);
+    if (options.keepPlacement) LoadWindowPlacement(session->Runtime().GetSettings(), wo);
     window.emplace(session->Runtime(), wo);
     loop.emplace(session->Runtime(), *window);
 }
 
 void WindowGame::CloseMain() {
     if (!session) return;
-    if (const auto placement = window->NormalPlacement()) {
+    if (const auto placement = options.keepPlacement ? window->NormalPlacement() : std::nullopt) {
         SaveWindowPlacement(session->Runtime().GetSettings(), *placement);
     }
     session->Quit();
@@ -144,14 +144,16 @@ void WindowGame::CloseMain() {
 
 void WindowGame::StartWatch(WatchRequest request) {
     WindowRunOptions wo = options;
-    wo.window = Following(options.window, *window);
+    if (options.keepPlacement) wo.window = Following(options.window, *window);
     CloseMain();
     back = std::move(request);
     watch.emplace(back->replay, wo);
+    ++swaps;
 }
 
 void WindowGame::EndWatch() {
-    platform::sdl::WindowOptions wo = Following(options.window, watch->Window());
+    const platform::sdl::WindowOptions wo =
+        options.keepPlacement ? Following(options.window, watch->Window()) : options.window;
     watch.reset();
     OpenMain(Session::Reopening(options.session, *back), wo);
     // The rebuilt scene lays itself out on a first frame of its own, not shown, and then stands
@@ -161,6 +163,7 @@ void WindowGame::EndWatch() {
     window->SetDrawEnabled(true);
     session->ComeBack(*back);
     back.reset();
+    ++swaps;
 }
 
 int WindowGame::Turn(double now) {

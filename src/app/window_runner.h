@@ -16,6 +16,9 @@
 struct WindowRunOptions {
     SessionOptions session;
     platform::sdl::WindowOptions window;
+    // The window's place and size carry over between windows and runs; a page sizes its canvas
+    // itself, so the browser keeps none.
+    bool keepPlacement = true;
 };
 
 // The fixed-step loop: real time accumulates and the runtime steps at a fixed 1/60 s, with
@@ -107,7 +110,11 @@ public:
     WindowReplay& Replay() { return *watch; }
     engine::Runtime& Runtime() { return watch ? watch->Runtime() : session->Runtime(); }
     FrameLoop& Loop() { return watch ? watch->Loop() : *loop; }
-    bool Focused() { return watch ? watch->Window().Focused() : window->Focused(); }
+    // The window on screen now: the replay's while one plays. A swap replaces it.
+    platform::sdl::SdlWindow& Window() { return watch ? watch->Window() : *window; }
+    bool Focused() { return Window().Focused(); }
+    // How many times the runtime and window on screen were replaced (a Watch and its Leave).
+    int Swaps() const { return swaps; }
 
 private:
     void OpenMain(const SessionOptions& so, const platform::sdl::WindowOptions& wo);
@@ -121,6 +128,7 @@ private:
     std::optional<FrameLoop> loop;
     std::optional<WindowReplay> watch;
     std::optional<WatchRequest> back;
+    int swaps = 0;
     bool closed = false;
 };
 

@@ -82,6 +82,38 @@ export async function openGame(browser, url, { viewport = phone, errors = [] } =
   return page;
 }
 
+// The store's files as the browser keeps them, read from another page of the same origin.
+export async function storedFiles(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(`${url}manifest.webmanifest`);
+  const files = await page.evaluate(
+    () =>
+      new Promise((ok, fail) => {
+        const req = indexedDB.open('/data');
+        req.onerror = () => fail(String(req.error));
+        req.onsuccess = () => {
+          const db = req.result;
+          if (!db.objectStoreNames.contains('FILE_DATA')) return ok({});
+          const out = {};
+          const tx = db.transaction('FILE_DATA', 'readonly');
+          const cursor = tx.objectStore('FILE_DATA').openCursor();
+          cursor.onsuccess = () => {
+            const c = cursor.result;
+            if (!c) return;
+            if (c.value.contents) out[c.key] = Array.from(c.value.contents);
+            c.continue();
+          };
+          tx.oncomplete = () => {
+            db.close();
+            ok(out);
+          };
+        };
+      }),
+  );
+  await page.close();
+  return files;
+}
+
 // Milliseconds from the start of the page load to its first drawn frame.
 export async function firstFrame(page) {
   await page.waitForFunction(() => Module.stackfallPage.firstFrameMs !== null, { polling: 20 });

@@ -8,7 +8,9 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { frames, gameState, launch, openGame, shotDir, startServer, tap, touch, spot } from './browser.mjs';
+import {
+  frames, gameState, launch, openGame, shotDir, spot, startServer, storedFiles, tap, touch,
+} from './browser.mjs';
 import { placePiece, settledKey, waitForPiece } from './player.mjs';
 
 const TRIALS = Number(process.env.STACKFALL_WEB_TRIALS || 100);
@@ -28,38 +30,6 @@ after(async () => {
   server?.close();
   rmSync(scratch, { recursive: true, force: true });
 });
-
-// The store's files as the browser keeps them, read from another page of the same origin.
-async function storedFiles() {
-  const page = await browser.newPage();
-  await page.goto(`${url}manifest.webmanifest`);
-  const files = await page.evaluate(
-    () =>
-      new Promise((ok, fail) => {
-        const req = indexedDB.open('/data');
-        req.onerror = () => fail(String(req.error));
-        req.onsuccess = () => {
-          const db = req.result;
-          if (!db.objectStoreNames.contains('FILE_DATA')) return ok({});
-          const out = {};
-          const tx = db.transaction('FILE_DATA', 'readonly');
-          const cursor = tx.objectStore('FILE_DATA').openCursor();
-          cursor.onsuccess = () => {
-            const c = cursor.result;
-            if (!c) return;
-            if (c.value.contents) out[c.key] = Array.from(c.value.contents);
-            c.continue();
-          };
-          tx.oncomplete = () => {
-            db.close();
-            ok(out);
-          };
-        };
-      }),
-  );
-  await page.close();
-  return files;
-}
 
 // Integrity, best scores and unlocked levels of the stored copy, through the sqlite3 program.
 function checkStore(files, trial) {
@@ -187,7 +157,7 @@ test(`${TRIALS} kills and reloads at random moments of play`, { timeout: 60 * 60
       !s.visible.lostMenu && !s.visible.gameOverMenu && !s.visible.homeMenu);
     expected = !level && live.length === [at.durable, ...at.inflight].length ? live : null;
 
-    const store = checkStore(await storedFiles(), trial);
+    const store = checkStore(await storedFiles(browser, url), trial);
     if (store) {
       assert.equal(store.integrity, 'ok', `trial ${trial}: integrity`);
       assert.ok(store.best >= seen.best, `trial ${trial}: best went back from ${seen.best} to ${store.best}`);

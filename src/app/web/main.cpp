@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/session.h"
 #include "app/web/probe.h"
@@ -14,61 +15,27 @@
 
 namespace {
 
+// The game and its Watch swaps. A swap replaces the runtime and the window, and it happens
+// inside a turn, so between two browser frames; the page never sees half of one.
 struct WebGame {
-    explicit WebGame(const SessionOptions& options)
-        : session(options), window(session.Runtime(), {}), loop(session.Runtime(), window) {}
+    explicit WebGame(const WindowRunOptions& options) : game(options) {}
 
-    Session session;
-    platform::sdl::SdlWindow window;
-    FrameLoop loop;
+    WindowGame game;
+    // The swap the page's services were last given to; none yet before the first.
+    int followed = -1;
     bool started = false;
+    bool over = false;
 };
 
-WebGame* g_game = nullptr;
+WebGame* g_web = nullptr;
 
-void Turn() {
-    WebGame& game = *g_game;
-    const double start = emscripten_get_now();
-    if (platform::web::TakeReturnFromBackground()) {
-        platform::web::SetAudioRunning(true);
-        game.window.PauseAtNextEvents();
-    }
-    if (!game.started) {
-        // The loop runs a frame once a step of time has passed since its first turn; the page
-        // would stay blank for that step. It starts a step back, so the first turn draws.
-        game.started = true;
-        game.loop.Turn(start / 1000.0 - 1.01 * game.loop.Step());
-    }
-    const int frames = game.loop.Turn(start / 1000.0);
-    platform::web::SyncSavesIfWritten();
-    platform::web::ReportTurn(frames, emscripten_get_now() - start);
-    if (game.session.Runtime().QuitRequested()) {
-        // A page is not closed by its game; what quitting commits is saved, and the loop ends.
-        emscripten_cancel_main_loop();
-        game.session.Quit();
-        platform::web::SyncSavesIfWritten();
-    }
-}
-
-}  // namespace
-
-int main() {
-    SessionOptions options;
-    options.dataDir = platform::web::kDataDir;
-    options.assetDir = platform::web::kAssetDir;
-    options.seed = platform::web::SeedFromPage();
-    options.withSoundSamples = true;
-    try {
-        // Kept for the page's lifetime: main returns and the browser calls the turns.
-        g_game = new WebGame(options);
-    } catch (const std::exception& e) {
-        fmt::print(stderr, "stackfall: {}\n", e.what());
-        return 1;
-    }
-    g_game->session.Runtime().GetApp().platform = "web";
-    g_game->session.Runtime().GetApp().setClipboard = platform::web::ShareText;
-    g_game->session.Runtime().GetApp().shareFile = [](const std::string& name,
-                                                      const std::string& contents) {
+// What the platform gives a runtime; a runtime rebuilt by a swap needs it again.
+void Equip(engine::Runtime& runtime) {
+    engine::App& app = runtime.GetApp();
+    if (app.platform == "web") return;
+    app.platform = "web";
+    app.setClipboard = platform::web::ShareText;
+    app.shareFile = [](const std::string& name, const std::string& contents) {
         switch (platform::web::ShareFile(name, contents)) {
             case platform::web::FileShare::Downloaded:
                 return fmt::format("Replay downloaded as\n{}", name);
@@ -79,7 +46,66 @@ int main() {
         }
         return std::string("The replay could not be downloaded");
     };
-    web_probe::Attach(&g_game->session.Runtime(), &g_game->window);
+}
+
+// The page's read-outs and the platform's services follow the runtime on screen.
+void Follow(WebGame& web) {
+    WindowGame& game = web.game;
+    if (game.Swaps() == web.followed) return;
+    web.followed = game.Swaps();
+    platform::web::GuardAudio();
+    Equip(game.Runtime());
+    web_probe::Attach(&game.Runtime(), &game.Window());
+}
+
+void Turn() {
+    WebGame& web = *g_web;
+    if (web.over) return;
+    WindowGame& game = web.game;
+    const double start = emscripten_get_now();
+    if (platform::web::TakeReturnFromBackground()) {
+        platform::web::SetAudioRunning(true);
+        game.Window().PauseAtNextEvents();
+    }
+    int frames = 0;
+    if (!web.started) {
+        // The loop runs a frame once a step of time has passed since its first turn; the page
+        // would stay blank for that step. It starts a step back, so the first turn draws.
+        web.started = true;
+        frames += game.Turn(start / 1000.0 - 1.01 * game.Loop().Step());
+        Follow(web);
+    }
+    frames += game.Turn(start / 1000.0);
+    Follow(web);
+    platform::web::SyncSavesIfWritten();
+    platform::web::ReportTurn(frames, emscripten_get_now() - start);
+    if (game.Over()) {
+        // A page is not closed by its game; what quitting commits is saved, and the loop ends.
+        web.over = true;
+        emscripten_cancel_main_loop();
+        web_probe::Attach(nullptr, nullptr);
+        game.Quit();
+        platform::web::SyncSavesIfWritten();
+    }
+}
+
+}  // namespace
+
+int main() {
+    WindowRunOptions options;
+    options.session.dataDir = platform::web::kDataDir;
+    options.session.assetDir = platform::web::kAssetDir;
+    options.session.seed = platform::web::SeedFromPage();
+    options.session.withSoundSamples = true;
+    options.keepPlacement = false;
+    try {
+        // Kept for the page's lifetime: main returns and the browser calls the turns.
+        g_web = new WebGame(options);
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "stackfall: {}\n", e.what());
+        return 1;
+    }
+    Follow(*g_web);
     emscripten_set_main_loop(Turn, 0, false);
     return 0;
 }

@@ -5,6 +5,7 @@ extern "C" {
 void stackfall_sync_saves();
 int stackfall_take_return();
 void stackfall_set_audio(int running);
+void stackfall_guard_audio();
 int stackfall_share(const char* text);
 int stackfall_share_file(const char* name, const char* contents, int length);
 double stackfall_page_seed();
@@ -23,6 +24,10 @@ bool TakeReturnFromBackground() {
 
 void SetAudioRunning(bool running) {
     stackfall_set_audio(running ? 1 : 0);
+}
+
+void GuardAudio() {
+    stackfall_guard_audio();
 }
 
 bool ShareText(const std::string& text) {

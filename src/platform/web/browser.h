@@ -26,6 +26,9 @@ void SyncSavesIfWritten();
 bool TakeReturnFromBackground();
 // Suspends or resumes the page's audio, which plays on while the loop is still.
 void SetAudioRunning(bool running);
+// After a window opened its audio: the sound of a window closed since never reaches the
+// program's freed device (a Watch closes one window and opens the next in one turn).
+void GuardAudio();
 // Copies the text to the clipboard and opens the share sheet where the browser has one.
 // Returns whether the copy succeeded.
 bool ShareText(const std::string& text);

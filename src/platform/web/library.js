@@ -21,6 +21,25 @@ mergeInto(LibraryManager.library, {
     if (!running && ctx.state === 'running') ctx.suspend();
   },
 
+  // SDL's audio node calls back into the program with the device it was opened for, and an
+  // event already queued still arrives after that device closed. When a window closes and the
+  // next one opens in the same turn, the new device is there and the call would reach the freed
+  // one: each node passes on only while it is still the one playing.
+  stackfall_guard_audio: function () {
+    // SDL keeps its audio state on Module (its own scripts name it locally).
+    const audio = Module['SDL2'] && Module['SDL2'].audio;
+    const node = audio && audio.scriptProcessorNode;
+    if (!node || node.stackfallGuarded) return;
+    const play = node.onaudioprocess;
+    if (!play) return;
+    node.onaudioprocess = function (e) {
+      const now = Module['SDL2'] && Module['SDL2'].audio;
+      if (!now || now.scriptProcessorNode !== node) return;
+      play.call(this, e);
+    };
+    node.stackfallGuarded = true;
+  },
+
   // A copy the game can report at once (execCommand answers synchronously inside the tap's
   // activation), then the share sheet on browsers that have one.
   stackfall_share: function (text) {
