@@ -121,14 +121,25 @@ test('pause and continue by touch; the pause menu after the background', async (
   assert.ok(!(await visible()).pauseMenu);
 
   // Another tab in front hides this one; coming back shows the pause menu.
+  const audio = () => page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  const audioBefore = await audio();
   const other = await browser.newPage();
   await other.bringToFront();
   await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 });
+  // The browser's audio stops with the game, not only the game's mixer.
+  if (audioBefore === 'running') {
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended',
+      { timeout: 5000 });
+  }
   await page.bringToFront();
   await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 5000 });
   await other.close();
   await frames(page, 3);
   assert.ok((await visible()).pauseMenu, 'paused on the way back');
+  if (audioBefore === 'running') {
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running',
+      { timeout: 5000 });
+  }
   await tap(page, 'home');
   assert.ok((await visible()).homeMenu);
 });

@@ -15,7 +15,8 @@ mergeInto(LibraryManager.library, {
   },
 
   stackfall_set_audio: function (running) {
-    const ctx = typeof SDL2 !== 'undefined' && SDL2.audioContext;
+    // SDL keeps its audio state on Module; its own scripts name it only locally.
+    const ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (!ctx) return;
     if (running && ctx.state === 'suspended') ctx.resume();
     if (!running && ctx.state === 'running') ctx.suspend();

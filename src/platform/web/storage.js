@@ -107,7 +107,8 @@ Module.preRun.push(function () {
     if (frames > 0 && page.frames === frames && page.onFirstFrame) page.onFirstFrame();
   };
   document.addEventListener('visibilitychange', function () {
-    const ctx = typeof SDL2 !== 'undefined' && SDL2.audioContext;
+    // SDL keeps its audio state on Module; its own scripts name it only locally.
+    const ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (document.hidden) {
       if (ctx && ctx.state === 'running') ctx.suspend();
       // One more try on the way out; the per-turn syncs are what make saves safe.
