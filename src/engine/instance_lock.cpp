@@ -14,6 +14,10 @@ std::filesystem::path InstanceLock::PathIn(const std::filesystem::path& dir) {
     return dir / "instance.lock";
 }
 
+std::unique_ptr<InstanceLock> InstanceLock::HeldByPlatform() {
+    return std::unique_ptr<InstanceLock>(new InstanceLock(-1));
+}
+
 std::unique_ptr<InstanceLock> InstanceLock::TryAcquire(const std::filesystem::path& dir) {
     const std::filesystem::path path = PathIn(dir);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -67,11 +67,13 @@ export async function startServer(port = 0) {
 }
 
 // Opens the page; resolves once the game drew its first frame.
-export async function openGame(browser, url, { viewport = phone, errors = [] } = {}) {
+// `warnings` gathers the game's own warnings from its log.
+export async function openGame(browser, url, { viewport = phone, errors = [], warnings = [] } = {}) {
   const page = await browser.newPage();
   await page.emulate({ viewport, userAgent: await browser.userAgent() });
   page.on('console', (m) => {
     if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+    if (m.text().startsWith('[warning]')) warnings.push(m.text());
   });
   page.on('pageerror', (e) => errors.push(`page: ${e.message}`));
   await page.evaluateOnNewDocument(() => {

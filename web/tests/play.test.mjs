@@ -15,12 +15,13 @@ let server;
 let url;
 let page;
 const errors = [];
+const warnings = [];
 const shots = {};
 
 before(async () => {
   ({ server, url } = await startServer());
   browser = await launch();
-  page = await openGame(browser, `${url}?seed=7`, { errors });
+  page = await openGame(browser, `${url}?seed=7`, { errors, warnings });
   mkdirSync(shotDir, { recursive: true });
 });
 
@@ -184,4 +185,6 @@ test('the level list scrolls by dragging, and a Level game is won by touch', asy
 
 test('no console error and no unhandled rejection', () => {
   assert.deepEqual(errors, []);
+  // A game played through, as the page plays it, has nothing to warn of.
+  assert.deepEqual(warnings, []);
 });

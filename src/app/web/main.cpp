@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/web/probe.h"
 #include "app/window_runner.h"
+#include "engine/instance_lock.h"
 #include "platform/web/browser.h"
 
 namespace {
@@ -97,6 +98,9 @@ int main() {
     options.session.assetDir = platform::web::kAssetDir;
     options.session.seed = platform::web::SeedFromPage();
     options.session.withSoundSamples = true;
+    // Files cannot be locked in the browser: the page holds the store's Web Lock, where it has
+    // one, before the game starts.
+    options.session.heldLock = engine::InstanceLock::HeldByPlatform();
     options.keepPlacement = false;
     try {
         // Kept for the page's lifetime: main returns and the browser calls the turns.
