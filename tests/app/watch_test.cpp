@@ -2,10 +2,8 @@
 // back to the screen the player left, with the store as it was; a shared replay is a file.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "app/headless_runner.h"
@@ -17,6 +15,7 @@
 #include "engine/log.h"
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
+#include "support/session_fixture.h"
 
 namespace {
 
@@ -24,22 +23,6 @@ using testing_support::TempDir;
 
 // A game that fast-falls from the start: lost within seconds, over five seconds later.
 constexpr const char* kLostGame = "0.5 mode classic\n0.6 press down\n";
-
-std::map<std::string, std::string> StoredValues(const std::filesystem::path& db) {
-    std::map<std::string, std::string> values;
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT key, value FROM settings", -1, &stmt, nullptr);
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
-    return values;
-}
 
 engine::JsonValue ReadJson(const std::string& path) {
     std::ifstream in(path);
@@ -98,8 +81,9 @@ TEST_F(WatchTest, WatchOnTheGameOverPanelPlaysThisGameAndComesBackToThePanel) {
         EXPECT_EQ(back["texts"][text], over["texts"][text]) << text;
     }
     // Nothing was saved on the way: the store holds what the run without the Watch left.
-    EXPECT_EQ(StoredValues(watching.Path() / "settings.db"),
-              StoredValues(plain.Path() / "settings.db"));
+    const auto kept = testing_support::ReadStoredKeys((plain.Path() / "settings.db").string());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(testing_support::ReadStoredKeys((watching.Path() / "settings.db").string()), kept);
     // Share, after coming back, still has this game: --record and the shared file agree.
     const std::filesystem::path shared = watching.Path() / "Replays" / "classic-88.replay";
     ASSERT_TRUE(std::filesystem::exists(shared));
