@@ -79,8 +79,15 @@ export async function openGame(browser, url, { viewport = phone, errors = [], wa
   await page.evaluateOnNewDocument(() => {
     window.addEventListener('unhandledrejection', (e) => console.error(`unhandled rejection: ${e.reason}`));
   });
-  await page.goto(url, { waitUntil: 'load' });
-  await waitForTurns(page, 1);
+  try {
+    await page.goto(url, { waitUntil: 'load' });
+    await waitForTurns(page, 1);
+  } catch (e) {
+    // A page that never started must not stay behind: it may still take the store's lock and
+    // hold back the next page of the same origin.
+    await page.close().catch(() => {});
+    throw e;
+  }
   return page;
 }
 
