@@ -83,9 +83,12 @@ export async function openGame(browser, url, { viewport = phone, errors = [], wa
     await page.goto(url, { waitUntil: 'load' });
     await waitForTurns(page, 1);
   } catch (e) {
+    // Whether another page of the origin still held the store says which side was slow.
+    const held = await page.evaluate(() => window.Module?.stackfallPage?.ownsStore === false).catch(() => null);
     // A page that never started must not stay behind: it may still take the store's lock and
     // hold back the next page of the same origin.
     await page.close().catch(() => {});
+    if (held) e.message += ' (the page was waiting for another page to let go of the store)';
     throw e;
   }
   return page;

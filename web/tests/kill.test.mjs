@@ -146,7 +146,10 @@ test(`${TRIALS} kills and reloads at random moments of play`, { timeout: 60 * 60
     } else if (kind === 'reload') {
       await page.evaluate(() => location.reload()).catch(() => {});
     }
-    await Promise.race([page.close().catch(() => {}), new Promise((ok) => setTimeout(ok, 3000))]);
+    // The next page waits for the store until this one lets go, so a page still closing is
+    // waited for; only a crashed one may never answer.
+    const closing = page.close().catch(() => {});
+    await Promise.race([closing, new Promise((ok) => setTimeout(ok, kind === 'crash' ? 3000 : 30000))]);
     if (process.env.STACKFALL_WEB_VERBOSE) {
       const brief = (st) => st && `${st.mode}/${Object.keys(st.visible).filter((k) => st.visible[k]).join('+')}`;
       console.error(`  ${kind}; expected ${expected ? expected.length : '-'}; durable ${brief(at.durable)}; in flight ${at.inflight.map(brief)}; syncs ${at.counts}`);
