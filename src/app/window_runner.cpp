@@ -232,30 +232,28 @@ int RunWindow(const WindowRunOptions& options) {
 
 namespace {
 
-// The keys reach the viewer even while its replay is paused and no frame runs.
-int ReplayKeys(void* data, SDL_Event* e) {
-    if (e->type != SDL_KEYDOWN || e->key.repeat) return 0;
-    ReplayViewer& v = *static_cast<ReplayViewer*>(data);
-    switch (e->key.keysym.sym) {
+// The watcher's own keys. They reach it even while its replay is paused and no frame runs, and
+// they go no further: Space pressing the focused Pause as well would undo the pause.
+bool ReplayKey(ReplayViewer& v, SDL_Keycode key) {
+    switch (key) {
         case SDLK_SPACE:
             v.TogglePause();
-            break;
+            return true;
         case SDLK_1:
             v.SetSpeed(1);
-            break;
+            return true;
         case SDLK_2:
             v.SetSpeed(2);
-            break;
+            return true;
         case SDLK_4:
             v.SetSpeed(4);
-            break;
+            return true;
         case SDLK_ESCAPE:
             v.Leave();
-            break;
+            return true;
         default:
-            break;
+            return false;
     }
-    return 0;
 }
 
 }  // namespace
@@ -274,11 +272,11 @@ WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options
     // The first frame lays the scene out and locks the game's controls; the watcher's come after.
     session.Runtime().Frame(loop.Step());
     viewer.emplace(session.Runtime(), player, [this](int factor) { loop.SetSpeed(factor); });
-    SDL_AddEventWatch(ReplayKeys, &*viewer);
+    window.GetInput().onKey = [this](SDL_Keycode key) { return ReplayKey(*viewer, key); };
 }
 
 WindowReplay::~WindowReplay() {
-    SDL_DelEventWatch(ReplayKeys, &*viewer);
+    window.GetInput().onKey = nullptr;
     session.Quit();
 }
 

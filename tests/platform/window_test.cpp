@@ -312,6 +312,55 @@ TEST(WindowReplayTest, PlaysAtTheChosenSpeedPausesAndEndsOnTheRecordedLastFrame)
     }
 }
 
+// The watcher's keys act once each: Space must not also press the focused Pause button, which
+// would undo the pause it just made.
+TEST(WindowReplayTest, SpacePausesAndResumesAndTheNumberKeysSetTheSpeed) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dir.Path();
+    run.session.seed = 21;
+    run.session.ads = "none";
+    run.script = ParseScript("0.5 mode classic\n1 press down\n");
+    run.seconds = 8;
+    run.recordOut = dir.File("game.replay");
+    ASSERT_EQ(RunHeadless(run), 0);
+
+    WindowRunOptions options;
+    options.window.audio = false;
+    WindowReplay watch(LoadReplayFile(run.recordOut), options);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const double dt = watch.Loop().Step();
+    double now = 100;
+    watch.Turn(now);
+    auto key = [](SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+    };
+    // Two turns: one to read the key, one that would run frames if it did not pause.
+    auto frames = [&](int turns) {
+        int ran = 0;
+        for (int i = 0; i < turns; ++i) ran += watch.Turn(now += 1.01 * dt);
+        return ran;
+    };
+    EXPECT_GT(frames(2), 0);
+    key(SDLK_SPACE);
+    frames(1);
+    EXPECT_EQ(frames(5), 0) << "Space did not pause the replay";
+    key(SDLK_SPACE);
+    frames(1);
+    EXPECT_GE(frames(5), 4) << "Space did not resume the replay";
+    key(SDLK_4);
+    frames(1);
+    EXPECT_EQ(frames(1), 4);
+}
+
 // Clicks a control of the scene on show, as a finger on it would.
 void ClickControl(engine::Runtime& rt, const char* name) {
     engine::SceneObject* o = rt.Find(name);

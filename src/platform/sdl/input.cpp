@@ -416,7 +416,8 @@ bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
             Finger(e.tfinger, runtime);
             return true;
         case SDL_KEYDOWN:
-            if (!e.key.repeat) KeyPressed(e.key.keysym.sym, runtime);
+            if (e.key.repeat || (onKey && onKey(e.key.keysym.sym))) return true;
+            KeyPressed(e.key.keysym.sym, runtime);
             return true;
         case SDL_KEYUP:
             KeyReleased(e.key.keysym.sym, runtime);

@@ -45,6 +45,9 @@ public:
     void NewFrame() { viewFresh = false; }
     // Called when F11 is pressed.
     std::function<void()> onToggleFullscreen;
+    // Offered each key first; a key it takes (returns true for) goes no further, so that a
+    // screen with keys of its own (the replay's watcher) is not also pressed through its focus.
+    std::function<bool(SDL_Keycode)> onKey;
 
     // Lets go of every held control and pointer without clicking (the window lost focus).
     void ReleaseAll(engine::Runtime& runtime);
