@@ -12,11 +12,17 @@ namespace {
 constexpr const char* kGameControls[] = {controls::kLeft, controls::kRight,  controls::kDown,
                                          controls::kHold, controls::kRotate, controls::kPause};
 
-void HideGameControls(engine::Transform& t) {
-    for (const char* name : kGameControls) {
+// The game-over panel's own choices, locked for the watcher: shown as the game left them while
+// the replay plays, and taken away once it stands on its last frame.
+constexpr const char* kOverChoices[] = {controls::kWatch, controls::kShareReplay,
+                                        controls::kRestart, controls::kHome};
+
+template <size_t N>
+void Hide(engine::Transform& t, const char* const (&names)[N]) {
+    for (const char* name : names) {
         if (t.Object().Name() == name) t.Object().SetActive(false);
     }
-    for (int i = 0; i < t.ChildCount(); ++i) HideGameControls(*t.GetChild(i));
+    for (int i = 0; i < t.ChildCount(); ++i) Hide(*t.GetChild(i), names);
 }
 
 }  // namespace
@@ -26,7 +32,7 @@ ReplayViewer::ReplayViewer(engine::Runtime& rt, const ReplayPlayer& p,
     : runtime(rt), player(p), setSpeed(std::move(onSpeed)) {
     engine::SceneObject* canvas = runtime.Find("Canvas");
     if (!canvas) return;
-    HideGameControls(canvas->GetTransform());
+    Hide(canvas->GetTransform(), kGameControls);
     widget_kit::WidgetKit kit(runtime);
     engine::SceneObject* bar = kit.Object(kReplayViewerName, canvas);
     status = kit.Label("replay-status", bar, "", {0, -444}, {520, 36}, 22, widget_kit::kMuted);
@@ -41,8 +47,9 @@ ReplayViewer::ReplayViewer(engine::Runtime& rt, const ReplayPlayer& p,
                        [this, factor] { SetSpeed(factor); });
         x += 92;
     }
-    kit.MakeButton("replay-leave", bar, {204, -370}, {108, 84}, "button-accent", "Leave",
-                   [this] { Leave(); });
+    leave = &kit.MakeButton("replay-leave", bar, {204, -370}, {108, 84}, "button-accent", "Leave",
+                            [this] { Leave(); })
+                 ->Object();
     Update();
 }
 
@@ -70,6 +77,17 @@ void ReplayViewer::Update() {
     if (player.Done() && !over) {
         over = true;
         runtime.SetSuspended(true);
+        // Nothing is left to pause or speed up, and a Play again or Home pressed here would do
+        // nothing: what stays is the game's last frame and the way out.
+        engine::SceneObject* menu = runtime.Find("GameOverMenu");
+        if (menu && menu->ActiveInHierarchy()) {
+            Hide(menu->GetTransform(), kOverChoices);
+            // Where Play again stood, clear of the panel's edge.
+            if (leave) leave->GetTransform().SetLocalPosition({0, -195, 0});
+        }
+        for (const char* name : {"replay-pause", "replay-1x", "replay-2x", "replay-4x"}) {
+            if (engine::SceneObject* o = runtime.Find(name)) o->SetActive(false);
+        }
     }
     if (!status) return;
     const Replay& r = player.Playing();

@@ -32,6 +32,7 @@ private:
     const ReplayPlayer& player;
     std::function<void(int)> setSpeed;
     engine::Text* status = nullptr;
+    engine::SceneObject* leave = nullptr;
     engine::Text* pauseCaption = nullptr;
     bool paused = false;
     bool over = false;

@@ -361,6 +361,54 @@ TEST(WindowReplayTest, SpacePausesAndResumesAndTheNumberKeysSetTheSpeed) {
     EXPECT_EQ(frames(1), 4);
 }
 
+// The buttons on show that look pressable but do nothing when pressed.
+void DeadControls(engine::Transform& t, std::vector<std::string>& found) {
+    if (!t.Object().ActiveInHierarchy()) return;
+    const auto* b = t.Object().GetComponent<engine::Button>();
+    if (b && b->onClick && !b->interactable) found.push_back(t.Object().Name());
+    for (int i = 0; i < t.ChildCount(); ++i) DeadControls(*t.GetChild(i), found);
+}
+
+// A replay that ends on the game-over panel stays there: the panel's own buttons, locked
+// for the watcher, and the watcher's pause and speeds have nothing left to do; only Leave has.
+TEST(WindowReplayTest, AReplayOverOffersOnlyLeave) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dir.Path();
+    run.session.seed = 3;
+    run.session.ads = "none";
+    run.script = ParseScript("0.5 mode classic\n0.6 press down\n");
+    run.seconds = 13;
+    run.recordOut = dir.File("game.replay");
+    ASSERT_EQ(RunHeadless(run), 0);
+
+    WindowRunOptions options;
+    options.window.audio = false;
+    WindowReplay watch(LoadReplayFile(run.recordOut), options);
+    double now = 100;
+    watch.Turn(now);
+    watch.Viewer().SetSpeed(4);
+    for (int i = 0; i < 2000 && !watch.Player().Done(); ++i) watch.Turn(now += watch.Loop().Step());
+    ASSERT_TRUE(watch.Player().Done());
+    watch.Turn(now += watch.Loop().Step());
+    const engine::SceneObject* over = watch.Runtime().Find("GameOverMenu");
+    ASSERT_TRUE(over && over->ActiveInHierarchy()) << "the replay did not end on game over";
+
+    std::vector<std::string> dead;
+    for (engine::SceneObject* root : watch.Runtime().Roots())
+        DeadControls(root->GetTransform(), dead);
+    EXPECT_EQ(dead, std::vector<std::string>{});
+    std::vector<std::string> idle;
+    for (const char* name : {"replay-pause", "replay-1x", "replay-2x", "replay-4x"}) {
+        const engine::SceneObject* o = watch.Runtime().Find(name);
+        if (o && o->ActiveInHierarchy()) idle.push_back(name);
+    }
+    EXPECT_EQ(idle, std::vector<std::string>{});
+    const engine::SceneObject* leave = watch.Runtime().Find("replay-leave");
+    EXPECT_TRUE(leave && leave->ActiveInHierarchy());
+}
+
 // Clicks a control of the scene on show, as a finger on it would.
 void ClickControl(engine::Runtime& rt, const char* name) {
     engine::SceneObject* o = rt.Find(name);
