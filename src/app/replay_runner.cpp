@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "ads/replay_ad_sdk.h"
 #include "app/game_run.h"
@@ -18,12 +16,14 @@
 #include "platform/headless/headless_backend.h"
 
 Replay LoadReplayFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ReplayError(fmt::format("cannot read the replay {}", path.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
     try {
-        return ParseReplay(text.str());
+        text = engine::ReadWholeFile(path, kReplayMaxBytes);
+    } catch (const engine::FileReadError& e) {
+        throw ReplayError(fmt::format("cannot read the replay {}: {}", path.string(), e.what()));
+    }
+    try {
+        return ParseReplay(text);
     } catch (const ReplayError& e) {
         throw ReplayError(fmt::format("{}: {}", path.string(), e.what()));
     }

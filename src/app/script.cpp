@@ -6,11 +6,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "app/ad_test_scene.h"
 #include "engine/control_names.h"
+#include "engine/whole_file.h"
 
 namespace {
 
@@ -119,9 +118,12 @@ std::vector<ScriptAction> ParseScript(std::string_view text) {
 }
 
 std::vector<ScriptAction> LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(fmt::format("cannot read the script {}", path));
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str());
+    std::string text;
+    try {
+        // One byte over the limit is enough for the parser to refuse it by its size.
+        text = engine::ReadWholeFile(path, kMaxScriptBytes + 1);
+    } catch (const engine::FileReadError& e) {
+        throw ScriptError(fmt::format("cannot read the script {}: {}", path, e.what()));
+    }
+    return ParseScript(text);
 }

@@ -1,6 +1,7 @@
 #include "engine/whole_file.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,36 @@ void WriteWholeFile(const fs::path& path, std::string_view bytes, OtherTargets o
         ::unlink(temporary.c_str());
         Fail(ErrnoText(error));
     }
+}
+
+std::string ReadWholeFile(const fs::path& path, size_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileReadError(ErrnoText(errno));
+    struct stat st {};
+    std::string error;
+    if (::fstat(fd, &st) != 0) {
+        error = ErrnoText(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        error = "it is a folder";
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (error.empty()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = ErrnoText(errno);
+        } else if (n == 0) {
+            break;
+        } else if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            error = fmt::format("it is larger than {} bytes", maxBytes);
+        } else {
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!error.empty()) throw FileReadError(error);
+    return bytes;
 }
 
 }  // namespace engine

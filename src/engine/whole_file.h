@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -27,6 +28,16 @@ enum class OtherTargets {
 // are checked. A folder is always refused. Throws FileWriteError saying why.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
                     OtherTargets others = OtherTargets::WriteInto);
+
+// Raised by ReadWholeFile with the reason alone ("it is a folder"); the caller names the file.
+class FileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The bytes of the file at `path`, at most `maxBytes` of them: a folder, a file that cannot be
+// opened or read, and one longer than that (`/dev/zero` never ends) throw FileReadError.
+std::string ReadWholeFile(const std::filesystem::path& path, size_t maxBytes);
 
 // `path` with every symlink along it followed (a dangling last link gives the path it names);
 // for comparing outputs with files that must not be written.

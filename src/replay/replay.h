@@ -25,6 +25,8 @@ public:
 inline constexpr int32_t kReplayRulesVersion = 1;
 // A game longer than this is not kept as a replay (about three hours of busy play).
 inline constexpr size_t kReplayMaxEvents = 40000;
+// Far more than the longest game kept takes as text; a file larger is no replay of the game.
+inline constexpr size_t kReplayMaxBytes = 16u << 20;
 
 // The saved game as the controller is about to read it.
 struct ReplayStart {

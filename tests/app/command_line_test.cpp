@@ -69,6 +69,41 @@ TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
     EXPECT_FALSE(fs::exists(home)) << "the default folder was used";
 }
 
+TEST_F(CommandLineTest, AnInputThatIsNoFileOfItsKindIsRefusedByNameAndWhy) {
+    const std::string folder = out.Path().string();
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    // A folder once read as an empty script or level; an endless device was read until memory
+    // ran out.
+    const std::vector<Case> cases = {
+        {kGame,
+         {"--script", folder},
+         "stackfall: cannot read the script " + folder + ": it is a folder"},
+        {kGame, {"--script", "/dev/zero"}, "cannot read the script /dev/zero: it is larger than"},
+        {kGame,
+         {"--replay", folder},
+         "stackfall: cannot read the replay " + folder + ": it is a folder"},
+        {kGame, {"--replay", "/dev/zero"}, "cannot read the replay /dev/zero: it is larger than"},
+        {kTool, {"check", folder}, "stackfall-levels: cannot read " + folder + ": it is a folder"},
+        {kTool,
+         {"show", "/dev/zero"},
+         "stackfall-levels: cannot read /dev/zero: it is larger than"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.program == kGame) {
+            args.insert(args.begin(), {"--headless", "--data-dir", data.File("data")});
+        }
+        const ProgramRun run = RunProgram(c.program, args, out.Path(), {}, 30);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(data.File("data"))) << "a refused run opened its data dir";
+    }
+}
+
 TEST_F(CommandLineTest, BothProgramsPrintTheirVersion) {
     for (const std::string& program : {kGame, kTool}) {
         const ProgramRun run = RunProgram(program, {"--version"}, out.Path());

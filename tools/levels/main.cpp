@@ -19,13 +19,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +31,7 @@
 #include "bot/solve.h"
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/whole_file.h"
 #include "levels/create_map.h"
 #include "levels/level_assets.h"
 #include "levels/level_check.h"
@@ -45,16 +42,17 @@ constexpr int kClean = 0;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
+// A level is under a kilobyte; a file far larger is not one (and `/dev/zero` never ends).
+constexpr size_t kMaxLevelBytes = 1u << 20;
+
 std::optional<std::string> ReadText(const std::string& path) {
-    // Binary: the reader sees the CRs too.
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in.bad()) return text.str();
+    // Byte for byte: the reader sees the CRs too.
+    try {
+        return engine::ReadWholeFile(path, kMaxLevelBytes);
+    } catch (const engine::FileReadError& e) {
+        fmt::print(stderr, "stackfall-levels: cannot read {}: {}\n", path, e.what());
+        return std::nullopt;
     }
-    fmt::print(stderr, "stackfall-levels: cannot read {}: {}\n", path, std::strerror(errno));
-    return std::nullopt;
 }
 
 void PrintProblems(std::FILE* to, const std::string& path,
