@@ -3,11 +3,26 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+
+#include "game/saved_game_check.h"
 
 namespace {
 
 constexpr std::string_view kMagic = "stackfall-replay";
+
+// A field of a stretch's start that the game cannot take as it stands.
+struct BadStart {};
+constexpr const char* kBadStartField =
+    "the start of the game lacks a field or has one of the wrong kind: lists of whole numbers, "
+    "each from -2147483648 to 2147483647";
+
+// The elements of `j`, which must be a list: iterating a lone number would give the number.
+const nlohmann::json& List(const nlohmann::json& j) {
+    if (!j.is_array()) throw BadStart();
+    return j;
+}
 
 nlohmann::json StartToJson(const ReplayStart& s) {
     nlohmann::json cells = nlohmann::json::array();
@@ -22,22 +37,54 @@ nlohmann::json StartToJson(const ReplayStart& s) {
             {"countLine", s.countLine}};
 }
 
+// A whole number the recorder could have written: a fraction, or one out of range, would be
+// cut to another number (or be undefined) on the way into the game's fields.
+int32_t Int32(const nlohmann::json& j) {
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= INT32_MAX
+                      : j.is_number_integer()
+                          ? j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX
+                          : false;
+    if (!fits) throw BadStart();
+    return static_cast<int32_t>(j.get<int64_t>());
+}
+
 ReplayStart StartFromJson(const nlohmann::json& j) {
     ReplayStart s;
-    s.matrix = j.at("matrix").get<std::vector<std::vector<int32_t>>>();
-    for (const auto& cell : j.at("current")) {
-        s.currentPiece.emplace_back(cell.at(0).get<int32_t>(), cell.at(1).get<int32_t>());
+    for (const auto& column : List(j.at("matrix"))) {
+        auto& cells = s.matrix.emplace_back();
+        for (const auto& cell : List(column)) cells.push_back(Int32(cell));
     }
-    s.rotatePivot =
-        Location(j.at("pivot").at(0).get<int32_t>(), j.at("pivot").at(1).get<int32_t>());
-    s.score = j.at("score").get<int32_t>();
-    s.best = j.at("best").get<int32_t>();
-    s.holdPiece = j.at("hold").at(0).get<int32_t>();
-    s.holdColor = j.at("hold").at(1).get<int32_t>();
-    s.nextPiece = j.at("next").at(0).get<int32_t>();
-    s.nextColor = j.at("next").at(1).get<int32_t>();
-    s.countLine = j.at("countLine").get<int32_t>();
+    for (const auto& cell : List(j.at("current"))) {
+        s.currentPiece.emplace_back(Int32(cell.at(0)), Int32(cell.at(1)));
+    }
+    s.rotatePivot = Location(Int32(j.at("pivot").at(0)), Int32(j.at("pivot").at(1)));
+    s.score = Int32(j.at("score"));
+    s.best = Int32(j.at("best"));
+    s.holdPiece = Int32(j.at("hold").at(0));
+    s.holdColor = Int32(j.at("hold").at(1));
+    s.nextPiece = Int32(j.at("next").at(0));
+    s.nextColor = Int32(j.at("next").at(1));
+    s.countLine = Int32(j.at("countLine"));
     return s;
+}
+
+// Why the game could not play from `s` as the recorder wrote it, or empty when it can. A fresh
+// game's board and pieces are set anew, so only its best matters.
+std::string StartProblem(const ReplayStart& s) {
+    if (s.best < 0 || s.score < 0 || s.countLine < 0) {
+        return fmt::format("its score, best or rows ({}, {}, {}) are below 0", s.score, s.best,
+                           s.countLine);
+    }
+    if (s.nextPiece == -1) return {};
+    std::vector<std::vector<BoxColor>> matrix;
+    matrix.reserve(s.matrix.size());
+    for (const auto& column : s.matrix) {
+        auto& cells = matrix.emplace_back();
+        cells.reserve(column.size());
+        for (const int32_t c : column) cells.push_back(static_cast<BoxColor>(c));
+    }
+    return SavedGameProblem(SavedGameParts{matrix, s.currentPiece, s.rotatePivot, s.nextPiece,
+                                           s.nextColor, s.holdPiece, s.holdColor});
 }
 
 template <class T>
@@ -164,6 +211,12 @@ Replay ParseReplay(std::string_view text) {
                     throw fail("expected 'segment SEED DRAWS'");
                 }
                 segment = &r.segments.back();
+                if (segment->random.draws > kReplayMaxDraws) {
+                    throw fail(fmt::format(
+                        "the stretch starts after {} draws of its random pieces, more than {} "
+                        "that any game makes",
+                        segment->random.draws, kReplayMaxDraws));
+                }
                 ended = false;
                 want = Want::Start;
                 break;
@@ -174,7 +227,12 @@ Replay ParseReplay(std::string_view text) {
                 try {
                     segment->start = StartFromJson(j);
                 } catch (const nlohmann::json::exception&) {
-                    throw fail("the start of the game lacks a field or has one of the wrong kind");
+                    throw fail(kBadStartField);
+                } catch (const BadStart&) {
+                    throw fail(kBadStartField);
+                }
+                if (const std::string problem = StartProblem(segment->start); !problem.empty()) {
+                    throw fail("the start of the game is not one the game can play: " + problem);
                 }
                 want = Want::Body;
                 break;

@@ -25,6 +25,9 @@ public:
 inline constexpr int32_t kReplayRulesVersion = 1;
 // A game longer than this is not kept as a replay (about three hours of busy play).
 inline constexpr size_t kReplayMaxEvents = 40000;
+// Where a stretch may start in its generator's sequence. A session draws two or three numbers a
+// piece, so this is years of play; restoring goes through every draw, so more would hang.
+inline constexpr uint64_t kReplayMaxDraws = uint64_t{1} << 27;
 // Far more than the longest game kept takes as text; a file larger is no replay of the game.
 inline constexpr size_t kReplayMaxBytes = 16u << 20;
 

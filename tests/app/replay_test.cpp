@@ -15,6 +15,7 @@
 #include "app/script.h"
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/settings.h"
 #include "support/runtime_fixture.h"
 
 namespace {
@@ -147,6 +148,20 @@ TEST_F(ReplayTest, AResumedGameRecordsOnIntoTheSameReplay) {
     EXPECT_EQ(Replayed(), last);
 }
 
+TEST_F(ReplayTest, ASavedGameThatCannotBeResumedIsRecordedAsTheFreshGameItBecame) {
+    Run(ParseScript("0.5 mode classic\n2 press down\n4 release down\n"), 6, 77, "none");
+    {
+        engine::Settings store(dataDir.Path() / "settings.db");
+        store.SetInt("NextColor", 99);  // Classic's saved game, damaged
+        store.Commit();
+    }
+    const engine::JsonValue last = Run(RandomPlay(42, "classic", 20), 20, 78, "none");
+    const Replay replay = LoadReplayFile(replayFile);
+    ASSERT_EQ(replay.segments.size(), 1u);
+    EXPECT_EQ(replay.segments[0].start.nextPiece, -1);
+    EXPECT_EQ(Replayed(), last);
+}
+
 TEST_F(ReplayTest, WatchingAReplayLeavesThePlayersStoreAsItWas) {
     Run(RandomPlay(5, "classic", 40), 40, 9, "none");
     auto bytes = [&] {
@@ -169,6 +184,7 @@ TEST(ReplayTextTest, ReadsBackWhatItWrites) {
     s.random = {123456789012345ull, 17};
     s.start.matrix.assign(11, std::vector<int32_t>(19, 0));
     s.start.matrix[3][0] = 5;
+    s.start.matrix[4][17] = s.start.matrix[5][17] = 3;
     s.start.currentPiece = {Location(4, 17), Location(5, 17)};
     s.start.nextPiece = 12;
     s.start.nextColor = 3;
@@ -187,6 +203,19 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
     const std::string start =
         "segment 1 0\nstart {\"matrix\":[],\"current\":[],\"pivot\":[0,0],\"score\":0,"
         "\"best\":0,\"hold\":[-1,0],\"next\":[-1,0],\"countLine\":0}\n";
+    // A resumed game on an empty board, with `fields` over the sound ones (the last of a name
+    // wins).
+    const auto resumed = [](const std::string& fields) {
+        std::string columns;
+        for (int x = 0; x < 11; ++x) {
+            columns += std::string(x ? "," : "") + "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+        }
+        return "segment 1 0\nstart {\"matrix\":[" + columns +
+               "],\"current\":[],\"pivot\":[4,17],\"score\":0,\"best\":0,\"hold\":[-1,0],"
+               "\"next\":[3,2],\"countLine\":0" +
+               (fields.empty() ? "" : "," + fields) + "}\nend 9\n";
+    };
+    EXPECT_NO_THROW(ParseReplay(head + resumed("")));
     const struct {
         std::string text;
         std::string message;
@@ -203,6 +232,21 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
         {head + "segment 1 0\nstart {\"matrix\":[]}\n",
          "replay line 7: the start of the game lacks"},
         {head + start + "5 rotate\n", "the replay ends before its last stretch does"},
+        // Edited by hand: restoring the generator would take forever, or the game would start
+        // afresh (or read a number cut to another) and play other pieces than were recorded.
+        {head + "segment 1 18446744073709551615\n",
+         "replay line 6: the stretch starts after 18446744073709551615 draws"},
+        {head + resumed("\"next\":[3,99]"),
+         "replay line 7: the start of the game is not one the game can play: its next colour "
+         "is 99"},
+        {head + resumed("\"matrix\":[[0]]"),
+         "replay line 7: the start of the game is not one the game can play: its board has 1 "
+         "columns"},
+        {head + resumed("\"best\":-5"), "its score, best or rows (0, -5, 0)"},
+        {head + resumed("\"score\":4294967296"),
+         "replay line 7: the start of the game lacks a field or has one of the wrong kind"},
+        {head + resumed("\"pivot\":[1e30,0]"), "lacks a field or has one"},
+        {head + resumed("\"matrix\":3"), "lacks a field or has one"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
