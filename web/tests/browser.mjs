@@ -33,8 +33,9 @@ function findChromium() {
 }
 
 // A browser with its own profile folder: the saves live there, so a test that reopens the
-// page in the same browser finds them, and a new browser starts with none.
-export async function launch() {
+// page in the same browser finds them, and a new browser starts with none. `soundAtOnce`
+// lets the page start its sound before any gesture; false keeps a phone's rule.
+export async function launch({ soundAtOnce = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'stackfall-chromium-'));
   const args = [
     '--enable-unsafe-swiftshader',
@@ -44,7 +45,7 @@ export async function launch() {
     '--disable-sync',
     '--disable-quic',
     '--no-first-run',
-    '--autoplay-policy=no-user-gesture-required',
+    `--autoplay-policy=${soundAtOnce ? 'no-user-gesture-required' : 'document-user-activation-required'}`,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({

@@ -106,6 +106,16 @@ Module.preRun.push(function () {
     // The first turn that ran a frame is the first that drew one.
     if (frames > 0 && page.frames === frames && page.onFirstFrame) page.onFirstFrame();
   };
+  // A browser lets a page start its sound only inside a gesture, and a touch becomes one when
+  // the finger lifts. SDL asks once, on the first touchstart, which on a phone is too early and
+  // never asked again: each gesture asks until the sound runs.
+  const startSound = function () {
+    const ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+    if (ctx && ctx.state === 'suspended' && !document.hidden) ctx.resume();
+  };
+  for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown', 'click']) {
+    document.addEventListener(type, startSound, true);
+  }
   document.addEventListener('visibilitychange', function () {
     // SDL keeps its audio state on Module; its own scripts name it only locally.
     const ctx = Module['SDL2'] && Module['SDL2'].audioContext;
