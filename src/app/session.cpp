@@ -149,6 +149,7 @@ Session::Session(const SessionOptions& options)
     analytics = std::make_unique<ads::JsonLinesAnalytics>(dataDir / kAnalyticsFile);
 
     runtime = std::make_unique<engine::Runtime>();
+    runtime->GetApp().platform = options.platform;
     runtime->OpenSettings((dataDir / kStoreFile).string());
     // The simulated network ticks on the runtime, so it comes after it.
     adSdk = MakeAdSdk(options.ads, *runtime, settings, seed);

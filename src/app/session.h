@@ -55,6 +55,9 @@ struct SessionOptions {
     // The folder's lock, kept by the runner while the replay played, so no other start of the
     // game took the folder meanwhile.
     std::shared_ptr<engine::InstanceLock> heldLock;
+    // What the host is (engine::App::platform), known before the scene is built: the scene
+    // offers what that host lacks, such as a way out of a desktop window.
+    std::string platform = "desktop";
 };
 
 // A Watch pressed: the replay to play, the screen to come back to, and what the run carries

@@ -62,6 +62,8 @@ test('the game fills the portrait viewport and letterboxes', async () => {
   assert.ok(row(gameTop - 5).drawn < 0.01, 'the bar above the game is empty');
   assert.ok(row(gameTop + 5).drawn > 0.9, 'the game starts below the bar');
   assert.ok((await visible()).homeMenu);
+  // A tab is closed by the browser; a Quit of the game's own would only leave a dead page.
+  assert.equal(await where(page, 'quit'), null, 'the page offers no Quit');
 });
 
 test('a Classic game by touch: the move shows in the next frame, two fingers at once', async () => {

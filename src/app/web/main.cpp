@@ -33,8 +33,6 @@ WebGame* g_web = nullptr;
 // What the platform gives a runtime; a runtime rebuilt by a swap needs it again.
 void Equip(engine::Runtime& runtime) {
     engine::App& app = runtime.GetApp();
-    if (app.platform == "web") return;
-    app.platform = "web";
     app.setClipboard = platform::web::ShareText;
     app.shareFile = [](const std::string& name, const std::string& contents) {
         switch (platform::web::ShareFile(name, contents)) {
@@ -98,6 +96,8 @@ int main() {
     options.session.assetDir = platform::web::kAssetDir;
     options.session.seed = platform::web::SeedFromPage();
     options.session.withSoundSamples = true;
+    // Before the scene is built: a page is not closed by its game, so it offers no Quit.
+    options.session.platform = "web";
     // Files cannot be locked in the browser: the page holds the store's Web Lock, where it has
     // one, before the game starts.
     options.session.heldLock = engine::InstanceLock::HeldByPlatform();
