@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/command_line.h"
@@ -28,6 +30,7 @@ struct CommandLine {
     std::pair<int, int> screenshotSize{0, 0};
     CLI::Option* dataDirOption = nullptr;
     CLI::Option* seedOption = nullptr;
+    CLI::Option* dayOption = nullptr;
 };
 
 // Returned by a step to go on to the next; anything else is the exit code.
@@ -55,9 +58,9 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
     cli.add_option("--record", run.recordOut, "Write the replay of the run's last game to a file");
     cli.add_option("--replay", line.request.replayPath, "Play a replay file instead of a game");
     // The daily challenge of another day, for tests and for checking a day's pieces.
-    cli.add_option("--day", line.day,
-                   "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
-        ->group("");
+    line.dayOption = cli.add_option("--day", line.day,
+                                    "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
+                         ->group("");
     cli.add_option("--screenshot", line.request.screenshot,
                    "Write the last frame of a headless run as a PNG");
     cli.add_option("--screenshot-size", line.screenshotSize,
@@ -74,6 +77,28 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
     cli.add_option("--icon-size", line.iconSize)->group("")->check(CLI::Range(16, 1024));
 }
 
+// `text` as the day YYYYMMDD when it is a real date written YYYY-MM-DD (from 1970): a day that
+// no calendar has (February 30) would be another day's challenge under a date of its own.
+std::optional<int32_t> DayOf(const std::string& text) {
+    const auto digits = [&text](size_t from, size_t count) {
+        int value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const int y = digits(0, 4);
+    const int m = digits(5, 2);
+    const int d = digits(8, 2);
+    if (y < 1970 || m < 1 || m > 12 || d < 1) return std::nullopt;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
+    return y * 10000 + m * 100 + d;
+}
+
 // The checks CLI11 cannot make; each refusal is a message and exit code 2.
 int CheckValues(CommandLine& line) {
     // Empty would fall back to the player's own folder, the one place a typo must not reach.
@@ -82,15 +107,13 @@ int CheckValues(CommandLine& line) {
                    stderr);
         return 2;
     }
-    if (!line.day.empty()) {
-        int y = 0, m = 0, d = 0;
-        char tail = 0;
-        if (std::sscanf(line.day.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1970 ||
-            y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
+    if (line.dayOption->count() > 0) {
+        const std::optional<int32_t> day = DayOf(line.day);
+        if (!day) {
             fmt::print(stderr, "stackfall: --day {} is not a date as YYYY-MM-DD\n", line.day);
             return 2;
         }
-        line.request.run.session.today = y * 10000 + m * 100 + d;
+        line.request.run.session.today = *day;
     }
     if (line.seedOption->count() > 0) line.request.run.session.seed = line.seed;
     line.request.screenshotWidth = line.screenshotSize.first;

@@ -44,6 +44,11 @@ TEST_F(CommandLineTest, BadNumbersAreRefusedWithAPlainMessageAndNothingRuns) {
         {{"--seed", "-1"}, "--seed: give a whole number from 0 to 18446744073709551615"},
         {{"--seed", "18446744073709551616"}, "not \"18446744073709551616\""},
         {{"--seed", "12x"}, "not \"12x\""},
+        // A day no calendar has would play another day's pieces under a date of its own.
+        {{"--day", "2026-02-29"}, "--day 2026-02-29 is not a date as YYYY-MM-DD"},
+        {{"--day", "2026-04-31"}, "--day 2026-04-31 is not a date"},
+        {{"--day", "2026-1-5"}, "--day 2026-1-5 is not a date"},
+        {{"--day", ""}, "--day  is not a date"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--headless"};
@@ -54,9 +59,11 @@ TEST_F(CommandLineTest, BadNumbersAreRefusedWithAPlainMessageAndNothingRuns) {
         EXPECT_EQ(run.err.find("179769313486"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(data.File("data"))) << "a refused run opened its data dir";
     }
-    // The largest seed is held, not refused.
+    // The largest seed is held, not refused; so is a leap day.
     const ProgramRun biggest = Game({"--headless", "--seed", "18446744073709551615"});
     EXPECT_EQ(biggest.exitCode, 0) << biggest.err;
+    const ProgramRun leapDay = Game({"--headless", "--day", "2028-02-29"});
+    EXPECT_EQ(leapDay.exitCode, 0) << leapDay.err;
 }
 
 TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
