@@ -54,6 +54,21 @@ CLI::Validator FiniteAtLeast(double min, const std::string& unit) {
         fmt::format("NUMBER >= {:g}", min));
 }
 
+CLI::Validator CountingFromOne(const std::string& what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            int value = 0;
+            const char* end = text.data() + text.size();
+            const auto [at, error] = std::from_chars(text.data(), end, value);
+            if (text.empty() || error != std::errc() || at != end || value < 1) {
+                return fmt::format("give a {} number from 1 to {}, not \"{}\"", what,
+                                   std::numeric_limits<int>::max(), text);
+            }
+            return {};
+        },
+        "N >= 1");
+}
+
 CLI::Validator Seed() {
     return CLI::Validator(
         [](std::string& text) -> std::string {

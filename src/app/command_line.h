@@ -11,6 +11,8 @@ namespace command_line {
 CLI::Validator FiniteRange(double min, double max, const std::string& unit);
 // A finite number of `min` or more.
 CLI::Validator FiniteAtLeast(double min, const std::string& unit);
+// A decimal whole number from 1 that an int holds, said as "a `what` number" when refused.
+CLI::Validator CountingFromOne(const std::string& what);
 // A decimal whole number that a 64-bit unsigned seed holds: no sign, no wrap.
 CLI::Validator Seed();
 

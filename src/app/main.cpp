@@ -70,7 +70,7 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
                  "Open the window full screen (F11 toggles)");
     cli.add_option("--level", run.session.startLevel,
                    "Play level N at once, on a scratch data folder (the player's is untouched)")
-        ->check(CLI::PositiveNumber)
+        ->check(command_line::CountingFromOne("level"))
         ->excludes(line.dataDirOption);
     // Draws the program's icon for the install step; not for players.
     cli.add_option("--write-icon", line.iconOut)->group("");

@@ -44,6 +44,9 @@ TEST_F(CommandLineTest, BadNumbersAreRefusedWithAPlainMessageAndNothingRuns) {
         {{"--seed", "-1"}, "--seed: give a whole number from 0 to 18446744073709551615"},
         {{"--seed", "18446744073709551616"}, "not \"18446744073709551616\""},
         {{"--seed", "12x"}, "not \"12x\""},
+        {{"--level", "0"}, "--level: give a level number from 1 to 2147483647, not \"0\""},
+        {{"--level", "99999999999"}, "not \"99999999999\""},
+        {{"--level", "1.5"}, "not \"1.5\""},
         // A day no calendar has would play another day's pieces under a date of its own.
         {{"--day", "2026-02-29"}, "--day 2026-02-29 is not a date as YYYY-MM-DD"},
         {{"--day", "2026-04-31"}, "--day 2026-04-31 is not a date"},
