@@ -41,6 +41,16 @@ std::optional<int> ParseDecimal(std::string_view text) {
     return value;
 }
 
+// Why ParseDecimal refused `text`: a run of digits too long for the reader's int is a decimal
+// integer all the same, and the author needs to hear what is wrong with it.
+std::string NotAnInt(std::string_view text) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    const bool allDigits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    return allDigits ? "is beyond the reader's range of -2147483648 to 2147483647"
+                     : "is not a decimal integer";
+}
+
 std::string MissionText(const std::string& field, std::size_t prefix, int mission) {
     if (field.size() < prefix + kMissionSuffix) {
         throw LevelFormatError(
@@ -64,15 +74,13 @@ void ParseMission(const std::string& text, int mission, std::vector<int>& out) {
     const std::string_view numberText = std::string_view(text).substr(underscore + 1);
     const std::optional<int> kind = ParseDecimal(kindText);
     if (!kind) {
-        throw LevelFormatError(
-            kMissionLine,
-            fmt::format("mission {} kind \"{}\" is not a decimal integer", mission, kindText));
+        throw LevelFormatError(kMissionLine, fmt::format("mission {} kind \"{}\" {}", mission,
+                                                         kindText, NotAnInt(kindText)));
     }
     const std::optional<int> number = ParseDecimal(numberText);
     if (!number) {
-        throw LevelFormatError(
-            kMissionLine,
-            fmt::format("mission {} number \"{}\" is not a decimal integer", mission, numberText));
+        throw LevelFormatError(kMissionLine, fmt::format("mission {} number \"{}\" {}", mission,
+                                                         numberText, NotAnInt(numberText)));
     }
     out.push_back(*kind);
     out.push_back(*number);

@@ -23,6 +23,16 @@ int RowOfBoardLine(int boardLine) {
 
 using Problems = std::vector<LevelTextProblem>;
 
+// A character of the text as an author can see it in a message: a second CR (a line end
+// written twice) or a tab would print as nothing.
+std::string Shown(char c) {
+    if (c == '\r') return "a CR";
+    if (c == '\t') return "a tab";
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7f) return fmt::format("the byte 0x{:02x}", byte);
+    return fmt::format("'{}'", c);
+}
+
 // Line ends are invisible to the reader: it drops two characters whatever they are.
 void CheckLineEnds(std::string_view text, Problems& problems) {
     int line = 0;
@@ -41,8 +51,8 @@ void CheckLineEnds(std::string_view text, Problems& problems) {
         if (line > 1 && content.size() >= 2 && content[content.size() - 2] != ',') {
             problems.push_back(
                 {line, fmt::format("the line does not end in a comma before its CR LF: the reader "
-                                   "drops the character before the CR, here '{}'",
-                                   content[content.size() - 2])});
+                                   "drops the character before the CR, here {}",
+                                   Shown(content[content.size() - 2]))});
         }
     }
     if (bareFeeds > 0) {

@@ -104,6 +104,15 @@ TEST_F(LevelCheckTest, EachProblemIsReportedOnItsLine) {
          WithLines([](auto& l) { l[1] = R"( "misson1":"12_1", "misson2":"0_0",)"; }), 2,
          "the reader skips 13 characters"},
         {"whole read fails", WithMissions("2_x", "0_0"), 2, "number \"x\" is not a decimal"},
+        // Said as what is wrong with it, not as "not a decimal integer".
+        {"number beyond an int", WithMissions("2_99999999999", "0_0"), 2,
+         "mission 1 number \"99999999999\" is beyond the reader's range of -2147483648 to "
+         "2147483647"},
+        {"kind beyond an int", WithMissions("2_3", "-99999999999_1"), 2,
+         "mission 2 kind \"-99999999999\" is beyond the reader's range"},
+        // Lines ending CR CR LF: the character before the CR was printed as nothing.
+        {"line end written twice", Join(CleanLines(), "\r\r\n"), 2,
+         "drops the character before the CR, here a CR"},
     };
     for (const ProblemCase& c : cases) {
         const std::vector<LevelTextProblem> problems = CheckLevelText(c.text);
