@@ -1,8 +1,10 @@
 #include "engine/settings.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <fstream>
@@ -321,6 +323,31 @@ struct Settings::Impl {
 
 namespace {
 
+// The file, or the folder it is made in, is read-only to this process. SQLite then fails on
+// whatever it cannot make beside the file first (an I/O error of its log's index), which says
+// nothing true to the player.
+bool CannotBeWritten(const std::filesystem::path& path) {
+    const auto refused = [](const std::filesystem::path& p) {
+        return ::access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+    };
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    return refused(folder) || refused(path);
+}
+
+// `path` as a URI that opens the file as one nothing changes: no locks, no log, no index beside
+// it. Only for reading a file that cannot be read otherwise.
+std::string ImmutableUri(const std::filesystem::path& path) {
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 // Reads `sql` (key, value) into `rows`. Tolerant: stops at the first error and says whether the
 // whole table was read; else throws.
 bool ReadRows(sqlite3* conn, const char* sql, Values& rows, bool tolerant) {
@@ -548,7 +575,8 @@ void Settings::Impl::Start() {
         canReopen = last.why == Why::Unavailable;
         reopenCountdown = kReopenEvery;
     }
-    notSaving = PlayerReason(last.code, last.why);
+    notSaving = CannotBeWritten(path) ? PlayerReason(SQLITE_READONLY, Why::Unavailable)
+                                      : PlayerReason(last.code, last.why);
     Log::Error(
         fmt::format("settings: cannot open {} ({}); the file is left as it is and "
                     "nothing is saved until it can be opened",
@@ -664,14 +692,25 @@ void Settings::Impl::LoadReadOnly() {
     Highest kept;
     // Whatever SQLite makes of the file, the checked copies show the values that only grow.
     ScanForCopies(path, kept);
-    sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    const DbPtr conn(raw);
-    if (rc == SQLITE_OK) {
+    // As any reader would, through the file's log. A folder that is read-only cannot hold the
+    // log's index beside the file, and then nothing can be read that way; the file alone is
+    // still read, as it stood at its last checkpoint, so the player sees the saved games.
+    for (const bool fileAlone : {false, true}) {
+        const std::string name = fileAlone ? ImmutableUri(path) : path.string();
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(name.c_str(), &raw,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+        const DbPtr conn(raw);
+        if (rc != SQLITE_OK) continue;
         sqlite3_db_config(conn.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        ReadRows(conn.get(), "SELECT key, value FROM settings", rows, true);
+        Values read;
+        if (!ReadRows(conn.get(), "SELECT key, value FROM settings", read, true) && read.empty()) {
+            continue;
+        }
+        rows = std::move(read);
         for (const char* table : kHighestTables) ReadHighest(conn.get(), table, false, kept, true);
+        break;
     }
     Merge(std::move(rows), kept);
 }

@@ -1,11 +1,15 @@
 // The built programs as a script or a player starts them: what each refuses, and what it says.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/json.h"
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
 
@@ -112,6 +116,69 @@ TEST_F(CommandLineTest, AnInputThatIsNoFileOfItsKindIsRefusedByNameAndWhy) {
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(data.File("data"))) << "a refused run opened its data dir";
     }
+}
+
+TEST_F(CommandLineTest, AReadOnlyDataFolderShowsTheSavedGameAndSaysItCannotBeSaved) {
+    // Root writes anywhere: the run that finds the folder read-only is another user's.
+    std::vector<std::string> asReader;
+    if (::geteuid() == 0) {
+        asReader = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", kGame};
+        const ProgramRun probe =
+            RunProgram("/usr/bin/setpriv",
+                       {asReader[0], asReader[1], asReader[2], kGame, "--version"}, out.Path());
+        if (probe.exitCode != 0) GTEST_SKIP() << "cannot run the game as another user";
+    }
+    const fs::path folder = data.Path() / "data";
+    const fs::path outputs = data.Path() / "outputs";
+    fs::create_directories(outputs);
+    fs::permissions(outputs, fs::perms::all);
+    const auto writeScript = [&](const std::string& name, const std::string& text) {
+        std::ofstream(outputs / name) << text;
+        return (outputs / name).string();
+    };
+    const std::string played = writeScript("play.txt", "0.5 mode classic\n2 press down\n5 quit\n");
+    const std::string looked = writeScript("look.txt", "0.5 mode classic\n1 quit\n");
+    const ProgramRun first = Game({"--headless", "--seed", "3", "--script", played, "--state-out",
+                                   (outputs / "played.json").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto fileBytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string storeBefore = fileBytes(folder / "settings.db");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        fs::permissions(entry.path(),
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+
+    std::vector<std::string> args = asReader;
+    const std::vector<std::string> run = {"--data-dir",
+                                          folder.string(),
+                                          "--headless",
+                                          "--seed",
+                                          "4",
+                                          "--script",
+                                          looked,
+                                          "--state-out",
+                                          (outputs / "looked.json").string()};
+    args.insert(args.end(), run.begin(), run.end());
+    const ProgramRun second = asReader.empty() ? RunProgram(kGame, args, out.Path())
+                                               : RunProgram("/usr/bin/setpriv", args, out.Path());
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.err.find("Progress is not being saved: the saved data cannot be written"),
+              std::string::npos)
+        << second.err;
+    // The saved Classic game came back, as it was left; the file was not touched.
+    const engine::JsonValue before = engine::ParseJson(fileBytes(outputs / "played.json"));
+    const engine::JsonValue after = engine::ParseJson(fileBytes(outputs / "looked.json"));
+    EXPECT_GT(before["score"].get<int>(), 0);
+    EXPECT_EQ(after["score"], before["score"]);
+    EXPECT_EQ(after["board"], before["board"]);
+    EXPECT_EQ(fileBytes(folder / "settings.db"), storeBefore);
 }
 
 TEST_F(CommandLineTest, BothProgramsPrintTheirVersion) {
