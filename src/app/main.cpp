@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/game_run.h"
@@ -31,6 +32,8 @@ struct CommandLine {
     CLI::Option* dataDirOption = nullptr;
     CLI::Option* seedOption = nullptr;
     CLI::Option* dayOption = nullptr;
+    // What a game takes and a replay, which plays as it was recorded, cannot.
+    std::vector<CLI::Option*> notForReplay;
 };
 
 // Returned by a step to go on to the next; anything else is the exit code.
@@ -45,13 +48,17 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
     line.seedOption = cli.add_option("--seed", line.seed,
                                      "Seed of the random pieces; default: a fresh one each run")
                           ->check(command_line::Seed());
-    cli.add_option("--scene", run.session.scene, "Scene to start: main or ad-test")
-        ->check(CLI::IsMember({"main", "ad-test"}));
-    cli.add_option("--ads", run.session.ads, "Ad network: simulated (the default) or none")
-        ->check(CLI::IsMember({"simulated", "none"}));
+    line.notForReplay.push_back(line.seedOption);
+    line.notForReplay.push_back(
+        cli.add_option("--scene", run.session.scene, "Scene to start: main or ad-test")
+            ->check(CLI::IsMember({"main", "ad-test"})));
+    line.notForReplay.push_back(
+        cli.add_option("--ads", run.session.ads, "Ad network: simulated (the default) or none")
+            ->check(CLI::IsMember({"simulated", "none"})));
     cli.add_option("--script", line.request.scriptPath, "Timed inputs for a headless run");
-    cli.add_option("--seconds", run.seconds, "Length of a headless run in simulated seconds")
-        ->check(command_line::FiniteAtLeast(0, "seconds"));
+    line.notForReplay.push_back(
+        cli.add_option("--seconds", run.seconds, "Length of a headless run in simulated seconds")
+            ->check(command_line::FiniteAtLeast(0, "seconds")));
     cli.add_option("--frame-dt", run.frameDt, "Time step of a headless run in seconds")
         ->check(command_line::FiniteRange(1e-4, 1.0, "seconds"));
     cli.add_option("--state-out", run.stateOut, "Write a JSON snapshot of the game at the end");
@@ -61,6 +68,7 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
     line.dayOption = cli.add_option("--day", line.day,
                                     "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
                          ->group("");
+    line.notForReplay.push_back(line.dayOption);
     cli.add_option("--screenshot", line.request.screenshot,
                    "Write the last frame of a headless run as a PNG");
     cli.add_option("--screenshot-size", line.screenshotSize,
@@ -68,10 +76,11 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
         ->check(CLI::Range(64, 4096));
     cli.add_flag("--fullscreen", line.request.fullscreen,
                  "Open the window full screen (F11 toggles)");
-    cli.add_option("--level", run.session.startLevel,
-                   "Play level N at once, on a scratch data folder (the player's is untouched)")
-        ->check(command_line::CountingFromOne("level"))
-        ->excludes(line.dataDirOption);
+    line.notForReplay.push_back(
+        cli.add_option("--level", run.session.startLevel,
+                       "Play level N at once, on a scratch data folder (the player's is untouched)")
+            ->check(command_line::CountingFromOne("level"))
+            ->excludes(line.dataDirOption));
     // Draws the program's icon for the install step; not for players.
     cli.add_option("--write-icon", line.iconOut)->group("");
     cli.add_option("--icon-size", line.iconSize)->group("")->check(CLI::Range(16, 1024));
@@ -106,6 +115,15 @@ int CheckValues(CommandLine& line) {
         std::fputs("stackfall: --data-dir is empty: name a folder, or leave the option out\n",
                    stderr);
         return 2;
+    }
+    if (!line.request.replayPath.empty()) {
+        for (const CLI::Option* option : line.notForReplay) {
+            if (option->count() == 0) continue;
+            fmt::print(stderr,
+                       "stackfall: --replay plays the game as it was recorded; it takes no {}\n",
+                       "--" + option->get_lnames().front());
+            return 2;
+        }
     }
     if (line.dayOption->count() > 0) {
         const std::optional<int32_t> day = DayOf(line.day);

@@ -73,6 +73,29 @@ TEST_F(CommandLineTest, BadNumbersAreRefusedWithAPlainMessageAndNothingRuns) {
     EXPECT_EQ(leapDay.exitCode, 0) << leapDay.err;
 }
 
+TEST_F(CommandLineTest, AReplayRefusesWhatItWouldIgnore) {
+    // A replay plays its own seed, day and ads to its own end: these were dropped without a word.
+    for (const std::vector<std::string>& option :
+         std::vector<std::vector<std::string>>{{"--seed", "3"},
+                                               {"--seconds", "5"},
+                                               {"--ads", "none"},
+                                               {"--scene", "ad-test"},
+                                               {"--day", "2026-01-05"},
+                                               {"--level", "2"}}) {
+        std::vector<std::string> args = {"--headless", "--replay", data.File("game.replay")};
+        args.insert(args.end(), option.begin(), option.end());
+        // --level goes without a data folder of the player's.
+        const ProgramRun run =
+            option[0] == "--level" ? RunProgram(kGame, args, out.Path()) : Game(args);
+        EXPECT_EQ(run.exitCode, 2) << option[0];
+        EXPECT_NE(run.err.find("stackfall: --replay plays the game as it was recorded; it takes "
+                               "no " +
+                               option[0] + "\n"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
     const fs::path home = data.Path() / "home";
     const ProgramRun run =
