@@ -178,6 +178,18 @@ TEST_F(FocusTest, LevelListScrollsToKeepTheFocusedCellInView) {
     EXPECT_EQ(ControlGame::instance->levelIndex, 0);
 }
 
+// The wheel is the mouse: the ring goes, rather than riding on a recycled cell to another level.
+TEST_F(FocusTest, WheelScrollingTheListHidesTheRing) {
+    LaunchWithLevels(40);
+    Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)});
+    ASSERT_TRUE(Visible("levelList"));
+    ASSERT_TRUE(Rt().GetFocus().Shown());
+    Wheel(-3);
+    Step();
+    EXPECT_GT(List()->Scroll(), 0);
+    EXPECT_FALSE(Rt().GetFocus().Shown());
+}
+
 TEST_F(FocusTest, LevelListBottomRowLeadsToBackAndBackLeadsIntoTheList) {
     LaunchWithLevels(6);  // a second row of two
     Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)});

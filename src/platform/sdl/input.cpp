@@ -138,6 +138,8 @@ void Input::Wheel(engine::Runtime& runtime, float amount) {
     if (!list) list = v.OnlyScrollList();
     if (!list || amount == 0) return;
     list->ScrollBy(-amount * kWheelStep);
+    // The mouse is in use, and the focused cell may now show another level.
+    runtime.GetFocus().Hide();
     Changed();
 }
 
