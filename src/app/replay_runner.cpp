@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ads/replay_ad_sdk.h"
 #include "app/game_run.h"
@@ -40,6 +41,34 @@ std::string ReplayFileName(const Replay& replay) {
     return fmt::format("{}-{}.replay", mode, replay.score);
 }
 
+std::string ShownFolder(const std::filesystem::path& folder, const std::string& home) {
+    std::string path = folder.string();
+    std::string root = home;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (!root.empty() && root != "/" && path.starts_with(root) &&
+        (path.size() == root.size() || path[root.size()] == '/')) {
+        path = "~" + path.substr(root.size());
+    }
+    // The end of the path says most about where the file is: the start goes first.
+    if (path.size() <= kNoticeLineChars) return path;
+    size_t cut = path.find('/', 1);
+    while (cut != std::string::npos && path.size() - cut + 3 > kNoticeLineChars) {
+        const size_t next = path.find('/', cut + 1);
+        if (next == std::string::npos) break;
+        cut = next;
+    }
+    return cut == std::string::npos ? path : "..." + path.substr(cut);
+}
+
+namespace {
+
+std::string ShownFromHome(const std::filesystem::path& folder) {
+    const char* home = std::getenv("HOME");
+    return ShownFolder(folder, home ? home : "");
+}
+
+}  // namespace
+
 std::string KeepSharedFile(const std::filesystem::path& folder, const std::string& name,
                            const std::string& contents) {
     std::error_code ec;
@@ -58,12 +87,15 @@ std::string KeepSharedFile(const std::filesystem::path& folder, const std::strin
             break;
         }
         const bool whole = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-        if (std::fclose(f) == 0 && whole) return fmt::format("Replay saved as\n{}", path.string());
+        if (std::fclose(f) == 0 && whole) {
+            return fmt::format("Replay saved as {}\nin {}", path.filename().string(),
+                               ShownFromHome(folder));
+        }
         std::filesystem::remove(path, ec);
         break;
     }
     engine::Log::Error(fmt::format("the replay {} cannot be written in {}", name, folder.string()));
-    return fmt::format("The replay could not be saved in\n{}", folder.string());
+    return fmt::format("The replay could not be saved in\n{}", ShownFromHome(folder));
 }
 
 int RunReplayHeadless(const ReplayRunOptions& options) {

@@ -22,6 +22,11 @@ std::string ReplayFileName(const Replay& replay);
 // the player, naming the file, or saying it could not be written.
 std::string KeepSharedFile(const std::filesystem::path& folder, const std::string& name,
                            const std::string& contents);
+// The widest folder line of such a notice, in characters, that its panel shows at full size.
+inline constexpr size_t kNoticeLineChars = 46;
+// `folder` as a notice shows it: under `home` as "~/...", and where that is still longer than
+// kNoticeLineChars, its last folders after "..." (the last one whole, however long).
+std::string ShownFolder(const std::filesystem::path& folder, const std::string& home);
 
 struct ReplayRunOptions {
     Replay replay;

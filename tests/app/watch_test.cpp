@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -153,13 +154,46 @@ TEST(WatchPictureTest, AHardModeGameOverLooksTheSameAfterAWatch) {
         << "the game-over screen differs after the Watch";
 }
 
+// The notice names the folder on a line the panel can show at its size: a full path on one line
+// was set so small that nobody could read it.
+TEST(SharedReplayFileTest, TheFolderIsShownFromHomeOnALineThatFits) {
+    struct Case {
+        const char* folder;
+        const char* home;
+        const char* shown;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"/home/ann/.local/share/stackfall/Replays", "/home/ann",
+              "~/.local/share/stackfall/Replays"},
+             {"/home/ann/.local/share/stackfall/Replays", "/home/ann/",
+              "~/.local/share/stackfall/Replays"},
+             // Only a whole folder name is home.
+             {"/home/annabel/Replays", "/home/ann", "/home/annabel/Replays"},
+             {"/home/ann/Replays", "", "/home/ann/Replays"},
+             {"/srv/players/a-rather-long-folder-name/for-the-player/stackfall/Replays", "/root",
+              ".../for-the-player/stackfall/Replays"},
+             {"/srv/a-single-folder-name-far-too-long-for-any-line-at-all", "",
+              ".../a-single-folder-name-far-too-long-for-any-line-at-all"},
+         }) {
+        EXPECT_EQ(ShownFolder(c.folder, c.home), c.shown) << c.folder;
+    }
+    std::string deep;
+    for (int i = 0; i < 12; ++i) deep += "/folder-" + std::to_string(i);
+    const std::string shown = ShownFolder(deep, "");
+    EXPECT_LE(shown.size(), kNoticeLineChars);
+    EXPECT_TRUE(shown.starts_with(".../"));
+    EXPECT_TRUE(deep.ends_with(shown.substr(3))) << shown;
+}
+
 TEST(SharedReplayFileTest, KeepsEachFileUnderANameOfItsOwnOrSaysItCannot) {
     TempDir dir;
     const std::filesystem::path folder = dir.Path() / "Replays";
+    const char* home = std::getenv("HOME");
+    const std::string shown = ShownFolder(folder, home ? home : "");
     EXPECT_EQ(KeepSharedFile(folder, "classic-5.replay", "one"),
-              "Replay saved as\n" + (folder / "classic-5.replay").string());
+              "Replay saved as classic-5.replay\nin " + shown);
     EXPECT_EQ(KeepSharedFile(folder, "classic-5.replay", "two"),
-              "Replay saved as\n" + (folder / "classic-5-2.replay").string());
+              "Replay saved as classic-5-2.replay\nin " + shown);
     std::ifstream first(folder / "classic-5.replay");
     std::string text;
     std::getline(first, text);
@@ -169,7 +203,8 @@ TEST(SharedReplayFileTest, KeepsEachFileUnderANameOfItsOwnOrSaysItCannot) {
     std::ofstream(dir.File("blocked")) << "x";
     engine::CapturingLog log;
     EXPECT_EQ(KeepSharedFile(dir.Path() / "blocked", "daily-1.replay", "three"),
-              "The replay could not be saved in\n" + dir.File("blocked"));
+              "The replay could not be saved in\n" +
+                  ShownFolder(dir.Path() / "blocked", home ? home : ""));
     EXPECT_TRUE(
         log.Contains("the replay daily-1.replay cannot be written in " + dir.File("blocked")));
 
