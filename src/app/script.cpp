@@ -51,10 +51,26 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+// `text` with its control bytes written out, so that a message shows them (a NUL would end it).
+std::string Visible(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            shown += fmt::format("\\x{:02x}", byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 std::vector<ScriptAction> ParseScript(std::string_view text) {
     if (text.size() > kMaxScriptBytes) throw ScriptError("script is larger than 4 MiB");
+    // Some editors open a UTF-8 file with a byte order mark; it is not part of the first time.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<ScriptAction> actions;
     int number = 0;
     double last = 0;
@@ -72,7 +88,8 @@ std::vector<ScriptAction> ParseScript(std::string_view text) {
             continue;
         }
         auto fail = [&](const std::string& why) {
-            return ScriptError(fmt::format("script line {}: {}: \"{}\"", number, why, line));
+            return ScriptError(
+                fmt::format("script line {}: {}: \"{}\"", number, Visible(why), Visible(line)));
         };
         ScriptAction a;
         a.line = number;

@@ -44,6 +44,9 @@ TEST(ScriptTest, ABadLineIsAnErrorNamingItsLineAndWhy) {
          "script line 1: hold takes no argument: \"0 hold twice\""},
         {"CR LF line ends are not part of the message", "0 rotate\r\n1 jump\r\n",
          "script line 2: unknown action 'jump': \"1 jump\""},
+        // A NUL ended the message there, and a lone CR rewound the terminal's line.
+        {"control bytes are written out", std::string("0 rota\0te\r1\n", 12),
+         "script line 1: unknown action 'rota\\x00te\\x0d1': \"0 rota\\x00te\\x0d1\""},
     };
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +67,12 @@ TEST(ScriptTest, CommentsBlankLinesAndTabsAreSkipped) {
     EXPECT_EQ(actions[0].line, 3);
     EXPECT_EQ(actions[1].arg, "12");
     EXPECT_EQ(actions[2].seconds, 1);
+    // A byte order mark, as some editors write one, is no part of the first line's time.
+    const auto marked = ParseScript(
+        "\xEF\xBB\xBF"
+        "0.5 rotate\n");
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0].seconds, 0.5);
 }
 
 }  // namespace
