@@ -94,6 +94,16 @@ std::string VersionText(const std::string& program) {
     return fmt::format("{} {} ({})", program, STACKFALL_VERSION, libraries);
 }
 
+int RefuseEmptyFiles(const std::vector<CLI::Option*>& options, const std::string& program) {
+    for (const CLI::Option* option : options) {
+        if (option->count() == 0 || !option->as<std::string>().empty()) continue;
+        fmt::print(stderr, "{}: --{} is empty: name a file, or leave the option out\n", program,
+                   option->get_lnames().front());
+        return 2;
+    }
+    return -1;
+}
+
 int Parse(CLI::App& cli, int argc, char** argv) {
     try {
         cli.parse(argc, argv);

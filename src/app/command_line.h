@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
 
 namespace command_line {
 
@@ -18,6 +19,10 @@ CLI::Validator Seed();
 
 // "<program> <version>" and the versions of the libraries it runs on, for bug reports.
 std::string VersionText(const std::string& program);
+
+// An option naming a file given as "", which would read as the option left out (`--replay ""`
+// played a new game): says so for `program` and returns 2; -1 when every one names something.
+int RefuseEmptyFiles(const std::vector<CLI::Option*>& options, const std::string& program);
 
 // Parses, handling --help and --version; returns the exit code to end with, or -1 to go on.
 int Parse(CLI::App& cli, int argc, char** argv);

@@ -32,6 +32,8 @@ struct CommandLine {
     CLI::Option* dataDirOption = nullptr;
     CLI::Option* seedOption = nullptr;
     CLI::Option* dayOption = nullptr;
+    // Options naming a file; empty would read as the option left out.
+    std::vector<CLI::Option*> files;
     // What a game takes and a replay, which plays as it was recorded, cannot.
     std::vector<CLI::Option*> notForReplay;
 };
@@ -55,22 +57,26 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
     line.notForReplay.push_back(
         cli.add_option("--ads", run.session.ads, "Ad network: simulated (the default) or none")
             ->check(CLI::IsMember({"simulated", "none"})));
-    cli.add_option("--script", line.request.scriptPath, "Timed inputs for a headless run");
+    line.files.push_back(
+        cli.add_option("--script", line.request.scriptPath, "Timed inputs for a headless run"));
     line.notForReplay.push_back(
         cli.add_option("--seconds", run.seconds, "Length of a headless run in simulated seconds")
             ->check(command_line::FiniteAtLeast(0, "seconds")));
     cli.add_option("--frame-dt", run.frameDt, "Time step of a headless run in seconds")
         ->check(command_line::FiniteRange(1e-4, 1.0, "seconds"));
-    cli.add_option("--state-out", run.stateOut, "Write a JSON snapshot of the game at the end");
-    cli.add_option("--record", run.recordOut, "Write the replay of the run's last game to a file");
-    cli.add_option("--replay", line.request.replayPath, "Play a replay file instead of a game");
+    line.files.push_back(cli.add_option("--state-out", run.stateOut,
+                                        "Write a JSON snapshot of the game at the end"));
+    line.files.push_back(cli.add_option("--record", run.recordOut,
+                                        "Write the replay of the run's last game to a file"));
+    line.files.push_back(cli.add_option("--replay", line.request.replayPath,
+                                        "Play a replay file instead of a game"));
     // The daily challenge of another day, for tests and for checking a day's pieces.
     line.dayOption = cli.add_option("--day", line.day,
                                     "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
                          ->group("");
     line.notForReplay.push_back(line.dayOption);
-    cli.add_option("--screenshot", line.request.screenshot,
-                   "Write the last frame of a headless run as a PNG");
+    line.files.push_back(cli.add_option("--screenshot", line.request.screenshot,
+                                        "Write the last frame of a headless run as a PNG"));
     cli.add_option("--screenshot-size", line.screenshotSize,
                    "Pixels W H of the --screenshot picture, as a phone's screen; default 540 960")
         ->check(CLI::Range(64, 4096));
@@ -115,6 +121,9 @@ int CheckValues(CommandLine& line) {
         std::fputs("stackfall: --data-dir is empty: name a folder, or leave the option out\n",
                    stderr);
         return 2;
+    }
+    if (const int code = command_line::RefuseEmptyFiles(line.files, "stackfall"); code >= 0) {
+        return code;
     }
     if (!line.request.replayPath.empty()) {
         for (const CLI::Option* option : line.notForReplay) {

@@ -106,6 +106,25 @@ TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
     EXPECT_FALSE(fs::exists(home)) << "the default folder was used";
 }
 
+TEST_F(CommandLineTest, AnEmptyFileNameIsAnErrorNotTheOptionLeftOut) {
+    // `--replay ""` played a new game, `--script ""` one without its script, and the outputs
+    // were never written, all with exit 0.
+    for (const std::string option :
+         {"--script", "--replay", "--state-out", "--record", "--screenshot"}) {
+        const ProgramRun run = Game({"--headless", "--seconds", "0.1", option, ""});
+        EXPECT_EQ(run.exitCode, 2) << option;
+        EXPECT_NE(run.err.find("stackfall: " + option +
+                               " is empty: name a file, or leave the option out"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(data.File("data"))) << option;
+    }
+    const ProgramRun tool =
+        RunProgram(kTool, {"play", kLevel, "--headless", "--script", ""}, out.Path());
+    EXPECT_EQ(tool.exitCode, 2);
+    EXPECT_NE(tool.err.find("stackfall-levels: --script is empty"), std::string::npos) << tool.err;
+}
+
 TEST_F(CommandLineTest, AnInputThatIsNoFileOfItsKindIsRefusedByNameAndWhy) {
     const std::string folder = out.Path().string();
     struct Case {

@@ -372,15 +372,17 @@ int main(int argc, char** argv) {
             ->check(command_line::Seed());
     play->add_option("--ads", playRequest.run.session.ads, "Ad network: simulated or none")
         ->check(CLI::IsMember({"simulated", "none"}));
-    play->add_option("--script", playRequest.scriptPath, "Timed inputs for a headless run");
+    std::vector<CLI::Option*> playFiles;
+    playFiles.push_back(
+        play->add_option("--script", playRequest.scriptPath, "Timed inputs for a headless run"));
     play->add_option("--seconds", playRequest.run.seconds, "Length of a headless run")
         ->check(command_line::FiniteAtLeast(0, "seconds"));
     play->add_option("--frame-dt", playRequest.run.frameDt, "Time step of a headless run")
         ->check(command_line::FiniteRange(1e-4, 1.0, "seconds"));
-    play->add_option("--state-out", playRequest.run.stateOut,
-                     "Write a JSON snapshot of the game at the end");
-    play->add_option("--screenshot", playRequest.screenshot,
-                     "Write the last frame of a headless run as a PNG");
+    playFiles.push_back(play->add_option("--state-out", playRequest.run.stateOut,
+                                         "Write a JSON snapshot of the game at the end"));
+    playFiles.push_back(play->add_option("--screenshot", playRequest.screenshot,
+                                         "Write the last frame of a headless run as a PNG"));
     play->add_flag("--fullscreen", playRequest.fullscreen, "Open the window full screen");
 
     std::string out;
@@ -396,6 +398,10 @@ int main(int argc, char** argv) {
     if (*show) return Show(showPath);
     if (*solve) return Solve(solvePaths, games, seed, frameDt, markdown);
     if (*play) {
+        if (const int code = command_line::RefuseEmptyFiles(playFiles, "stackfall-levels");
+            code >= 0) {
+            return code;
+        }
         if (playSeedOption->count() > 0) playRequest.run.session.seed = playSeed;
         return Play(playPath, playRequest);
     }
