@@ -1,7 +1,7 @@
 # Writes the service worker with the build's version (a hash of what the page loads) and its
 # file list. Run with -DOUT_DIR=... -DSOURCE=...
 set(files index.html manifest.webmanifest stackfall.js stackfall.wasm stackfall.data
-    icon-192.png icon-512.png)
+    icon-192.png icon-512.png icon-maskable-512.png)
 set(all "")
 set(list "")
 foreach(f ${files})

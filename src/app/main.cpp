@@ -28,6 +28,7 @@ struct CommandLine {
     std::string day;
     std::string iconOut;
     int iconSize = 256;
+    bool iconMaskable = false;
     std::pair<int, int> screenshotSize{0, 0};
     CLI::Option* dataDirOption = nullptr;
     CLI::Option* seedOption = nullptr;
@@ -90,6 +91,7 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
     // Draws the program's icon for the install step; not for players.
     cli.add_option("--write-icon", line.iconOut)->group("");
     cli.add_option("--icon-size", line.iconSize)->group("")->check(CLI::Range(16, 1024));
+    cli.add_flag("--icon-maskable", line.iconMaskable)->group("");
 }
 
 // `text` as the day YYYYMMDD when it is a real date written YYYY-MM-DD (from 1970): a day that
@@ -150,7 +152,7 @@ int CheckValues(CommandLine& line) {
 
 int WriteIcon(const CommandLine& line) {
 #ifdef STACKFALL_HAS_WINDOW
-    return platform::sdl::WriteIcon(line.iconOut, line.iconSize) ? 0 : 1;
+    return platform::sdl::WriteIcon(line.iconOut, line.iconSize, line.iconMaskable) ? 0 : 1;
 #else
     (void)line;
     std::fputs("stackfall: this build has no window; use --headless\n", stderr);

@@ -741,16 +741,11 @@ bool IsFillArt(std::string_view name) {
     return name == "dim";
 }
 
-Paint PaintAppIcon(int size) {
-    Paint paint(size, size);
-    const float unit = static_cast<float>(size) / 128.0f;
-    const Shape s = ShapeOf(paint);
-    paint.Fill(
-        [&](Point p) {
-            return sdf::Box(p, s.c, {s.fw / 2 - unit, s.fh / 2 - unit}, 24 * unit);
-        },
-        Vertical(kNavyTop, kNavyBottom, 0, s.fh));
-    // Two rows settled at the bottom, a piece falling into the gap.
+namespace {
+
+// Two rows settled at the bottom, a piece falling into the gap: four cells across and down,
+// `cell` pixels each, from (left, top).
+void PaintIconCells(Paint& paint, int cell, int left, int top, float unit) {
     struct Placed {
         int x;
         int y;
@@ -766,14 +761,26 @@ Paint PaintAppIcon(int size) {
                                             {1, 0, 7},
                                             {1, 1, 4},
                                             {2, 1, 4}}};
-    const int cell = std::max(2, size * 22 / 128);
-    const int left = (size - 4 * cell) / 2;
-    const int top = size * 22 / 128;
     for (const Placed& c : cells) {
         Paint one(cell, cell);
         PaintCell(one, *CellOf(c.colour == 7 && c.y == 0 ? 4 : c.colour), unit);
         paint.Composite(one.Pixels().data(), cell, cell, cell, left + c.x * cell, top + c.y * cell);
     }
+}
+
+}  // namespace
+
+Paint PaintAppIcon(int size) {
+    Paint paint(size, size);
+    const float unit = static_cast<float>(size) / 128.0f;
+    const Shape s = ShapeOf(paint);
+    paint.Fill(
+        [&](Point p) {
+            return sdf::Box(p, s.c, {s.fw / 2 - unit, s.fh / 2 - unit}, 24 * unit);
+        },
+        Vertical(kNavyTop, kNavyBottom, 0, s.fh));
+    const int cell = std::max(2, size * 22 / 128);
+    PaintIconCells(paint, cell, (size - 4 * cell) / 2, size * 22 / 128, unit);
     paint.Fill(
         [&](Point p) {
             return std::abs(
@@ -781,6 +788,19 @@ Paint PaintAppIcon(int size) {
                    unit;
         },
         WithAlpha(kAccent, 200));
+    return paint;
+}
+
+Paint PaintMaskableIcon(int size) {
+    Paint paint(size, size);
+    const float unit = static_cast<float>(size) / 128.0f;
+    const Shape s = ShapeOf(paint);
+    paint.Fill([](Point) { return -1.0f; }, Vertical(kNavyTop, kNavyBottom, 0, s.fh));
+    // Four cells of 18/128 make a square whose corners are 0.398 of the side from the centre,
+    // inside the 0.4 that every shape keeps.
+    const int cell = std::max(2, size * 18 / 128);
+    const int side = 4 * cell;
+    PaintIconCells(paint, cell, (size - side) / 2, (size - side) / 2, unit);
     return paint;
 }
 

@@ -43,6 +43,10 @@ std::optional<Paint> PaintArt(std::string_view name, int width, int height, floa
 bool IsFillArt(std::string_view name);
 // The program's own icon: a few patterned cells stacked in a dark rounded square.
 Paint PaintAppIcon(int size);
+// The same cells for a home screen that cuts the icon to a shape of its own: the background
+// fills the whole square and the cells keep inside the circle every such shape leaves whole
+// (four fifths of the side across).
+Paint PaintMaskableIcon(int size);
 
 class ArtLibrary {
 public:

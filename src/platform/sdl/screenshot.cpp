@@ -160,8 +160,8 @@ bool WriteScreenshot(engine::Runtime& runtime, const std::string& path, int widt
     }
 }
 
-bool WriteIcon(const std::string& path, int size) {
-    SurfacePtr surface = MakeSurface(PaintAppIcon(size));
+bool WriteIcon(const std::string& path, int size, bool maskable) {
+    SurfacePtr surface = MakeSurface(maskable ? PaintMaskableIcon(size) : PaintAppIcon(size));
     if (!surface) {
         engine::Log::Error(fmt::format("cannot write the picture {}: {}", path, SdlErrorText()));
         return false;

@@ -58,7 +58,8 @@ private:
 // returns false on failure.
 bool WriteScreenshot(engine::Runtime& runtime, const std::string& path, int width = 0,
                      int height = 0);
-// The program's icon, `size` pixels square.
-bool WriteIcon(const std::string& path, int size = 256);
+// The program's icon, `size` pixels square; `maskable`: the full-bleed one for home screens
+// that cut it to a shape of their own.
+bool WriteIcon(const std::string& path, int size = 256, bool maskable = false);
 
 }  // namespace platform::sdl
