@@ -40,22 +40,38 @@ export function serve(dir, port = 0) {
         file = join(file, 'index.html');
         info = await stat(file);
       }
-      let body = await readFile(file);
+      // Every load asks again (no-cache) and a file unchanged since is answered with 304, not
+      // sent again. The service worker's install fetches every file right after the page's
+      // first load fetched them: without a tag to compare, a first visit downloads it all twice.
+      const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        ETag: tag,
       };
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      let body = await readFile(file);
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         body = gzipped(file, body, info.mtimeMs);
         headers['Content-Encoding'] = 'gzip';
       }
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
-      res.end(req.method === 'HEAD' ? undefined : body);
+      if (req.method === 'HEAD') {
+        res.end();
+        return;
+      }
+      server.bytesSent += body.length;
+      res.end(body);
     } catch {
       res.writeHead(404).end();
     }
   });
+  // What the files' bodies came to as sent, for the tests.
+  server.bytesSent = 0;
   return new Promise((ok) => server.listen(port, '127.0.0.1', () => ok(server)));
 }
 

@@ -3,7 +3,7 @@
 // frame, and the render scale at a high pixel ratio. Written to build/web-test/figures.json;
 // the timings are a benchmark (web/bench, `make web-bench`).
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -29,14 +29,19 @@ after(async () => {
 });
 
 test('bytes downloaded, and the page opens offline from the service worker', async () => {
+  const sentBefore = server.bytesSent;
   const cold = await openGame(browser, url);
-  // What the page needs, raw and as the server sent it compressed.
-  const files = await cold.evaluate(async () => {
-    const names = ['index.html', 'stackfall.js', 'stackfall.wasm', 'stackfall.data', 'manifest.webmanifest', 'icon-192.png'];
+  // What a first visit costs over the network, the worker's install included: it fetches the
+  // files the page has just fetched, and must not be sent them again.
+  await cold.evaluate(() => navigator.serviceWorker.ready);
+  figures.firstVisitBytesSent = server.bytesSent - sentBefore;
+  assert.ok(figures.firstVisitBytesSent <= 2 * 1024 * 1024, `a first visit: ${figures.firstVisitBytesSent} bytes sent`);
+  // Every file the page and its worker fetch, raw and as the server sent it compressed.
+  const files = await cold.evaluate(async (names) => {
     const out = {};
     for (const n of names) out[n] = (await (await fetch(n, { cache: 'no-store' })).arrayBuffer()).byteLength;
     return out;
-  });
+  }, readdirSync(pageDir));
   figures.downloadBytes = Object.values(files).reduce((a, b) => a + b, 0);
   figures.downloadCompressedBytes = Object.keys(files)
     .map((n) => gzipSync(readFileSync(join(pageDir, n)), { level: 6 }).length)
