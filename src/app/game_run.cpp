@@ -122,6 +122,24 @@ int RunGame(GameRunRequest request, const std::string& program) {
     if (const std::optional<std::string> refused = OutputOverLiveFile(request)) {
         return fail(2, *refused);
     }
+    if (!request.headless) {
+        // The window plays in real time until the player closes it and writes nothing at its
+        // end: these were dropped without a word (`--record` in a window recorded no file).
+        const std::pair<bool, const char*> headlessOnly[] = {
+            {!request.scriptPath.empty(), "--script"},
+            {request.run.seconds > 0, "--seconds"},
+            {request.run.frameDt != HeadlessRunOptions{}.frameDt, "--frame-dt"},
+            {!request.run.stateOut.empty(), "--state-out"},
+            {!request.run.recordOut.empty(), "--record"},
+        };
+        for (const auto& [given, option] : headlessOnly) {
+            if (given) {
+                return fail(2, fmt::format("{} is for a --headless run: add --headless, or leave "
+                                           "it out",
+                                           option));
+            }
+        }
+    }
     if (!request.replayPath.empty()) {
         if (!request.headless && !request.screenshot.empty()) {
             return fail(2, "--screenshot draws the end of a --headless run");

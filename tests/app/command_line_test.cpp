@@ -96,6 +96,26 @@ TEST_F(CommandLineTest, AReplayRefusesWhatItWouldIgnore) {
     }
 }
 
+TEST_F(CommandLineTest, TheWindowRefusesWhatOnlyAHeadlessRunDoes) {
+    // The window wrote none of these and ran no script; `--record` without --headless was a game
+    // played for a replay that never appeared.
+    for (const std::vector<std::string>& option :
+         std::vector<std::vector<std::string>>{{"--record", data.File("game.replay")},
+                                               {"--state-out", data.File("state.json")},
+                                               {"--script", kLevel},
+                                               {"--seconds", "5"},
+                                               {"--frame-dt", "0.02"}}) {
+        // With no display: had the window been reached, it would have said so instead.
+        const ProgramRun run = Game(option, {"SDL_VIDEODRIVER=dummy"});
+        EXPECT_EQ(run.exitCode, 2) << option[0];
+        EXPECT_NE(run.err.find("stackfall: " + option[0] +
+                               " is for a --headless run: add --headless, or leave it out"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(data.File("data"))) << option[0];
+    }
+}
+
 TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
     const fs::path home = data.Path() / "home";
     const ProgramRun run =
