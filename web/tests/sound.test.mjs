@@ -41,7 +41,8 @@ test('the first tap starts the sound', async () => {
   const errors = [];
   const page = await browser.newPage();
   await page.emulate({ viewport: phone, userAgent: await browser.userAgent() });
-  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+  // The browser says so each time the page asks for sound outside a gesture.
+  page.on('console', (m) => (m.type() === 'error' || /AudioContext/.test(m.text())) && errors.push(m.text()));
   page.on('pageerror', (e) => errors.push(e.message));
   const session = await page.createCDPSession();
   await page.goto(url, { waitUntil: 'load' });
@@ -50,6 +51,14 @@ test('the first tap starts the sound', async () => {
   assert.deepEqual(await quietly(session, `[navigator.userActivation.hasBeenActive, ${audio}]`),
     [false, 'suspended'], 'before any gesture the browser holds the sound back');
 
+  // A drag first, as a finger finding its place on the glass: no gesture, no ask, no warning.
+  await touch(page, 'touchStart', [{ x: 195, y: 700 }]);
+  for (let i = 1; i <= 5; i++) {
+    await touch(page, 'touchMove', [{ x: 195, y: 700 - 40 * i }]);
+    await new Promise((ok) => setTimeout(ok, 20));
+  }
+  await touch(page, 'touchEnd', []);
+  await new Promise((ok) => setTimeout(ok, 100));
   const r = JSON.parse(await quietly(session, "Module.ccall('stackfall_probe_where', 'string', ['string'], ['mode-classic'])"));
   const at = { x: r.x + r.w / 2, y: r.y + r.h / 2 };
   await touch(page, 'touchStart', [at]);

@@ -113,6 +113,15 @@ Module.preRun.push(function () {
     const ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (ctx && ctx.state === 'suspended' && !document.hidden) ctx.resume();
   };
+  // An ask before the player's first gesture is refused with a warning in the console (SDL's
+  // on that first touchstart, ours after a drag): it is left to the next gesture instead.
+  if (typeof AudioContext !== 'undefined' && navigator.userActivation) {
+    const resume = AudioContext.prototype.resume;
+    AudioContext.prototype.resume = function () {
+      if (!navigator.userActivation.hasBeenActive) return Promise.resolve();
+      return resume.call(this);
+    };
+  }
   for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown', 'click']) {
     document.addEventListener(type, startSound, true);
   }
