@@ -47,5 +47,8 @@ std::string SavedGameProblem(const SavedGameParts& s) {
     if (s.holdPiece != -1 && !colorOk(s.holdColor)) {
         return fmt::format("its held colour is {}", s.holdColor);
     }
+    // Scores and counts stop at their limit and never go below 0 in play.
+    if (s.score < 0) return fmt::format("its score is {}", s.score);
+    if (s.countLine < 0) return fmt::format("its cleared rows are {}", s.countLine);
     return {};
 }

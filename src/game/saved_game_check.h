@@ -18,6 +18,8 @@ struct SavedGameParts {
     int32_t nextColor = 0;
     int32_t holdPiece = -1;
     int32_t holdColor = 0;
+    int32_t score = 0;
+    int32_t countLine = 0;  // Classic's cleared rows; 0 for HardMode, which keeps none
 };
 
 // Why the game cannot be resumed, or empty when it can.

@@ -24,10 +24,11 @@ constexpr float kFullSpeedUp = 0.4f;
 constexpr float kCountdownStart = 5;
 
 // Why a saved game cannot be put back on the board, or empty when it can.
-std::string SavedGameProblem(const GameManager& s) {
+std::string SavedGameProblem(const GameManager& s, int32_t countLine) {
     if (!s.unreadable.empty()) return s.unreadable;
     return SavedGameProblem(SavedGameParts{s.matrix, s.currentPiece, s.rotatePivot, s.nextPiece,
-                                           s.nextColor, s.holdPiece, s.holdColor});
+                                           s.nextColor, s.holdPiece, s.holdColor, s.score,
+                                           countLine});
 }
 
 // Why a level cannot be laid out, or empty when it can.
@@ -239,7 +240,9 @@ void ControlGame::StartSavedGame(GameManager& s) {
 }
 
 bool ControlGame::SavedGameResumable(GameManager& s) {
-    const std::string problem = SavedGameProblem(s);
+    const int32_t countLine =
+        gameMode == GameMode::Classic ? static_cast<const ClassicManager&>(s).countLine : 0;
+    const std::string problem = SavedGameProblem(s, countLine);
     if (problem.empty()) return true;
     engine::Log::Warning(
         fmt::format("the saved {} game cannot be resumed ({}); starting a fresh one",

@@ -84,7 +84,8 @@ std::string StartProblem(const ReplayStart& s) {
         for (const int32_t c : column) cells.push_back(static_cast<BoxColor>(c));
     }
     return SavedGameProblem(SavedGameParts{matrix, s.currentPiece, s.rotatePivot, s.nextPiece,
-                                           s.nextColor, s.holdPiece, s.holdColor});
+                                           s.nextColor, s.holdPiece, s.holdColor, s.score,
+                                           s.countLine});
 }
 
 template <class T>

@@ -228,6 +228,9 @@ std::vector<Damage> ValueDamage() {
     cases.push_back(ClassicRefused("HeldPieceNoShape", Put("HoldPiece", "99")));
     cases.push_back(ClassicRefused("NextColourEight", Put("NextColor", "8")));
     cases.push_back(ClassicRefused("HeldColourNegative", Put("HoldColor", "-5")));
+    // No play goes below 0; a damaged one was resumed and shown as it stood.
+    cases.push_back(ClassicRefused("ScoreNegative", Put("Score", "-5")));
+    cases.push_back(ClassicRefused("RowsNegative", Put("countLine", "-100")));
     cases.push_back(ClassicRefused("BoardCellEight", [](const fs::path& db) {
         auto rows = ClassicBoard();
         rows[18] = "1234567812.";
