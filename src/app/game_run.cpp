@@ -140,6 +140,12 @@ int RunGame(GameRunRequest request, const std::string& program) {
             }
         }
     }
+    if (request.headless && request.fullscreen) {
+        return fail(2, "--fullscreen opens the window full screen; a --headless run has none");
+    }
+    if (request.screenshotWidth > 0 && request.screenshot.empty()) {
+        return fail(2, "--screenshot-size is the size of the --screenshot picture: give both");
+    }
     if (!request.replayPath.empty()) {
         if (!request.headless && !request.screenshot.empty()) {
             return fail(2, "--screenshot draws the end of a --headless run");

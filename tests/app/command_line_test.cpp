@@ -116,6 +116,24 @@ TEST_F(CommandLineTest, TheWindowRefusesWhatOnlyAHeadlessRunDoes) {
     }
 }
 
+TEST_F(CommandLineTest, AHeadlessRunRefusesWhatOnlyTheWindowOrAPictureUses) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--fullscreen"},
+         "stackfall: --fullscreen opens the window full screen; a --headless "
+         "run has none"},
+        {{"--screenshot-size", "360", "640"},
+         "stackfall: --screenshot-size is the size of the --screenshot picture: give both"},
+    };
+    for (const auto& [option, says] : cases) {
+        std::vector<std::string> args = {"--headless", "--seconds", "0.1"};
+        args.insert(args.end(), option.begin(), option.end());
+        const ProgramRun run = Game(args);
+        EXPECT_EQ(run.exitCode, 2) << option[0];
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(data.File("data"))) << option[0];
+    }
+}
+
 TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
     const fs::path home = data.Path() / "home";
     const ProgramRun run =
