@@ -126,7 +126,10 @@ int RunHeadless(const HeadlessRunOptions& options) {
     };
 
     size_t next = 0;
-    while (!session->Runtime().QuitRequested() && runTime() + options.frameDt / 2 < length) {
+    // However short the run, its first frame runs: before it nothing is laid out, and the state
+    // and the picture would show every panel of the scene at once.
+    while (!session->Runtime().QuitRequested() &&
+           (backend->StepCount() == 0 || runTime() + options.frameDt / 2 < length)) {
         if (quit_signals::Received() != 0) break;
         // The frame about to run covers the time up to RunTime() + dt. Nothing is on screen
         // until the first frame has laid the scene out, so what falls due by its end acts on

@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
                     EarlyCase{"two_at_zero", "0 mode level\n0 level 1\n1 quit\n", "Level"}),
     [](const testing::TestParamInfo<EarlyCase>& each) { return std::string(each.param.name); });
 
+TEST(ShortRun, ARunShorterThanHalfAFrameStillRunsItsFirstFrame) {
+    engine::Log::SetStderr(false);
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dir.Path();
+    run.session.ads = "none";
+    run.seconds = 0.001;
+    run.stateOut = dir.File("state.json");
+    ASSERT_EQ(RunHeadless(run), 0);
+    std::ifstream in(run.stateOut);
+    std::stringstream text;
+    text << in.rdbuf();
+    // With no frame at all, every panel of the scene read as shown.
+    const engine::JsonValue visible = engine::ParseJson(text.str())["visible"];
+    EXPECT_TRUE(visible["homeMenu"].get<bool>());
+    for (const char* panel : {"pauseMenu", "lostMenu", "winMenu", "levelList", "playField"}) {
+        EXPECT_FALSE(visible[panel].get<bool>()) << panel;
+    }
+}
+
 // The README's example, as a reader would copy it, with the simulated ads it starts with.
 TEST(ReadmeExample, ScriptRunsThroughItsAdAndPauseBackToPlay) {
     engine::Log::SetStderr(false);
