@@ -30,6 +30,7 @@ WindowRunOptions WindowOptionsOf(const GameRunRequest& request) {
     window.session = request.run.session;
     window.session.withSoundSamples = true;
     window.window.fullscreen = request.fullscreen;
+    window.recordOut = request.run.recordOut;
     return window;
 }
 #endif
@@ -123,14 +124,13 @@ int RunGame(GameRunRequest request, const std::string& program) {
         return fail(2, *refused);
     }
     if (!request.headless) {
-        // The window plays in real time until the player closes it and writes nothing at its
-        // end: these were dropped without a word (`--record` in a window recorded no file).
+        // The window plays in real time until the player closes it, runs no script and
+        // snapshots nothing at its end: these were dropped without a word.
         const std::pair<bool, const char*> headlessOnly[] = {
             {!request.scriptPath.empty(), "--script"},
             {request.run.seconds > 0, "--seconds"},
             {request.run.frameDt != HeadlessRunOptions{}.frameDt, "--frame-dt"},
             {!request.run.stateOut.empty(), "--state-out"},
-            {!request.run.recordOut.empty(), "--record"},
         };
         for (const auto& [given, option] : headlessOnly) {
             if (given) {

@@ -66,25 +66,6 @@ void PerformAction(platform::headless::HeadlessBackend& backend, const ScriptAct
     }
 }
 
-namespace {
-// The replay of the run's last game, for --record.
-bool WriteRecord(const Session& session, const std::string& path) {
-    const Replay* replay = session.Recorder() ? session.Recorder()->Latest() : nullptr;
-    if (!replay) {
-        engine::Log::Error(
-            "no Classic or Hard Mode game was played, so there is no replay to write");
-        return false;
-    }
-    try {
-        WriteReplayFile(path, *replay);
-        return true;
-    } catch (const engine::FileWriteError& e) {
-        engine::Log::Error(fmt::format("cannot write the replay to {}: {}", path, e.what()));
-        return false;
-    }
-}
-}  // namespace
-
 int RunHeadless(const HeadlessRunOptions& options) {
     const quit_signals::Catch signals;
     SessionOptions so = options.session;
@@ -160,7 +141,11 @@ int RunHeadless(const HeadlessRunOptions& options) {
         return 1;
     }
     session->Quit();
-    if (!options.recordOut.empty() && !WriteRecord(*session, options.recordOut)) return 1;
+    if (!options.recordOut.empty() &&
+        !WriteRecordedGame(session->Recorder() ? session->Recorder()->Latest() : nullptr,
+                           options.recordOut)) {
+        return 1;
+    }
     if (!hookDone) return 1;
     return signal != 0 ? 128 + signal : 0;
 }

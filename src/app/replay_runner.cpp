@@ -34,6 +34,21 @@ void WriteReplayFile(const std::filesystem::path& path, const Replay& replay) {
     engine::WriteWholeFile(path, ReplayToText(replay));
 }
 
+bool WriteRecordedGame(const Replay* latest, const std::string& path) {
+    if (!latest) {
+        engine::Log::Error(
+            "no Classic or Hard Mode game was played, so there is no replay to write");
+        return false;
+    }
+    try {
+        WriteReplayFile(path, *latest);
+        return true;
+    } catch (const engine::FileWriteError& e) {
+        engine::Log::Error(fmt::format("cannot write the replay to {}: {}", path, e.what()));
+        return false;
+    }
+}
+
 std::string ReplayFileName(const Replay& replay) {
     const char* mode = replay.daily                        ? "daily"
                        : replay.mode == GameMode::HardMode ? "hard-mode"

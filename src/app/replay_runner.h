@@ -14,6 +14,9 @@
 Replay LoadReplayFile(const std::filesystem::path& path);
 // Throws engine::FileWriteError when the file cannot be written whole.
 void WriteReplayFile(const std::filesystem::path& path, const Replay& replay);
+// `--record`: the run's last game written to `path`; false, with the reason in the log, when no
+// game was recorded or the file cannot be written.
+bool WriteRecordedGame(const Replay* latest, const std::string& path);
 
 // The name a shared replay goes by: its mode and score ("classic-1200.replay").
 std::string ReplayFileName(const Replay& replay);

@@ -11,6 +11,7 @@
 #include "app/game_run.h"
 #include "app/quit_signals.h"
 #include "app/replay_player.h"
+#include "app/replay_runner.h"
 #include "app/replay_viewer.h"
 #include "engine/log.h"
 #include "platform/sdl/handles.h"
@@ -137,6 +138,10 @@ void WindowGame::CloseMain() {
         SaveWindowPlacement(session->Runtime().GetSettings(), *placement);
     }
     session->Quit();
+    // Kept past the session: a window closed during a replay has no main session left.
+    if (const ::Replay* latest = session->Recorder() ? session->Recorder()->Latest() : nullptr) {
+        recorded = *latest;
+    }
     loop.reset();
     window.reset();
     session.reset();
@@ -227,6 +232,9 @@ int RunWindow(const WindowRunOptions& options) {
 
     // --- tear-down ---
     game.Quit();
+    if (!options.recordOut.empty() && !WriteRecordedGame(game.Recorded(), options.recordOut)) {
+        return 1;
+    }
     return 0;
 }
 

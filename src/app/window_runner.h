@@ -19,6 +19,8 @@ struct WindowRunOptions {
     // The window's place and size carry over between windows and runs; a page sizes its canvas
     // itself, so the browser keeps none.
     bool keepPlacement = true;
+    // `--record`: the last game played, written here once the window closes.
+    std::string recordOut;
 };
 
 // The fixed-step loop: real time accumulates and the runtime steps at a fixed 1/60 s, with
@@ -103,6 +105,8 @@ public:
     bool Over();
     // The game quits: the window's place is kept and the store committed.
     void Quit();
+    // The last Classic or Hard Mode game recorded, as the main session last held it.
+    const ::Replay* Recorded() const { return recorded ? &*recorded : nullptr; }
 
     bool Watching() const { return watch.has_value(); }
     // The main game; only while no replay plays.
@@ -128,6 +132,7 @@ private:
     std::optional<FrameLoop> loop;
     std::optional<WindowReplay> watch;
     std::optional<WatchRequest> back;
+    std::optional<::Replay> recorded;
     int swaps = 0;
     bool closed = false;
 };

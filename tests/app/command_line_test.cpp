@@ -97,11 +97,9 @@ TEST_F(CommandLineTest, AReplayRefusesWhatItWouldIgnore) {
 }
 
 TEST_F(CommandLineTest, TheWindowRefusesWhatOnlyAHeadlessRunDoes) {
-    // The window wrote none of these and ran no script; `--record` without --headless was a game
-    // played for a replay that never appeared.
+    // The window wrote none of these and ran no script.
     for (const std::vector<std::string>& option :
-         std::vector<std::vector<std::string>>{{"--record", data.File("game.replay")},
-                                               {"--state-out", data.File("state.json")},
+         std::vector<std::vector<std::string>>{{"--state-out", data.File("state.json")},
                                                {"--script", kLevel},
                                                {"--seconds", "5"},
                                                {"--frame-dt", "0.02"}}) {

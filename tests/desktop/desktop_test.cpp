@@ -389,6 +389,24 @@ TEST_F(DesktopTest, WatchSwapsToTheReplaysWindowAndEscComesBack) {
     EXPECT_EQ(after, stored);
 }
 
+// `--record` in the window: the game played there is written out once the window closes, and
+// the file plays back.
+TEST_F(DesktopTest, RecordWritesTheWindowsGameWhenItCloses) {
+    const std::string file = dir.File("window.replay");
+    auto game = StartGame({"--seed", "4", "--record", file});
+    ASSERT_TRUE(StartClassic(Window()));
+    game->Signal(SIGTERM);
+    const ProgramRun run = game->Wait();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = ReadFile(file);
+    EXPECT_EQ(text.rfind("stackfall-replay 1\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nmode Classic\n"), std::string::npos) << text;
+    const ProgramRun played = testing_support::RunProgram(
+        kGame, {"--headless", "--replay", file, "--state-out", dir.File("end.json")}, dir.Path());
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(ReadFile(dir.File("end.json")).find("\"mode\": \"Classic\""), std::string::npos);
+}
+
 class WindowSignalTest : public DesktopTest, public ::testing::WithParamInterface<int> {};
 
 // A signal in the middle of a game, as a logout or a terminal's Ctrl-C sends it: the window
