@@ -136,6 +136,14 @@ int CheckValues(CommandLine& line) {
             return 2;
         }
     }
+    if (line.request.run.session.startLevel > 0 && line.request.run.session.scene == "ad-test") {
+        // The ad test screens stand in for the game at once: the level would never show.
+        std::fputs(
+            "stackfall: --level opens a level of the game; --scene ad-test shows the ad "
+            "test screens instead\n",
+            stderr);
+        return 2;
+    }
     if (line.dayOption->count() > 0) {
         const std::optional<int32_t> day = DayOf(line.day);
         if (!day) {

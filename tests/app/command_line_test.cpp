@@ -132,6 +132,17 @@ TEST_F(CommandLineTest, AHeadlessRunRefusesWhatOnlyTheWindowOrAPictureUses) {
     }
 }
 
+TEST_F(CommandLineTest, TheAdTestSceneRefusesALevel) {
+    // The ad test screens took the place of the level at once, and the level was never seen.
+    const ProgramRun run =
+        RunProgram(kGame, {"--headless", "--scene", "ad-test", "--level", "3"}, out.Path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("stackfall: --level opens a level of the game; --scene ad-test shows "
+                           "the ad test screens instead"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(CommandLineTest, AnEmptyDataDirIsAnErrorNotThePlayersFolder) {
     const fs::path home = data.Path() / "home";
     const ProgramRun run =
