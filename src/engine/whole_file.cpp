@@ -120,21 +120,25 @@ std::string ReadWholeFile(const fs::path& path, size_t maxBytes) {
     } else if (S_ISDIR(st.st_mode)) {
         error = "it is a folder";
     }
+    // Read straight into the string: no large buffer on the stack (the browser's is small).
+    constexpr size_t kChunk = 16384;
     std::string bytes;
-    char buffer[65536];
+    size_t used = 0;
     while (error.empty()) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        bytes.resize(used + kChunk);
+        const ssize_t n = ::read(fd, bytes.data() + used, kChunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             error = ErrnoText(errno);
         } else if (n == 0) {
             break;
-        } else if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+        } else if (used + static_cast<size_t>(n) > maxBytes) {
             error = fmt::format("it is larger than {} bytes", maxBytes);
         } else {
-            bytes.append(buffer, static_cast<size_t>(n));
+            used += static_cast<size_t>(n);
         }
     }
+    bytes.resize(used);
     ::close(fd);
     if (!error.empty()) throw FileReadError(error);
     return bytes;
