@@ -117,17 +117,22 @@ void ControlGame::RecordGameOver() {
     }
 }
 
+// What a game ends with is stored as it ends, not once the ad in front of it is closed: a
+// player often leaves on that ad, and a tab or an app closed then runs no quit rule. The best
+// and the next level would be lost, and the lost board would come back as a game in progress.
 void ControlGame::OnGameOver() {
+    RecordGameOver();
+    // Recorded: quitting from here on has nothing more to record.
+    lossReached = false;
     Ads().ShowInterstitial([this] {
         SpawnAudio(gameOver);
         SetTimeScale(0);
-        RecordGameOver();
     });
 }
 
 void ControlGame::OnWin() {
+    LevelManager::instance->SetLevel(levelIndex + 1);
     Ads().ShowInterstitial([this] {
-        LevelManager::instance->SetLevel(levelIndex + 1);
         SpawnAudio(win);
         SetTimeScale(0);
     });

@@ -39,13 +39,19 @@ protected:
         std::ofstream(assets.File("scene.json"), std::ios::binary) << engine::DumpJson(scene);
         SessionOptions o;
         o.assetDir = assets.Path();
-        o.levels = std::vector<LevelInfo>{MakeLevel("first", {}, {MissonType::Score, 8})};
+        o.levels = std::vector<LevelInfo>{MakeLevel("first", {}, {MissonType::Score, 8}),
+                                          MakeLevel("second", {}, {MissonType::Score, 8})};
         o.seed = 7;
         Launch(o);
     }
 
     ads::SimulatedAdSdk& Network() { return static_cast<ads::SimulatedAdSdk&>(session->AdSdk()); }
     bool Visible(const char* what) { return State()["visible"][what].get<bool>(); }
+    std::string Stored(const std::string& key) {
+        for (const auto& [k, v] : StoredKeys())
+            if (k == key) return v;
+        return "<absent>";
+    }
 
     void PlayUntilLost() {
         Press("down");
@@ -113,6 +119,38 @@ TEST_F(SimulatedAdsGame, ClosingTheRewardedVideoEarlyEndsTheGameBehindAnIntersti
     EXPECT_NE(std::find(keys.begin(), keys.end(),
                         std::make_pair(std::string("Best"), std::to_string(score))),
               keys.end());
+}
+
+TEST_F(SimulatedAdsGame, WhatAGameEndsWithIsStoredWhileTheAdInFrontOfItShows) {
+    // Read from the file while the ad is still up: what a tab or an app closed on that ad
+    // leaves behind, since closing it runs no quit rule.
+    LaunchGame();
+    Seconds(2);  // the ads have loaded
+    Click("mode-level");
+    Act("level 1");
+    Press("down");
+    for (int i = 0; i < 10 * 60 && !Visible("winMenu"); ++i) Frames(1);
+    Release("down");
+    ASSERT_TRUE(Visible("winMenu"));
+    Frames(2);
+    ASSERT_EQ(Network().Screen(), SimulatedScreen::Interstitial);
+    EXPECT_EQ(Stored("Levels"), R"({"Items":[{"id":0,"state":1},{"id":1,"state":1}]})");
+    Seconds(2.1);
+    Act("ad-close");
+    Frames(1);
+
+    // A Classic game over, past the gap between two full-screen ads so that it gets one.
+    Click("home");
+    Click("mode-classic");
+    Seconds(31);
+    PlayUntilLost();
+    const int score = State()["score"].get<int>();
+    ASSERT_GT(score, 0);
+    Click("give-up");
+    Frames(2);
+    ASSERT_EQ(Network().Screen(), SimulatedScreen::Interstitial);
+    EXPECT_EQ(Stored("Best"), std::to_string(score));
+    EXPECT_EQ(Stored("NextPiece"), "-1") << "the lost game would come back as one in play";
 }
 
 TEST_F(SimulatedAdsGame, AnalyticsEventsAreLinesOfTheDataDirsAnalyticsFile) {
