@@ -272,5 +272,9 @@ Replay ParseReplay(std::string_view text) {
     if (want != Want::Segment || !ended || r.segments.empty()) {
         throw fail("the replay ends before its last stretch does");
     }
+    // The day's game is never resumed: it would play as a Classic game from another board.
+    if (r.daily && (r.segments.size() != 1 || r.segments[0].start.nextPiece != -1)) {
+        throw fail("a daily challenge is one stretch from an empty board, never a resumed game");
+    }
     return r;
 }

@@ -195,6 +195,7 @@ TEST(ReplayTextTest, ReadsBackWhatItWrites) {
     EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
     r.mode = GameMode::Classic;
     r.daily = true;
+    r.segments[0].start.nextPiece = -1;  // the day's game is never a resumed one
     EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
 }
 
@@ -216,6 +217,8 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
                (fields.empty() ? "" : "," + fields) + "}\nend 9\n";
     };
     EXPECT_NO_THROW(ParseReplay(head + resumed("")));
+    const std::string daily = "stackfall-replay 1\nrules 1\nmode Daily\nscore 0\nfinished\n";
+    EXPECT_NO_THROW(ParseReplay(daily + start + "end 9\n"));
     const struct {
         std::string text;
         std::string message;
@@ -247,6 +250,9 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
          "replay line 7: the start of the game lacks a field or has one of the wrong kind"},
         {head + resumed("\"pivot\":[1e30,0]"), "lacks a field or has one"},
         {head + resumed("\"matrix\":3"), "lacks a field or has one"},
+        {daily + resumed(""), "a daily challenge is one stretch from an empty board"},
+        {daily + start + "end 9\n" + start + "end 9\n",
+         "replay line 12: a daily challenge is one stretch from an empty board"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
