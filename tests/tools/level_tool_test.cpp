@@ -120,6 +120,22 @@ TEST_F(LevelToolTest, CheckSaysWhatABareLineFeedFileDoes) {
         << run.out;
 }
 
+TEST_F(LevelToolTest, EveryMessageWritesOutTheControlBytesItQuotes) {
+    // An ESC from a damaged file reached the terminal as the start of a command.
+    std::string text = kSample;
+    text.replace(text.find("[0, 7, 3]"), 9, "[0, \x1b[2J, 3]");
+    const std::string path = Write("01-escape.txt", text);
+    for (const char* command : {"check", "show", "read"}) {
+        const ToolRun run = Tool({command, path});
+        const std::string said = run.out + run.err;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << command;
+        // read logs the field as the reader does, without the file and line that check adds.
+        EXPECT_NE(said.find("board field \" \\x1b[2J\" gives no cell"), std::string::npos) << said;
+    }
+    EXPECT_NE(Tool({"check", path}).out.find(path + ":4: board field \" \\x1b[2J\""),
+              std::string::npos);
+}
+
 TEST_F(LevelToolTest, CheckReportsAShortBoardPerLine) {
     const std::string path = Write("01-small.txt", kSample);
     const ToolRun run = Tool({"check", path});

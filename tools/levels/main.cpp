@@ -55,10 +55,26 @@ std::optional<std::string> ReadText(const std::string& path) {
     }
 }
 
+// A message quotes the file's own bytes; its control bytes are written out, so that a damaged
+// file cannot clear the author's terminal or move its cursor (an ESC starts a command there).
+std::string Shown(std::string_view message) {
+    std::string shown;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            shown += fmt::format("\\x{:02x}", byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 void PrintProblems(std::FILE* to, const std::string& path,
                    const std::vector<LevelTextProblem>& problems) {
-    for (const LevelTextProblem& p : problems)
-        fmt::print(to, "{}:{}: {}\n", path, p.line, p.message);
+    for (const LevelTextProblem& p : problems) {
+        fmt::print(to, "{}:{}: {}\n", path, p.line, Shown(p.message));
+    }
 }
 
 // ---- read -----------------------------------------------------------------------------------
@@ -67,13 +83,23 @@ int Read(const std::string& path) {
     const std::optional<std::string> text = ReadText(path);
     if (!text) return kUsage;
     engine::JsonValue result;
+    // The reader logs each bad field, quoting it: on stderr as the log would, written out.
+    engine::Log::SetStderr(false);
+    engine::CapturingLog readerLog;
+    const auto printLogged = [&readerLog] {
+        for (const engine::LogLine& logged : readerLog.lines) {
+            fmt::print(stderr, "[{}] {}\n", engine::LogLevelName(logged.level), Shown(logged.text));
+        }
+    };
     try {
         result["missions"] = CreateMap::GetMission(*text);
-        result["map"] = CreateMap::GetMap(*text);  // bad fields are logged on stderr
+        result["map"] = CreateMap::GetMap(*text);
     } catch (const LevelFormatError& e) {
-        fmt::print(stderr, "{}:{}: {}\n", path, e.Line(), e.Problem());
+        printLogged();
+        fmt::print(stderr, "{}:{}: {}\n", path, e.Line(), Shown(e.Problem()));
         return kRefused;
     }
+    printLogged();
     fmt::print("{}\n", engine::DumpJson(result));
     return kClean;
 }
@@ -178,7 +204,7 @@ int Show(const std::string& path) {
     try {
         level = LevelFromText(LevelName(path), *text);
     } catch (const LevelFormatError& e) {
-        fmt::print(stderr, "{}:{}: {}\n", path, e.Line(), e.Problem());
+        fmt::print(stderr, "{}:{}: {}\n", path, e.Line(), Shown(e.Problem()));
         return kRefused;
     }
     fmt::print("{}\nmissions: {}\n", level.levelName, DescribeMissions(level));
