@@ -552,7 +552,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     MakeButton(controls::kRestart, pause, {0, 0}, {320, 90}, "button", "Restart",
                [panels] { panels->AskRestart(); });
     MakeButton(controls::kHome, pause, {0, -110}, {320, 90}, "button", "Home",
-               [] { ControlGame::instance->ReturnHome(); });
+               [panels] { panels->AskHome(); });
     // Mirrors of the home screen's switches: one switch each, shown in both places.
     auto mirror = [&](const std::string& name, Vec2 at, ControlAudio* toggle) {
         engine::Button* b = MakeButton(name, pause, at, {84, 84}, "round-button", "",
@@ -575,6 +575,17 @@ void Builder::BuildIngame(SceneObject* canvas) {
     MakeButton(controls::kRestart, question, {0, -130}, {320, 90}, "button-accent", "Restart",
                [panels] { panels->ConfirmRestart(); });
     panels->restartQuestion = &question->GetTransform().Parent()->Object();
+
+    // The day has one counted attempt: leaving it is the player's choice, never a slip.
+    SceneObject* daily = BuildMenu("DailyQuestion", ingame, "End today's game?", {420, 420});
+    Label("daily-question-hint", daily, "Its score is today's attempt;\nlater games are practice.",
+          {0, 70}, {380, 80}, 22, kMuted);
+    MakeButton(controls::kDailyKeepPlaying, daily, {0, -30}, {320, 90}, "button", "Keep playing",
+               [panels] { panels->KeepPlaying(); })
+        ->goesBack = true;
+    MakeButton(controls::kDailyEnd, daily, {0, -140}, {320, 90}, "button-accent", "End it",
+               [panels] { panels->EndDailyAttempt(); });
+    panels->dailyQuestion = &daily->GetTransform().Parent()->Object();
 
     SceneObject* lostCard = BuildMenu("LostMenu", ingame, "Out of room!");
     Label("lost-hint", lostCard, "Watch a video to clear the top rows", {0, 150}, {380, 40}, 22,

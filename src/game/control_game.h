@@ -79,6 +79,8 @@ public:
     // Classic rules on the day's own pieces, from an empty board, saved apart (the daily
     // challenge); set with gameMode by the home screen.
     bool daily = false;
+    // The day's counted attempt is in play: leaving it (home, a new game) ends it as it stands.
+    bool InDailyAttempt() const;
 
     // --- engine hooks ---
     void OnCreated() override;

@@ -101,10 +101,13 @@ void ControlGame::OnRevival() {
     });
 }
 
+bool ControlGame::InDailyAttempt() const {
+    const DailyManager* day = DailyManager::instance;
+    return daily && gameMode == GameMode::Classic && day && day->AttemptCounts();
+}
+
 void ControlGame::EndDailyAttempt() {
-    DailyManager* day = DailyManager::instance;
-    if (!daily || gameMode != GameMode::Classic || !day || !day->AttemptCounts()) return;
-    day->EndAttempt(score);
+    if (InDailyAttempt()) DailyManager::instance->EndAttempt(score);
 }
 
 void ControlGame::RecordGameOver() {

@@ -25,6 +25,7 @@ void GamePanels::OnStart() {
         this, EventID::Win, Observer::Callback(this, &GamePanels::FillWin));
     listening = true;
     if (restartQuestion) restartQuestion->SetActive(false);
+    if (dailyQuestion) dailyQuestion->SetActive(false);
 }
 
 void GamePanels::OnDestroyed() {
@@ -38,6 +39,11 @@ void GamePanels::OnDestroyed() {
 void GamePanels::AskRestart() {
     const ControlGame* game = ControlGame::instance;
     if (!game) return;
+    if (game->InDailyAttempt() && dailyQuestion) {
+        leavingHome = false;
+        dailyQuestion->SetActive(true);
+        return;
+    }
     const bool saved = game->gameMode == GameMode::Classic || game->gameMode == GameMode::HardMode;
     if (saved && game->score > 0 && restartQuestion) {
         restartQuestion->SetActive(true);
@@ -51,8 +57,31 @@ void GamePanels::ConfirmRestart() {
     if (ControlGame::instance) ControlGame::instance->Restart();
 }
 
+void GamePanels::AskHome() {
+    ControlGame* game = ControlGame::instance;
+    if (!game) return;
+    if (game->InDailyAttempt() && dailyQuestion) {
+        leavingHome = true;
+        dailyQuestion->SetActive(true);
+        return;
+    }
+    game->ReturnHome();
+}
+
+void GamePanels::EndDailyAttempt() {
+    if (dailyQuestion) dailyQuestion->SetActive(false);
+    ControlGame* game = ControlGame::instance;
+    if (!game) return;
+    if (leavingHome) {
+        game->ReturnHome();
+    } else {
+        game->Restart();
+    }
+}
+
 void GamePanels::KeepPlaying() {
     if (restartQuestion) restartQuestion->SetActive(false);
+    if (dailyQuestion) dailyQuestion->SetActive(false);
 }
 
 std::string GamePanels::Clock(double seconds) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the end panels and the restart question say: the game-over panel's score, "New best!"
-// and numbers, the win panel's level and numbers, and the question a restart from the pause
-// menu asks before it throws away a scored Classic or Hard Mode game.
+// What the end panels and the pause menu's questions say: the game-over panel's score, "New
+// best!" and numbers, the win panel's level and numbers, the question a restart asks before it
+// throws away a scored Classic or Hard Mode game, and the one that Restart or Home asks before
+// it ends the day's counted attempt.
 
 #include <string>
 
@@ -27,14 +28,20 @@ public:
     engine::Text* winLabels = nullptr;
     engine::Text* winValues = nullptr;
     engine::SceneObject* restartQuestion = nullptr;
+    engine::SceneObject* dailyQuestion = nullptr;
 
     void OnCreated() override;
     void OnStart() override;
     void OnDestroyed() override;
 
-    // The pause menu's restart: asks first when there is a scored game to lose.
+    // The pause menu's restart: asks first when there is a scored game to lose, or the day's
+    // attempt to end.
     void AskRestart();
     void ConfirmRestart();
+    // The pause menu's Home: asks first when it would end the day's attempt.
+    void AskHome();
+    // The day's attempt ends as it stands, and the Restart or Home asked for goes ahead.
+    void EndDailyAttempt();
     void KeepPlaying();
 
     void FillGameOver();
@@ -48,4 +55,5 @@ public:
 
 private:
     bool listening = false;
+    bool leavingHome = false;  // what the daily question's "End it" goes on to
 };

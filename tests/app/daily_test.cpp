@@ -22,11 +22,13 @@ protected:
         o.seed = seed;
         Launch(o);
     }
-    // Home from a game in play, through the pause menu.
+    // Home from a game in play, through the pause menu; a counted attempt is ended on purpose.
     void GoHome() {
         Act("pause");
         Act("home");
+        if (Asking()) Act("daily-end");
     }
+    bool Asking() { return Rt().Find("DailyQuestion")->ActiveSelf(); }
     void PlayDaily() {
         Act("mode daily");
         Act("daily-play");
@@ -89,6 +91,37 @@ TEST_F(DailyTest, OneCountedAttemptADayThenPractice) {
     GoHome();
     EXPECT_EQ(Stored("DailyScore"), std::to_string(counted));
     EXPECT_EQ(Stored("DailyStreak"), "1");
+}
+
+TEST_F(DailyTest, LeavingTheCountedAttemptAsksFirst) {
+    LaunchOn(20261224);
+    PlayDaily();
+    Press("down");
+    Frames(60 * 2);
+    Release("down");
+    // Home: asked, and Keep playing keeps the attempt going.
+    Act("pause");
+    Act("home");
+    EXPECT_TRUE(Asking());
+    Act("daily-keep-playing");
+    EXPECT_FALSE(Asking());
+    EXPECT_TRUE(State()["visible"]["pauseMenu"]);
+    EXPECT_TRUE(DailyManager::instance->AttemptCounts());
+    // Restart: asked too, and End it counts the score so far; the new game is practice.
+    const int32_t score = ControlGame::instance->score;
+    ASSERT_GT(score, 0);
+    Act("restart");
+    EXPECT_TRUE(Asking());
+    Act("daily-end");
+    EXPECT_FALSE(Asking());
+    EXPECT_FALSE(DailyManager::instance->AttemptCounts());
+    EXPECT_EQ(Stored("DailyScore"), std::to_string(score));
+    EXPECT_EQ(ControlGame::instance->score, 0);
+    // Practice leaves without a word.
+    Act("pause");
+    Act("home");
+    EXPECT_FALSE(Asking());
+    EXPECT_TRUE(State()["visible"]["homeMenu"]);
 }
 
 TEST_F(DailyTest, TheStreakCountsDaysInARowAndBreaksOnAMissedDay) {
