@@ -9,6 +9,7 @@
 
 #include "app/ad_test_scene.h"
 #include "engine/control_names.h"
+#include "engine/log.h"
 #include "engine/whole_file.h"
 
 namespace {
@@ -51,20 +52,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-// `text` with its control bytes written out, so that a message shows them (a NUL would end it).
-std::string Visible(std::string_view text) {
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
-            shown += fmt::format("\\x{:02x}", byte);
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 }  // namespace
 
 std::vector<ScriptAction> ParseScript(std::string_view text) {
@@ -88,8 +75,9 @@ std::vector<ScriptAction> ParseScript(std::string_view text) {
             continue;
         }
         auto fail = [&](const std::string& why) {
-            return ScriptError(
-                fmt::format("script line {}: {}: \"{}\"", number, Visible(why), Visible(line)));
+            return ScriptError(fmt::format("script line {}: {}: \"{}\"", number,
+                                           engine::PrintableText(why),
+                                           engine::PrintableText(line)));
         };
         ScriptAction a;
         a.line = number;

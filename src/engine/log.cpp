@@ -116,6 +116,20 @@ LogState& State() {
 
 }  // namespace
 
+std::string PrintableText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            shown += fmt::format("\\x{:02x}", byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
         case LogLevel::Info:

@@ -20,6 +20,10 @@ enum class LogLevel { Info, Warning, Error };
 
 std::string_view LogLevelName(LogLevel level);
 
+// `text` with its control bytes (tab aside) written out as \xNN: for messages that quote what a
+// file holds, so that a NUL does not end them and an ESC does not reach the terminal as a command.
+std::string PrintableText(std::string_view text);
+
 struct LogLine {
     LogLevel level;
     std::string text;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/log.h"
 #include "game/saved_game_check.h"
 
 namespace {
@@ -260,7 +261,8 @@ Replay ParseReplay(std::string_view text) {
                     e.kind = ReplayEvent::Kind::Answer;
                     e.earned = w[2] == "earned";
                 } else if (w.size() != 2 || !PlayInputFromName(w[1], e.input)) {
-                    throw fail(fmt::format("'{}' is no input of the game", w[1]));
+                    throw fail(
+                        fmt::format("'{}' is no input of the game", engine::PrintableText(w[1])));
                 }
                 if (segment->events.size() >= kReplayMaxEvents) throw fail("too many inputs");
                 segment->events.push_back(e);

@@ -228,6 +228,8 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
          "replay line 2: this replay was recorded on rules version 99"},
         {"stackfall-replay 1\nrules 1\nmode Level\n", "replay line 3: expected 'mode Classic'"},
         {head + start + "5 jump\nend 9\n", "replay line 8: 'jump' is no input of the game"},
+        // A shared file's ESC reached the watcher's terminal as a command.
+        {head + start + "5 \x1b[2J\nend 9\n", "replay line 8: '\\x1b[2J' is no input of the game"},
         {head + start + "5 rotate\n3 hold\nend 9\n",
          "replay line 9: inputs are out of frame order"},
         {head + start + "12 rotate\nend 9\n",

@@ -55,19 +55,9 @@ std::optional<std::string> ReadText(const std::string& path) {
     }
 }
 
-// A message quotes the file's own bytes; its control bytes are written out, so that a damaged
-// file cannot clear the author's terminal or move its cursor (an ESC starts a command there).
+// Messages quote the file's own bytes: a damaged file must not clear the author's terminal.
 std::string Shown(std::string_view message) {
-    std::string shown;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
-            shown += fmt::format("\\x{:02x}", byte);
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    return engine::PrintableText(message);
 }
 
 void PrintProblems(std::FILE* to, const std::string& path,
