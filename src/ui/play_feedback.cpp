@@ -295,7 +295,9 @@ std::string PlayFeedback::GoalLabel(const Mission& goal) {
 
 bool PlayFeedback::NewBest() const {
     const ControlGame* game = ControlGame::instance;
-    return game && game->score > 0 && game->score > numbers.bestBefore;
+    // Levels keep no best score: their game over has nothing to beat.
+    return game && game->gameMode != GameMode::Level && game->score > 0 &&
+           game->score > numbers.bestBefore;
 }
 
 const char* PlayFeedback::ClearWord(int rows) {

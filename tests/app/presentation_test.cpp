@@ -249,6 +249,21 @@ TEST_F(PresentationTest, GameOverPanelGivesTheScoreANewBestAndTheGamesNumbers) {
     EXPECT_EQ(PlayFeedback::instance->Numbers().bestBefore, score);
 }
 
+// A level keeps no best score, so a lost level has none to beat.
+TEST_F(PresentationTest, ALostLevelClaimsNoNewBest) {
+    LaunchLevels({MakeLevel("long", {}, {MissonType::Line, 50})});
+    Click("mode-level");
+    Act("level 1");
+    WaitForPiece();
+    Press("down");
+    RunUntil([this] { return State()["visible"]["lostMenu"].get<bool>(); }, 120 * 60);
+    Release("down");
+    Click("give-up");
+    ASSERT_TRUE(State()["visible"]["gameOverMenu"]);
+    ASSERT_GT(Game().score, 0);
+    EXPECT_EQ(TextOf(*Rt().Find("over-best")), "");
+}
+
 TEST_F(PresentationTest, WinPanelNamesTheLevelCountsTheWinningLandingAndGoesHomeOrToTheList) {
     StartSquareOverGap(2);
     Press("down");
