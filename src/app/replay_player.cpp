@@ -76,6 +76,9 @@ void ReplayPlayer::PollEvents(engine::Runtime& rt) {
     while (next < s.events.size() && s.events[next].frame <= Frame()) {
         const ReplayEvent& e = s.events[next++];
         if (e.kind == ReplayEvent::Kind::Input) PlayInput(e);
+        if (e.kind == ReplayEvent::Kind::RepeatDelay && ControlGame::instance) {
+            ControlGame::instance->horizontalRepeatDelay = static_cast<float>(e.delayMs) / 1000.0f;
+        }
     }
 }
 
@@ -86,6 +89,8 @@ void ReplayPlayer::StartSegment() {
     segmentStart = runtime.FrameIndex();
     next = 0;
     stage = Stage::Play;
+    // The recorded delay, when the stretch had one, is its first event; none is no delay.
+    if (ControlGame::instance) ControlGame::instance->horizontalRepeatDelay = 0;
     if (UIHome::instance) UIHome::instance->ChangeMode(static_cast<int>(replay.mode));
 }
 

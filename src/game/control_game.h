@@ -129,6 +129,9 @@ public:
     void StopHorizontal(bool isLeft);
     // Stops any sideways motion and forgets what is held (a new game, going home).
     void StopHorizontal();
+    // The player's delay before a held sideways move repeats, in milliseconds; it changes what
+    // a held key does, so a recorded game records it.
+    void SetRepeatDelayMs(int32_t ms);
 
     // --- rotation and hold ---
     void Rotate();

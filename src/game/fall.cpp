@@ -103,3 +103,10 @@ void ControlGame::StopHorizontal() {
     sidewaysHeld = {};
     StopRoutine(horizontal);
 }
+
+void ControlGame::SetRepeatDelayMs(int32_t ms) {
+    const float seconds = static_cast<float>(ms) / 1000.0f;
+    if (seconds == horizontalRepeatDelay) return;
+    horizontalRepeatDelay = seconds;
+    if (playLog) playLog->RepeatDelayChanged(ms);
+}

@@ -42,4 +42,6 @@ public:
     virtual void RevivalAnswered(bool earned) = 0;
     // The game is over; `score` is its final score.
     virtual void GameEnded(int32_t score) = 0;
+    // The delay before a held sideways move repeats is now `ms` (the player's option).
+    virtual void RepeatDelayChanged(int32_t ms) = 0;
 };

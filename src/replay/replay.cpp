@@ -121,6 +121,8 @@ std::string ReplayToText(const Replay& r) {
         for (const ReplayEvent& e : s.events) {
             if (e.kind == ReplayEvent::Kind::Input) {
                 out += fmt::format("{} {}\n", e.frame, PlayInputName(e.input));
+            } else if (e.kind == ReplayEvent::Kind::RepeatDelay) {
+                out += fmt::format("{} delay {}\n", e.frame, e.delayMs);
             } else {
                 out += fmt::format("{} answer {}\n", e.frame, e.earned ? "earned" : "refused");
             }
@@ -260,6 +262,13 @@ Replay ParseReplay(std::string_view text) {
                 if (w[1] == "answer" && w.size() == 3 && (w[2] == "earned" || w[2] == "refused")) {
                     e.kind = ReplayEvent::Kind::Answer;
                     e.earned = w[2] == "earned";
+                } else if (w[1] == "delay") {
+                    if (w.size() != 3 || !ParseNumber(w[2], e.delayMs) || e.delayMs < 0 ||
+                        e.delayMs > kReplayMaxRepeatDelayMs) {
+                        throw fail(fmt::format("expected 'FRAME delay MS', MS from 0 to {}",
+                                               kReplayMaxRepeatDelayMs));
+                    }
+                    e.kind = ReplayEvent::Kind::RepeatDelay;
                 } else if (w.size() != 2 || !PlayInputFromName(w[1], e.input)) {
                     throw fail(
                         fmt::format("'{}' is no input of the game", engine::PrintableText(w[1])));

@@ -46,12 +46,19 @@ struct ReplayStart {
     bool operator==(const ReplayStart&) const = default;
 };
 
+// The longest delay before a held sideways move repeats that a replay may set.
+inline constexpr int32_t kReplayMaxRepeatDelayMs = 1000;
+
 struct ReplayEvent {
-    enum class Kind { Input, Answer };
+    // RepeatDelay: from this frame on, a held sideways move waits `delayMs` before it repeats
+    // (the player's option, which changes what the same held key does). A stretch without one
+    // plays with none.
+    enum class Kind { Input, Answer, RepeatDelay };
     uint32_t frame = 0;  // frames after the stretch began
     Kind kind = Kind::Input;
     PlayInput input = PlayInput::Rotate;
     bool earned = false;  // Answer: the revival's video was watched to its reward
+    int32_t delayMs = 0;
     bool operator==(const ReplayEvent&) const = default;
 };
 

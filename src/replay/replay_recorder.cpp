@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/log.h"
 #include "game/control_game.h"
 #include "save/classic_manager.h"
@@ -124,6 +126,7 @@ uint32_t ReplayRecorder::FrameInSegment() const {
 }
 
 void ReplayRecorder::GameStarting(GameMode mode, bool daily) {
+    inStretch = false;
     // The other mode's game stays saved, and its replay with it; a day's game left is over.
     if (current && (current->mode != mode || current->daily != daily)) {
         if (current->daily) {
@@ -173,6 +176,8 @@ void ReplayRecorder::GameStarting(GameMode mode, bool daily) {
     segmentStart = runtime.FrameIndex();
     lastFlush = segmentStart;
     latest = current;
+    inStretch = true;
+    AddRepeatDelay();
     Flush();
 }
 
@@ -191,6 +196,28 @@ void ReplayRecorder::StartDaily() {
     segmentStart = runtime.FrameIndex();
     lastFlush = segmentStart;
     latest = current;
+    inStretch = true;
+    AddRepeatDelay();
+}
+
+void ReplayRecorder::AddRepeatDelay() {
+    const ControlGame* game = ControlGame::instance;
+    if (!game || game->horizontalRepeatDelay <= 0) return;
+    ReplayEvent e;
+    e.frame = FrameInSegment();
+    e.kind = ReplayEvent::Kind::RepeatDelay;
+    e.delayMs = static_cast<int32_t>(std::lround(game->horizontalRepeatDelay * 1000.0f));
+    Add(e);
+}
+
+void ReplayRecorder::RepeatDelayChanged(int32_t ms) {
+    // Changed at home or in another mode: the next stretch starts with it.
+    if (!current || !inStretch) return;
+    ReplayEvent e;
+    e.frame = FrameInSegment();
+    e.kind = ReplayEvent::Kind::RepeatDelay;
+    e.delayMs = ms;
+    Add(e);
 }
 
 void ReplayRecorder::Add(const ReplayEvent& event) {
@@ -218,6 +245,7 @@ void ReplayRecorder::Input(PlayInput input) {
     e.frame = FrameInSegment();
     e.input = input;
     Add(e);
+    if (input == PlayInput::Home) inStretch = false;
     if (input == PlayInput::Pause || input == PlayInput::Home ||
         runtime.FrameIndex() - lastFlush >= kFlushFrames) {
         Flush();
@@ -234,6 +262,7 @@ void ReplayRecorder::RevivalAnswered(bool earned) {
 }
 
 void ReplayRecorder::GameEnded(int32_t score) {
+    inStretch = false;
     if (!current || current->finished) return;
     current->segments.back().frames = FrameInSegment();
     current->score = score;

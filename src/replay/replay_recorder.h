@@ -47,6 +47,7 @@ public:
     void Input(PlayInput input) override;
     void RevivalAnswered(bool earned) override;
     void GameEnded(int32_t score) override;
+    void RepeatDelayChanged(int32_t ms) override;
 
     // Writes the game in progress to the store; the app calls it as it quits.
     void Flush();
@@ -61,6 +62,8 @@ public:
 private:
     void StartDaily();
     void Add(const ReplayEvent& event);
+    // A stretch begins with the delay in force, unless it is none.
+    void AddRepeatDelay();
     uint32_t FrameInSegment() const;
     void Keep(const Replay& finished);
     engine::Settings* Store() const;
@@ -71,4 +74,6 @@ private:
     uint64_t segmentStart = 0;
     uint64_t lastFlush = 0;
     bool tooLong = false;
+    // A stretch is being played: from its start to home, its end or the quit.
+    bool inStretch = false;
 };

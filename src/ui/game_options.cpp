@@ -96,7 +96,5 @@ void GameOptions::SetGestures(bool on) {
 }
 
 void GameOptions::ApplyRepeatDelay() const {
-    if (ControlGame::instance) {
-        ControlGame::instance->horizontalRepeatDelay = static_cast<float>(repeatDelayMs) / 1000.0f;
-    }
+    if (ControlGame::instance) ControlGame::instance->SetRepeatDelayMs(repeatDelayMs);
 }

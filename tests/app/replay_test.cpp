@@ -4,6 +4,7 @@
 
 #include "replay/replay.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -148,6 +149,32 @@ TEST_F(ReplayTest, AResumedGameRecordsOnIntoTheSameReplay) {
     EXPECT_EQ(Replayed(), last);
 }
 
+// The delay before a held sideways move repeats changes what a held key does: a game played
+// with one, set before the game and changed in its pause menu, replays with the same.
+TEST_F(ReplayTest, TheRepeatDelayOfTheGameIsTheReplaysToo) {
+    const std::string held =
+        "press left\n+0.5 release left\n+0.6 press down\n+1.4 release down\n+1.6 press right\n"
+        "+2.1 release right\n+2.2 press down\n+3 release down\n";
+    std::string script =
+        "0.2 options\n0.3 option-delay-up\n0.4 option-delay-up\n"
+        "0.5 option-delay-up\n0.6 options-done\n1 mode classic\n";
+    auto at = [&](double from) {
+        std::string out;
+        std::istringstream lines(held);
+        for (std::string line; std::getline(lines, line);) {
+            const bool relative = line[0] == '+';
+            const double t = from + (relative ? std::stod(line.substr(1)) : 0);
+            out += fmt::format("{:.2f} {}\n", t, line.substr(relative ? line.find(' ') + 1 : 0));
+        }
+        return out;
+    };
+    script += at(2);
+    script += "5.5 pause\n5.7 options\n5.8 option-delay-down\n5.9 options-done\n6 continue\n";
+    script += at(6.5);
+    const engine::JsonValue last = Run(ParseScript(script), 10, 9, "none");
+    EXPECT_EQ(Replayed(), last);
+}
+
 TEST_F(ReplayTest, ASavedGameThatCannotBeResumedIsRecordedAsTheFreshGameItBecame) {
     Run(ParseScript("0.5 mode classic\n2 press down\n4 release down\n"), 6, 77, "none");
     {
@@ -190,6 +217,7 @@ TEST(ReplayTextTest, ReadsBackWhatItWrites) {
     s.start.nextColor = 3;
     s.events = {{0, ReplayEvent::Kind::Input, PlayInput::LeftPress, false},
                 {14, ReplayEvent::Kind::Input, PlayInput::Revival, false},
+                {20, ReplayEvent::Kind::RepeatDelay, PlayInput::Rotate, false, 150},
                 {31, ReplayEvent::Kind::Answer, PlayInput::Rotate, true}};
     s.frames = 400;
     EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
@@ -230,6 +258,8 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
         {head + start + "5 jump\nend 9\n", "replay line 8: 'jump' is no input of the game"},
         // A shared file's ESC reached the watcher's terminal as a command.
         {head + start + "5 \x1b[2J\nend 9\n", "replay line 8: '\\x1b[2J' is no input of the game"},
+        {head + start + "5 delay 5000\nend 9\n",
+         "replay line 8: expected 'FRAME delay MS', MS from 0 to 1000"},
         {head + start + "5 rotate\n3 hold\nend 9\n",
          "replay line 9: inputs are out of frame order"},
         {head + start + "12 rotate\nend 9\n",
