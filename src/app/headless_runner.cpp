@@ -88,6 +88,7 @@ int RunHeadless(const HeadlessRunOptions& options) {
         ReplayRunOptions replay;
         replay.replay = request.replay;
         replay.frameDt = options.frameDt;
+        replay.storedInts = request.viewOptions;
         if (options.watched) {
             replay.beforeQuit = [&](engine::Runtime& rt) {
                 options.watched(rt);

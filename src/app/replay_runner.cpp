@@ -119,6 +119,7 @@ int RunReplayHeadless(const ReplayRunOptions& options) {
     so.dataDir = scratch.Path();
     so.ads = "replay";
     so.record = false;
+    so.storedInts = options.storedInts;
     Session session(so);
     engine::Runtime& runtime = session.Runtime();
     platform::headless::HeadlessBackend backend(runtime, options.frameDt);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime.h"
 #include "replay/replay.h"
@@ -35,6 +37,8 @@ struct ReplayRunOptions {
     Replay replay;
     double frameDt = 1.0 / 60.0;
     std::string stateOut;
+    // Written into the replay's scratch store first: the player's options it is shown with.
+    std::vector<std::pair<std::string, int32_t>> storedInts;
     // Called with the runtime on the replay's last frame (the screenshot); false fails the run.
     std::function<bool(engine::Runtime&)> beforeQuit;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "ads/json_lines_analytics.h"
 #include "ads/no_ad_sdk.h"
@@ -18,6 +19,7 @@
 #include "engine/random.h"
 #include "game/control_game.h"
 #include "levels/level_assets.h"
+#include "ui/game_options.h"
 
 namespace {
 
@@ -151,6 +153,7 @@ Session::Session(const SessionOptions& options)
     runtime = std::make_unique<engine::Runtime>();
     runtime->GetApp().platform = options.platform;
     runtime->OpenSettings((dataDir / kStoreFile).string());
+    for (const auto& [key, value] : options.storedInts) runtime->GetSettings().SetInt(key, value);
     // The simulated network ticks on the runtime, so it comes after it.
     adSdk = MakeAdSdk(options.ads, *runtime, settings, seed);
     services.adSdk = adSdk.get();
@@ -184,7 +187,8 @@ Session::Session(const SessionOptions& options)
             services.replays.watch = [this](ReplayPick pick, const ReturnScreen& back) {
                 std::optional<Replay> replay = FindReplay(pick);
                 if (!replay) return;
-                watchRequest = WatchRequest{std::move(*replay), back, {}, std::nullopt, nullptr};
+                watchRequest =
+                    WatchRequest{std::move(*replay), back, {}, std::nullopt, nullptr, {}};
             };
         }
     }
@@ -242,6 +246,13 @@ std::optional<WatchRequest> Session::TakeWatchRequest() {
     request.random = engine::Random::Current();
     if (recorder && recorder->Latest()) request.latest = *recorder->Latest();
     request.lock = instanceLock;
+    // Not the repeat delay or the gestures: those are the player's hands, and the replay has
+    // its own.
+    const engine::Settings& store = runtime->GetSettings();
+    for (const char* key : {options::kSoundKey, options::kMusicKey, options::kShadowKey,
+                            options::kReducedMotionKey}) {
+        if (store.HasKey(key)) request.viewOptions.emplace_back(key, store.GetInt(key));
+    }
     return request;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/manager_ads_gate.h"
@@ -58,6 +59,9 @@ struct SessionOptions {
     // What the host is (engine::App::platform), known before the scene is built: the scene
     // offers what that host lacks, such as a way out of a desktop window.
     std::string platform = "desktop";
+    // Written into the store as it opens, before the scene reads it: the player's options,
+    // carried onto a replay's scratch folder.
+    std::vector<std::pair<std::string, int32_t>> storedInts;
 };
 
 // A Watch pressed: the replay to play, the screen to come back to, and what the run carries
@@ -68,6 +72,8 @@ struct WatchRequest {
     engine::Random::State random;
     std::optional<Replay> latest;
     std::shared_ptr<engine::InstanceLock> lock;
+    // The player's options of how a game looks and sounds, which the replay is shown with.
+    std::vector<std::pair<std::string, int32_t>> viewOptions;
 };
 
 // Failures of setting a run up: bad data dir, missing or broken assets. Reported on the

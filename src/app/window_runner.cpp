@@ -150,6 +150,7 @@ void WindowGame::CloseMain() {
 void WindowGame::StartWatch(WatchRequest request) {
     WindowRunOptions wo = options;
     if (options.keepPlacement) wo.window = Following(options.window, *window);
+    wo.session.storedInts = request.viewOptions;
     CloseMain();
     back = std::move(request);
     watch.emplace(back->replay, wo);

@@ -24,6 +24,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/screenshot.h"
 #include "screen_fixture.h"
+#include "ui/game_options.h"
 
 namespace platform_tests {
 namespace {
@@ -415,6 +416,43 @@ void ClickControl(engine::Runtime& rt, const char* name) {
     engine::SceneObject* o = rt.Find(name);
     ASSERT_TRUE(o && o->ActiveInHierarchy()) << name << " is not on screen";
     o->GetComponent<engine::Button>()->Click();
+}
+
+// The replay plays on a scratch folder of its own, but the watcher's ears and eyes are the
+// player's: music switched off stays off, and reduced motion stays on.
+TEST(WindowGameTest, AReplayIsShownAndHeardWithThePlayersOptions) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    testing_support::TempDir dir;
+    HeadlessRunOptions run;
+    run.session.dataDir = dir.Path();
+    run.session.seed = 3;
+    run.session.ads = "none";
+    run.script = ParseScript(
+        "0.2 options\n0.3 option-sound\n0.4 option-music\n0.5 option-shadow\n0.6 option-motion\n"
+        "0.7 options-done\n1 mode classic\n1.1 press down\n12 home\n");
+    run.seconds = 13;
+    ASSERT_EQ(RunHeadless(run), 0);
+
+    WindowRunOptions options;
+    options.session.dataDir = dir.Path();
+    options.session.ads = "none";
+    options.window.audio = false;
+    WindowGame game(options);
+    double now = 100;
+    auto turns = [&](int n) {
+        for (int i = 0; i < n && !game.Over(); ++i) game.Turn(now += 1.01 * game.Loop().Step());
+    };
+    turns(3);
+    ClickControl(game.Runtime(), controls::kReplays);
+    turns(1);
+    ClickControl(game.Runtime(), controls::kWatchClassic);
+    turns(2);
+    ASSERT_TRUE(game.Watching());
+    ASSERT_NE(GameOptions::instance, nullptr);
+    EXPECT_FALSE(GameOptions::instance->Sound());
+    EXPECT_FALSE(GameOptions::instance->Music());
+    EXPECT_FALSE(GameOptions::instance->Shadow());
+    EXPECT_TRUE(GameOptions::instance->ReducedMotion());
 }
 
 TEST(WindowGameTest, WatchPlaysTheBestGameInItsOwnSessionAndLeaveComesBackToThePanel) {
