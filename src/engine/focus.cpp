@@ -85,12 +85,26 @@ void Focus::Set(Button* button) {
 Button* Focus::Resolve(const SceneView& view) {
     Button* first = nullptr;
     bool found = false;
+    bool openerBack = false;
     ForEachCandidate(view, [&](const Candidate& c) {
         if (!first) first = c.button;
+        if (opener && c.button == opener) openerBack = true;
         found = c.button == focused;
         return found;
     });
-    if (!found) Set(first);
+    if (found) return focused;
+    if (!first) {
+        // Nothing to focus (a game in play): a menu opened later starts at its first choice.
+        opener = nullptr;
+    } else if (openerBack) {
+        // Only compared, never followed: the button that had the focus when a panel took it.
+        Set(opener);
+        opener = nullptr;
+        return focused;
+    } else {
+        opener = focused;
+    }
+    Set(first);
     return focused;
 }
 

@@ -6,7 +6,8 @@
 // with no menu open there is nothing to focus and the arrows stay the game's. The focus moves
 // to the nearest button in the pressed direction; inside a scroll list it moves cell by cell in
 // reading order and scrolls the list to keep the focused cell in view. A screen change that
-// takes the focused button away puts the focus on the new screen's first button.
+// takes the focused button away puts the focus on the new screen's first button, and closing
+// that screen puts it back where it was.
 
 #include <cstdint>
 
@@ -50,6 +51,9 @@ private:
     bool MoveInList(const SceneView& view, ScrollList& list, FocusDirection direction);
 
     Button* focused = nullptr;
+    // Where the focus was when a screen over it took it away: it goes back there when that
+    // button can be reached again (a panel closed), rather than to the screen's first button.
+    Button* opener = nullptr;
     bool shown = false;
     uint32_t revision = 0;
 };

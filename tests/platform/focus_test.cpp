@@ -143,6 +143,22 @@ TEST_F(FocusTest, ArrowsWalkTheHomeScreenToQuitAndTheStoreRow) {
     EXPECT_TRUE(Rt().QuitRequested());
 }
 
+// A panel closed by keys leaves the focus where the player opened it, not at the screen's top.
+TEST_F(FocusTest, ClosingAPanelGivesTheFocusBackToTheButtonThatOpenedIt) {
+    LaunchWithLevels(3);
+    Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN)});
+    ASSERT_EQ(Focused(), "mode-level");
+    Push({K(SDLK_RETURN), K(SDLK_ESCAPE)});
+    ASSERT_TRUE(Visible("modePanel"));
+    EXPECT_EQ(Focused(), "mode-level");
+    Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RIGHT)});
+    ASSERT_EQ(Focused(), "options");
+    Push({K(SDLK_RETURN)});
+    ASSERT_NE(Focused(), "options");  // the panel's own buttons have it
+    Push({K(SDLK_ESCAPE)});
+    EXPECT_EQ(Focused(), "options");
+}
+
 TEST_F(FocusTest, LevelListScrollsToKeepTheFocusedCellInView) {
     LaunchWithLevels(40);
     Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)});
