@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  frames, gameState, launch, openGame, shotDir, spot, startServer, storedFiles, tap, touch,
+  frames, gameState, launch, openGame, shotDir, spot, startServer, storedFiles, tap, touch, where,
 } from './browser.mjs';
 import { placePiece, settledKey, waitForPiece } from './player.mjs';
 
@@ -84,6 +84,43 @@ async function freezeSyncs(page) {
   });
 }
 
+// The trials that play their game to its end: Classic games over, and a level won.
+const TO_END = [24, 39, 69].filter((t) => t < TRIALS);
+
+const ended = (s) => s.visible.winMenu || s.visible.gameOverMenu;
+
+// A Classic game by the down button held until it is over; a level by placing pieces until won.
+async function playToTheEnd(page, level) {
+  const end = Date.now() + 90000;
+  for (;;) {
+    assert.ok(Date.now() < end, 'the game never ended');
+    const s = await gameState(page);
+    if (ended(s)) return;
+    if (await where(page, 'ad-close')) {
+      await tap(page, 'ad-close');
+    } else if (await where(page, 'give-up')) {
+      await tap(page, 'give-up');
+    } else if (level) {
+      await placePiece(page);
+    } else if (!s.visible.lostMenu && s.current.length > 0) {
+      const down = await spot(page, 'down');
+      await touch(page, 'touchStart', [down]);
+      await frames(page, 10);
+      await touch(page, 'touchEnd', []);
+    } else {
+      await frames(page, 5);
+    }
+  }
+}
+
+async function writtenBack(page) {
+  await frames(page, 2);
+  await page.waitForFunction(() => {
+    const st = Module.stackfallStorage;
+    return !st.running && !st.again && st.started === st.finished;
+  }, { timeout: 10000, polling: 20 });
+}
+
 function gameKey(state) {
   return JSON.stringify([state.mode, state.score, settledKey(state)]);
 }
@@ -123,9 +160,16 @@ test(`${TRIALS} kills and reloads at random moments of play`, { timeout: 60 * 60
         `trial ${trial}: resumed ${gameKey(start)}, expected one of ${options.join(' | ')}`);
       resumed++;
     }
-    // Play for a random while: pieces placed by touch, then a random cut inside a fall.
+    // Play for a random while: pieces placed by touch, then a random cut inside a fall. A few
+    // trials play on to the end, so that a best is committed and a level unlocked, and the kill
+    // comes at a random moment after that; the first two wait until the end is written back.
     const pieces = next(4);
-    for (let i = 0; i < pieces; i++) {
+    const toEnd = TO_END.indexOf(trial);
+    if (toEnd >= 0) {
+      await playToTheEnd(page, level);
+      if (toEnd <= 1) await writtenBack(page);
+    }
+    for (let i = 0; i < (toEnd >= 0 ? 0 : pieces); i++) {
       const s = await placePiece(page);
       if (!s || s.visible.winMenu || s.visible.lostMenu || s.visible.gameOverMenu) break;
     }
@@ -171,6 +215,9 @@ test(`${TRIALS} kills and reloads at random moments of play`, { timeout: 60 * 60
     }
     assert.deepEqual(errors.filter((e) => !/crash|Target closed/i.test(e)), [], `trial ${trial}: page errors`);
   }
+  // Nothing went back, and there was something that could have (once those trials ran).
+  if (TO_END.length > 0) assert.ok(seen.best > 0, 'a best score was stored');
+  if (TO_END.length > 1) assert.ok(seen.levels > 1, 'a level was unlocked');
   mkdirSync(shotDir, { recursive: true });
   const summary = { trials: TRIALS, kinds, storesChecked: checked, gamesResumed: resumed, best: seen.best, levels: seen.levels };
   writeFileSync(join(shotDir, 'kill-trials.json'), JSON.stringify(summary, null, 2));
