@@ -194,6 +194,44 @@ TEST_F(FocusTest, LevelListScrollsToKeepTheFocusedCellInView) {
     EXPECT_EQ(ControlGame::instance->levelIndex, 0);
 }
 
+// A held arrow walks the list on as the system repeats the key.
+TEST_F(FocusTest, AHeldArrowWalksTheMenuOn) {
+    LaunchWithLevels(40);
+    Push({K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_DOWN), K(SDLK_RETURN)});
+    ASSERT_TRUE(Visible("levelList"));
+    Key(SDL_KEYDOWN, SDLK_RIGHT);
+    for (int i = 0; i < 3; ++i) Key(SDL_KEYDOWN, SDLK_RIGHT, true);
+    Key(SDL_KEYUP, SDLK_RIGHT);
+    Step();
+    engine::SceneView view;
+    view.Build(Rt());
+    EXPECT_EQ(List()->IndexOf(Rt().GetFocus().Resolve(view)->Object()), 4);  // 0, then 1 + 3
+}
+
+// In play the game makes its own repeat of a held move; the system's repeats change nothing.
+TEST_F(FocusTest, ARepeatedKeyInPlayDoesNotTurnThePieceAgain) {
+    // The same game twice, turned once by Up; the second time the system repeats the key.
+    auto afterUp = [&](int repeats) {
+        screen.reset();
+        SessionOptions o;
+        o.seed = 7;
+        LaunchOnScreen(o);
+        Push({K(SDLK_RETURN)});
+        for (int i = 0; i < 120 && ControlGame::instance->currentBox.empty(); ++i) Step();
+        Key(SDL_KEYDOWN, SDLK_UP);
+        for (int i = 0; i < repeats; ++i) Key(SDL_KEYDOWN, SDLK_UP, true);
+        Key(SDL_KEYUP, SDLK_UP);
+        Step();
+        std::vector<Location> cells;
+        for (const ControlBox* box : ControlGame::instance->currentBox)
+            cells.push_back(box->location);
+        return cells;
+    };
+    const std::vector<Location> once = afterUp(0);
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(afterUp(1), once);
+}
+
 // The wheel is the mouse: the ring goes, rather than riding on a recycled cell to another level.
 TEST_F(FocusTest, WheelScrollingTheListHidesTheRing) {
     LaunchWithLevels(40);

@@ -90,10 +90,11 @@ void ScreenTest::Click(engine::Vec2 at) {
     Mouse(SDL_MOUSEBUTTONUP, at.x, at.y);
 }
 
-void ScreenTest::Key(Uint32 type, SDL_Keycode key) {
+void ScreenTest::Key(Uint32 type, SDL_Keycode key, bool repeat) {
     SDL_Event e{};
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = key;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     SDL_PushEvent(&e);

@@ -39,7 +39,8 @@ protected:
     // Pushed input.
     static void Mouse(Uint32 type, float x, float y);
     static void Click(engine::Vec2 at);
-    static void Key(Uint32 type, SDL_Keycode key);
+    // `repeat`: the system's repeat of a key held down.
+    static void Key(Uint32 type, SDL_Keycode key, bool repeat = false);
     static void Pad(Uint32 type, SDL_GameControllerButton button);
     static void Wheel(float y);
     static void Finger(Uint32 type, SDL_FingerID id, float x, float y);

@@ -320,6 +320,25 @@ void Input::KeyPressed(SDL_Keycode key, engine::Runtime& runtime) {
     }
 }
 
+void Input::KeyRepeated(SDL_Keycode key, engine::Runtime& runtime) {
+    switch (key) {
+        case SDLK_LEFT:
+            Navigate(runtime, engine::FocusDirection::Left);
+            break;
+        case SDLK_RIGHT:
+            Navigate(runtime, engine::FocusDirection::Right);
+            break;
+        case SDLK_DOWN:
+            Navigate(runtime, engine::FocusDirection::Down);
+            break;
+        case SDLK_UP:
+            Navigate(runtime, engine::FocusDirection::Up);
+            break;
+        default:
+            break;
+    }
+}
+
 void Input::KeyReleased(SDL_Keycode key, engine::Runtime& runtime) {
     switch (key) {
         case SDLK_LEFT:
@@ -418,7 +437,11 @@ bool Input::Handle(const SDL_Event& e, engine::Runtime& runtime) {
             Finger(e.tfinger, runtime);
             return true;
         case SDL_KEYDOWN:
-            if (e.key.repeat || (onKey && onKey(e.key.keysym.sym))) return true;
+            if (e.key.repeat) {
+                KeyRepeated(e.key.keysym.sym, runtime);
+                return true;
+            }
+            if (onKey && onKey(e.key.keysym.sym)) return true;
             KeyPressed(e.key.keysym.sym, runtime);
             return true;
         case SDL_KEYUP:

@@ -102,6 +102,9 @@ private:
     void MouseWheel(const SDL_MouseWheelEvent& e, engine::Runtime& runtime);
     void Finger(const SDL_TouchFingerEvent& e, engine::Runtime& runtime);
     void KeyPressed(SDL_Keycode key, engine::Runtime& runtime);
+    // A held arrow walks a menu on as the system repeats it; in play the game makes its own
+    // repeat of a held move, and a repeat does nothing.
+    void KeyRepeated(SDL_Keycode key, engine::Runtime& runtime);
     void KeyReleased(SDL_Keycode key, engine::Runtime& runtime);
     void ControllerAdded(int device);
     void ControllerRemoved(SDL_JoystickID instance, engine::Runtime& runtime);
