@@ -418,36 +418,56 @@ void ClickControl(engine::Runtime& rt, const char* name) {
     o->GetComponent<engine::Button>()->Click();
 }
 
+// The window game on `dir`, whose best Classic game `script` played headless first; its
+// frames are run at a real time of its own.
+class WatchingWindow {
+public:
+    WatchingWindow(const testing_support::TempDir& dir, const std::string& script)
+        : game([&] {
+              setenv("SDL_VIDEODRIVER", "offscreen", 0);
+              HeadlessRunOptions run;
+              run.session.dataDir = dir.Path();
+              run.session.seed = 3;
+              run.session.ads = "none";
+              run.script = ParseScript(script);
+              run.seconds = 13;
+              EXPECT_EQ(RunHeadless(run), 0);
+              WindowRunOptions options;
+              options.session.dataDir = dir.Path();
+              options.session.ads = "none";
+              options.window.audio = false;
+              return options;
+          }()) {}
+
+    void Turns(int n) {
+        for (int i = 0; i < n && !game.Over(); ++i) game.Turn(now += 1.01 * game.Loop().Step());
+    }
+    // Home's Replays panel, then its Classic row's Watch.
+    void WatchTheBestClassicGame() {
+        Turns(3);
+        ClickControl(game.Runtime(), controls::kReplays);
+        Turns(1);
+        ClickControl(game.Runtime(), controls::kWatchClassic);
+        Turns(1);
+    }
+
+    WindowGame game;
+
+private:
+    double now = 100;
+};
+
 // The replay plays on a scratch folder of its own, but the watcher's ears and eyes are the
 // player's: music switched off stays off, and reduced motion stays on.
 TEST(WindowGameTest, AReplayIsShownAndHeardWithThePlayersOptions) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     testing_support::TempDir dir;
-    HeadlessRunOptions run;
-    run.session.dataDir = dir.Path();
-    run.session.seed = 3;
-    run.session.ads = "none";
-    run.script = ParseScript(
-        "0.2 options\n0.3 option-sound\n0.4 option-music\n0.5 option-shadow\n0.6 option-motion\n"
-        "0.7 options-done\n1 mode classic\n1.1 press down\n12 home\n");
-    run.seconds = 13;
-    ASSERT_EQ(RunHeadless(run), 0);
-
-    WindowRunOptions options;
-    options.session.dataDir = dir.Path();
-    options.session.ads = "none";
-    options.window.audio = false;
-    WindowGame game(options);
-    double now = 100;
-    auto turns = [&](int n) {
-        for (int i = 0; i < n && !game.Over(); ++i) game.Turn(now += 1.01 * game.Loop().Step());
-    };
-    turns(3);
-    ClickControl(game.Runtime(), controls::kReplays);
-    turns(1);
-    ClickControl(game.Runtime(), controls::kWatchClassic);
-    turns(2);
-    ASSERT_TRUE(game.Watching());
+    WatchingWindow w(
+        dir,
+        "0.2 options\n0.3 option-sound\n0.4 option-music\n0.5 option-shadow\n"
+        "0.6 option-motion\n0.7 options-done\n1 mode classic\n1.1 press down\n12 home\n");
+    w.WatchTheBestClassicGame();
+    w.Turns(1);
+    ASSERT_TRUE(w.game.Watching());
     ASSERT_NE(GameOptions::instance, nullptr);
     EXPECT_FALSE(GameOptions::instance->Sound());
     EXPECT_FALSE(GameOptions::instance->Music());
@@ -456,30 +476,11 @@ TEST(WindowGameTest, AReplayIsShownAndHeardWithThePlayersOptions) {
 }
 
 TEST(WindowGameTest, WatchPlaysTheBestGameInItsOwnSessionAndLeaveComesBackToThePanel) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     testing_support::TempDir dir;
-    HeadlessRunOptions run;
-    run.session.dataDir = dir.Path();
-    run.session.seed = 3;
-    run.session.ads = "none";
-    run.script = ParseScript("0.5 mode classic\n0.6 press down\n12 home\n");
-    run.seconds = 13;
-    ASSERT_EQ(RunHeadless(run), 0);
-
-    WindowRunOptions options;
-    options.session.dataDir = dir.Path();
-    options.session.ads = "none";
-    options.window.audio = false;
-    WindowGame game(options);
-    double now = 100;
-    auto turns = [&](int n) {
-        for (int i = 0; i < n && !game.Over(); ++i) game.Turn(now += 1.01 * game.Loop().Step());
-    };
-    turns(3);
-    ClickControl(game.Runtime(), controls::kReplays);
-    turns(1);
-    ClickControl(game.Runtime(), controls::kWatchClassic);
-    turns(1);
+    WatchingWindow w(dir, "0.5 mode classic\n0.6 press down\n12 home\n");
+    WindowGame& game = w.game;
+    const auto turns = [&w](int n) { w.Turns(n); };
+    w.WatchTheBestClassicGame();
     ASSERT_TRUE(game.Watching());
     // The replay's session is on a scratch folder; the player's is closed meanwhile.
     EXPECT_NE(std::filesystem::path(game.Runtime().GetSettings().Path()).parent_path(), dir.Path());
