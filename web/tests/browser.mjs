@@ -95,6 +95,35 @@ export async function openGame(browser, url, { viewport = phone, errors = [], wa
   return page;
 }
 
+// Who holds the store's lock and who waits for it, read from another page of the same origin.
+export async function storeLocks(browser, url) {
+  const probe = await browser.newPage();
+  try {
+    await probe.goto(`${url}manifest.webmanifest`);
+    return await probe.evaluate(async () => {
+      const { held, pending } = await navigator.locks.query();
+      return { held: held.length, pending: pending.length };
+    });
+  } finally {
+    await probe.close().catch(() => {});
+  }
+}
+
+// Closes every page of the game left open, then waits until nothing holds the store's lock:
+// a next page then starts as a player's next visit would, on the last write-back.
+export async function letGoOfTheStore(browser, url) {
+  for (const p of await browser.pages()) {
+    if (p.url().startsWith(url)) await p.close().catch(() => {});
+  }
+  const end = Date.now() + 30000;
+  let locks = await storeLocks(browser, url);
+  while (locks.held > 0 && Date.now() < end) {
+    await new Promise((ok) => setTimeout(ok, 100));
+    locks = await storeLocks(browser, url);
+  }
+  return locks;
+}
+
 // The store's files as the browser keeps them, read from another page of the same origin.
 export async function storedFiles(browser, url) {
   const page = await browser.newPage();

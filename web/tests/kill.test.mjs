@@ -9,7 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  frames, gameState, launch, openGame, shotDir, spot, startServer, storedFiles, tap, touch, where,
+  frames, gameState, launch, letGoOfTheStore, openGame, shotDir, spot, startServer, storedFiles,
+  storeLocks, tap, touch, where,
 } from './browser.mjs';
 import { placePiece, settledKey, waitForPiece } from './player.mjs';
 
@@ -139,8 +140,14 @@ test(`${TRIALS} kills and reloads at random moments of play`, { timeout: 60 * 60
   for (let trial = 0; trial < TRIALS; trial++) {
     const errors = [];
     if (process.env.STACKFALL_WEB_VERBOSE) console.error(`trial ${trial}`);
-    // A browser that just lost a renderer is sometimes slow to give a new tab its first load.
-    const page = await openGame(browser, url, { errors }).catch(async () => openGame(browser, url, { errors }));
+    // A browser that just lost a renderer is sometimes slow to give a new tab its first load, and
+    // now and then a page of the trial before still holds the store; once every page of the
+    // game is gone and the lock is free, the next one opens as a player's next visit would.
+    const page = await openGame(browser, url, { errors }).catch(async (e) => {
+      const locks = await letGoOfTheStore(browser, url);
+      console.error(`trial ${trial}: ${e.message}; opened again with ${JSON.stringify(locks)}`);
+      return openGame(browser, url, { errors });
+    });
     await watchSyncs(page);
     const level = trial % 10 === 9;
     if (level) {
@@ -196,6 +203,7 @@ test(`${TRIALS} kills and reloads at random moments of play`, { timeout: 60 * 60
     await Promise.race([closing, new Promise((ok) => setTimeout(ok, kind === 'crash' ? 3000 : 30000))]);
     if (process.env.STACKFALL_WEB_VERBOSE) {
       const brief = (st) => st && `${st.mode}/${Object.keys(st.visible).filter((k) => st.visible[k]).join('+')}`;
+      console.error(`  store lock after the close: ${JSON.stringify(await storeLocks(browser, url))}`);
       console.error(`  ${kind}; expected ${expected ? expected.length : '-'}; durable ${brief(at.durable)}; in flight ${at.inflight.map(brief)}; syncs ${at.counts}`);
     }
     // A Classic game that was going on must come back as it was written back (or as a write
