@@ -274,20 +274,35 @@ TEST_F(WindowTest, OnlyFramesThatChangeThePictureArePresented) {
     EXPECT_LT(moved, 60);
 }
 
-TEST(WindowReplayTest, PlaysAtTheChosenSpeedPausesAndEndsOnTheRecordedLastFrame) {
+// A headless game on `dir`, played by `script` and recorded; returns its replay file.
+std::string RecordedGame(const testing_support::TempDir& dir, const std::string& script,
+                         HeadlessRunOptions run) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    testing_support::TempDir dir;
-    HeadlessRunOptions run;
     run.session.dataDir = dir.Path();
-    run.session.seed = 21;
     run.session.ads = "none";
-    run.script = ParseScript(
-        "0.5 mode classic\n1 press left\n1.3 release left\n2 rotate\n3 press down\n"
-        "6 release down\n7 hold\n9 press right\n9.4 release right\n");
-    run.seconds = 12;
-    run.stateOut = dir.File("game.json");
+    run.script = ParseScript(script);
     run.recordOut = dir.File("game.replay");
-    ASSERT_EQ(RunHeadless(run), 0);
+    EXPECT_EQ(RunHeadless(run), 0);
+    return run.recordOut;
+}
+
+// Seed and length of a recorded game.
+HeadlessRunOptions Played(uint64_t seed, double seconds) {
+    HeadlessRunOptions run;
+    run.session.seed = seed;
+    run.seconds = seconds;
+    return run;
+}
+
+TEST(WindowReplayTest, PlaysAtTheChosenSpeedPausesAndEndsOnTheRecordedLastFrame) {
+    testing_support::TempDir dir;
+    HeadlessRunOptions run = Played(21, 12);
+    run.stateOut = dir.File("game.json");
+    const std::string replay =
+        RecordedGame(dir,
+                     "0.5 mode classic\n1 press left\n1.3 release left\n2 rotate\n3 press down\n"
+                     "6 release down\n7 hold\n9 press right\n9.4 release right\n",
+                     run);
     const engine::JsonValue recorded = engine::ParseJson([&] {
         std::ifstream in(run.stateOut);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -295,7 +310,7 @@ TEST(WindowReplayTest, PlaysAtTheChosenSpeedPausesAndEndsOnTheRecordedLastFrame)
 
     WindowRunOptions options;
     options.window.audio = false;
-    WindowReplay watch(LoadReplayFile(run.recordOut), options);
+    WindowReplay watch(LoadReplayFile(replay), options);
     const double dt = watch.Loop().Step();
     double now = 100;
     watch.Turn(now);
@@ -317,20 +332,12 @@ TEST(WindowReplayTest, PlaysAtTheChosenSpeedPausesAndEndsOnTheRecordedLastFrame)
 // The watcher's keys act once each: Space must not also press the focused Pause button, which
 // would undo the pause it just made.
 TEST(WindowReplayTest, SpacePausesAndResumesAndTheNumberKeysSetTheSpeed) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     testing_support::TempDir dir;
-    HeadlessRunOptions run;
-    run.session.dataDir = dir.Path();
-    run.session.seed = 21;
-    run.session.ads = "none";
-    run.script = ParseScript("0.5 mode classic\n1 press down\n");
-    run.seconds = 8;
-    run.recordOut = dir.File("game.replay");
-    ASSERT_EQ(RunHeadless(run), 0);
+    const std::string replay = RecordedGame(dir, "0.5 mode classic\n1 press down\n", Played(21, 8));
 
     WindowRunOptions options;
     options.window.audio = false;
-    WindowReplay watch(LoadReplayFile(run.recordOut), options);
+    WindowReplay watch(LoadReplayFile(replay), options);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const double dt = watch.Loop().Step();
     double now = 100;
@@ -374,20 +381,13 @@ void DeadControls(engine::Transform& t, std::vector<std::string>& found) {
 // A replay that ends on the game-over panel stays there: the panel's own buttons, locked
 // for the watcher, and the watcher's pause and speeds have nothing left to do; only Leave has.
 TEST(WindowReplayTest, AReplayOverOffersOnlyLeave) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     testing_support::TempDir dir;
-    HeadlessRunOptions run;
-    run.session.dataDir = dir.Path();
-    run.session.seed = 3;
-    run.session.ads = "none";
-    run.script = ParseScript("0.5 mode classic\n0.6 press down\n");
-    run.seconds = 13;
-    run.recordOut = dir.File("game.replay");
-    ASSERT_EQ(RunHeadless(run), 0);
+    const std::string replay =
+        RecordedGame(dir, "0.5 mode classic\n0.6 press down\n", Played(3, 13));
 
     WindowRunOptions options;
     options.window.audio = false;
-    WindowReplay watch(LoadReplayFile(run.recordOut), options);
+    WindowReplay watch(LoadReplayFile(replay), options);
     double now = 100;
     watch.Turn(now);
     watch.Viewer().SetSpeed(4);
@@ -424,14 +424,7 @@ class WatchingWindow {
 public:
     WatchingWindow(const testing_support::TempDir& dir, const std::string& script)
         : game([&] {
-              setenv("SDL_VIDEODRIVER", "offscreen", 0);
-              HeadlessRunOptions run;
-              run.session.dataDir = dir.Path();
-              run.session.seed = 3;
-              run.session.ads = "none";
-              run.script = ParseScript(script);
-              run.seconds = 13;
-              EXPECT_EQ(RunHeadless(run), 0);
+              RecordedGame(dir, script, Played(3, 13));
               WindowRunOptions options;
               options.session.dataDir = dir.Path();
               options.session.ads = "none";
