@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace engine {
 
 JsonValue ParseJson(std::string_view text) {
@@ -40,6 +43,22 @@ void RequireWholeNumbers(const JsonValue& value) {
     }
     if (value.is_structured()) {
         for (const JsonValue& item : value) RequireWholeNumbers(item);
+    }
+}
+
+void RequireInt32Numbers(const JsonValue& value) {
+    if (value.is_number_float()) {
+        throw JsonError(fmt::format("{} is not a whole number", DumpJson(value)));
+    }
+    const bool outside =
+        value.is_number_unsigned()
+            ? value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+            : value.is_number_integer() &&
+                  (value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                   value.get<int64_t>() > std::numeric_limits<int32_t>::max());
+    if (outside) throw JsonError(fmt::format("{} is beyond 32 bits", DumpJson(value)));
+    if (value.is_structured()) {
+        for (const JsonValue& item : value) RequireInt32Numbers(item);
     }
 }
 

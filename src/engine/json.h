@@ -29,6 +29,9 @@ std::string DumpJson(const JsonValue& value, bool prettyPrint = false);
 // one into an integer field is undefined when it is out of range, so records made of integers
 // and texts check their document first.
 void RequireWholeNumbers(const JsonValue& value);
+// The same, and a whole number outside the 32-bit signed range throws too: read into a 32-bit
+// field it would wrap to some other, valid-looking value.
+void RequireInt32Numbers(const JsonValue& value);
 
 template <class T>
 std::string ToJson(const T& record, bool prettyPrint = false) {

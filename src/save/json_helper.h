@@ -23,8 +23,8 @@ public:
             json["Items"] = wrapper.Items;
         }
         friend void from_json(const engine::JsonValue& json, Wrapper& wrapper) {
-            // The saved lists hold integers and texts only.
-            engine::RequireWholeNumbers(json);
+            // The saved lists hold 32-bit integers and texts only.
+            engine::RequireInt32Numbers(json);
             json.at("Items").get_to(wrapper.Items);
         }
     };

@@ -79,6 +79,10 @@ TEST(JsonHelperText, UnreadableTextThrowsJsonError) {
         {"member named otherwise", R"({"items":[4]})"},
         {"Items not a list", R"({"Items":4})"},
         {"texts where integers belong", R"({"Items":["4"]})"},
+        {"a whole number written as a real", R"({"Items":[7.0]})"},
+        {"beyond 32 bits, that would wrap to 4", R"({"Items":[4294967300]})"},
+        {"one past the largest", R"({"Items":[2147483648]})"},
+        {"one below the smallest", R"({"Items":[-2147483649]})"},
         {"nested too deep", R"({"Items":[)" + std::string(100, '[') + std::string(100, ']') + "]}"},
     };
     for (const UnreadableCase& c : cases) {
@@ -95,6 +99,10 @@ TEST(JsonHelperText, ElementsOfAnotherShapeThrowJsonError) {
     EXPECT_THROW(JsonHelper::FromJson<std::string>(R"({"Items":[4]})"), engine::JsonError);
     EXPECT_THROW(JsonHelper::FromJson<Level>(R"({"Items":[{"id":0}]})"), engine::JsonError);
     EXPECT_THROW(JsonHelper::FromJson<Level>(R"({"Items":[1]})"), engine::JsonError);
+    // Beyond 32 bits, and so no colour or level, whatever it would wrap to.
+    EXPECT_THROW(JsonHelper::FromJson<BoxColor>(R"({"Items":[4294967303]})"), engine::JsonError);
+    EXPECT_THROW(JsonHelper::FromJson<Level>(R"({"Items":[{"id":4294967296,"state":1}]})"),
+                 engine::JsonError);
 }
 
 }  // namespace

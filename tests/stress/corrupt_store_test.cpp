@@ -241,6 +241,18 @@ std::vector<Damage> ValueDamage() {
                                        m.replace(m.find("[1,1"), 4, "[2147483647,1");
                                        return m;
                                    }())));
+    // Beyond 32 bits a number is no value, whatever it would wrap to: here the very one saved.
+    std::string wrappedCell = MatrixText(ClassicBoard());
+    wrappedCell.replace(wrappedCell.find("[1,1"), 4, "[4294967297,1");
+    for (Damage wrapped :
+         {ClassicRefused("BoardCellBeyond32Bits", PutText("Matrix", wrappedCell),
+                         "4294967297 is beyond 32 bits"),
+          ClassicRefused("PieceColumnBeyond32Bits",
+                         PutText("CurrentPieceX", R"({"Items":[4294967300,5,4,5]})"),
+                         "4294967300 is beyond 32 bits")}) {
+        wrapped.complaints = 1;
+        cases.push_back(wrapped);
+    }
     cases.push_back(
         ClassicRefused("PieceOffTheRight", PutText("CurrentPieceX", R"({"Items":[4,5,11,5]})")));
     cases.push_back(ClassicRefused("PieceBelowTheFloor",
