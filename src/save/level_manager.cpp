@@ -16,8 +16,9 @@ LevelManager* LevelManager::instance = nullptr;
 
 namespace {
 
-// An id beyond this is damage, not progress: no game has that many levels.
+// No game has this many levels: an id or a count beyond it is damage, not progress.
 constexpr int64_t kMostLevels = 100000;
+constexpr size_t kEntriesNamed = 5;
 
 // A whole number, written as 3 or as 3.0.
 std::optional<int64_t> WholeNumber(const engine::JsonValue& v) {
@@ -31,20 +32,22 @@ std::optional<int64_t> WholeNumber(const engine::JsonValue& v) {
     return std::nullopt;
 }
 
-// Why one saved entry cannot be read, or empty when it can.
-std::string EntryProblem(const engine::JsonValue& entry, int64_t& id) {
+// What is wrong with the saved entry at `place`, or empty when nothing is.
+std::string EntryProblem(const engine::JsonValue& entry, size_t place) {
     if (!entry.is_object()) return "not a record";
     for (const char* field : {"id", "state"}) {
         if (!entry.contains(field)) return fmt::format("no \"{}\"", field);
     }
-    const auto readId = WholeNumber(entry.at("id"));
-    if (!readId || *readId < 0 || *readId >= kMostLevels) return "its \"id\" is no level";
+    const auto id = WholeNumber(entry.at("id"));
+    if (!id || *id < 0 || *id >= kMostLevels) return "its \"id\" is no level";
     const auto state = WholeNumber(entry.at("state"));
     if (!state || (*state != static_cast<int64_t>(State::Lock) &&
                    *state != static_cast<int64_t>(State::UnLock))) {
         return "its \"state\" is no state";
     }
-    id = *readId;
+    if (*id != static_cast<int64_t>(place)) {
+        return fmt::format("its \"id\" is {}, not {}", *id, place);
+    }
     return {};
 }
 
@@ -135,23 +138,23 @@ LevelManager::Reading LevelManager::ReadList() const {
     } catch (const engine::JsonError& e) {
         return {0, fmt::format("list \"{}\" cannot be read ({})", key, e.what())};
     }
-    // Each entry stands for one open level, so every entry that can be read counts, and so
-    // does the highest level an entry names: a damaged entry never closes a level.
-    int64_t open = 0;
-    int64_t readable = 0;
-    std::vector<std::string> dropped;
+    // Only wins append entries, so each one, readable or not, stands for one open level: a
+    // damaged entry never closes a level, and an id that is not its place opens none.
+    std::vector<std::string> damaged;
+    size_t unnamed = 0;  // past the few the warning names, so one line stays one line
     for (size_t i = 0; i < items.size(); ++i) {
-        int64_t id = 0;
-        if (std::string problem = EntryProblem(items[i], id); !problem.empty()) {
-            dropped.push_back(fmt::format("entry {} ({})", i + 1, problem));
-            continue;
+        if (std::string problem = EntryProblem(items[i], i); !problem.empty()) {
+            if (damaged.size() < kEntriesNamed) {
+                damaged.push_back(fmt::format("entry {} ({})", i + 1, problem));
+            } else {
+                ++unnamed;
+            }
         }
-        ++readable;
-        open = std::max(open, id + 1);
     }
-    open = std::max(open, readable);
-    if (!dropped.empty()) {
-        return {open, fmt::format("list \"{}\": dropped {}", key, fmt::join(dropped, ", "))};
+    if (unnamed) damaged.push_back(fmt::format("{} more", unnamed));
+    const int64_t open = std::min<int64_t>(static_cast<int64_t>(items.size()), kMostLevels);
+    if (!damaged.empty()) {
+        return {open, fmt::format("list \"{}\": damaged {}", key, fmt::join(damaged, ", "))};
     }
     if (open == 0) return {0, fmt::format("list \"{}\" holds no level", key)};
     return {open, {}};

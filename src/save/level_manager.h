@@ -44,7 +44,7 @@ private:
         int64_t open = 0;
         std::string problem;  // why some or all of the list could not be read; empty if none
     };
-    // How many levels the saved list opens, counting every entry that can be read.
+    // How many levels the saved list opens: one for each entry, damaged or not.
     Reading ReadList() const;
     // The kept count, or 0 when it is missing or not a count.
     int64_t ReadKeptCount() const;

@@ -159,24 +159,31 @@ struct PartlyDamagedCase {
     std::string logged;  // a part of the one warning; empty: no warning
 };
 
-TEST_F(LevelStoreTest, EveryReadableEntryKeepsItsLevelOpen) {
+// Each entry stands for one won level, readable or not; an id opens nothing by itself.
+TEST_F(LevelStoreTest, EveryEntryKeepsItsLevelOpenWhateverItHolds) {
     const PartlyDamagedCase cases[] = {
         {"an entry missing its state",
          R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},{"id":2},{"id":3,"state":1}]})", 4,
-         R"(save: list "Levels": dropped entry 3 (no "state"); 4 levels open)"},
+         R"(save: list "Levels": damaged entry 3 (no "state"); 4 levels open)"},
+        {"the newest entry damaged",
+         R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},{"id":2}]})", 3,
+         R"(damaged entry 3 (no "state"); 3 levels open)"},
         {"a 1.0 for a 1",
          R"({"Items":[{"id":0,"state":1},{"id":1.0,"state":1.0},{"id":2,"state":1}]})", 3, ""},
-        {"the newest entry names the open level",
-         R"({"Items":[{"id":0,"state":1},"x",{"id":2,"state":1}]})", 3,
-         R"(dropped entry 2 (not a record); 3 levels open)"},
-        {"only damaged entries", R"({"Items":[{"id":0},{"state":1}]})", 1,
-         R"(dropped entry 1 (no "state"), entry 2 (no "id"); only the first level is unlocked)"},
-        {"an id no game reaches", R"({"Items":[{"id":0,"state":1},{"id":4e9,"state":1}]})", 1,
+        {"an entry not a record", R"({"Items":[{"id":0,"state":1},"x",{"id":2,"state":1}]})", 3,
+         R"(damaged entry 2 (not a record); 3 levels open)"},
+        {"only damaged entries", R"({"Items":[{"id":0},{"state":1}]})", 2,
+         R"(damaged entry 1 (no "state"), entry 2 (no "id"); 2 levels open)"},
+        {"an id far ahead of its place", R"({"Items":[{"id":0,"state":1},{"id":7,"state":1}]})", 2,
+         R"(damaged entry 2 (its "id" is 7, not 1); 2 levels open)"},
+        {"an id no game reaches", R"({"Items":[{"id":0,"state":1},{"id":4e9,"state":1}]})", 2,
          R"(entry 2 (its "id" is no level))"},
-        {"a fraction", R"({"Items":[{"id":0,"state":1},{"id":1.5,"state":1}]})", 1,
+        {"a fraction", R"({"Items":[{"id":0,"state":1},{"id":1.5,"state":1}]})", 2,
          R"(entry 2 (its "id" is no level))"},
-        {"a state of 7", R"({"Items":[{"id":0,"state":1},{"id":1,"state":7}]})", 1,
+        {"a state of 7", R"({"Items":[{"id":0,"state":1},{"id":1,"state":7}]})", 2,
          R"(entry 2 (its "state" is no state))"},
+        {"many damaged entries, a few named", R"({"Items":[{"id":0,"state":1},1,2,3,4,5,6,7]})", 8,
+         R"(entry 6 (not a record), 2 more; 8 levels open)"},
     };
     for (const PartlyDamagedCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,28 +253,39 @@ TEST_F(LevelStoreTest, TheKeptCountKeepsEveryLevelOpenWhateverBecomesOfTheList) 
     }
 }
 
+// Three levels won in a store from before the count was kept: the list alone says what is open.
 TEST_F(LevelStoreTest, AStoreFromBeforeTheCountGetsItWithTheNextWin) {
-    AddStore<LevelManager>();
-    Frames(1);
-    Rt().Quit();
-    Rt().CloseSettings();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dataDir.File("settings.db").c_str(), &db), SQLITE_OK);
-    const std::string sql =
-        "DELETE FROM settings WHERE key = 'LevelsUnlocked'; DELETE FROM highest; "
-        "DELETE FROM highest_copy; UPDATE settings SET value = '" +
-        LevelsText(3) + "' WHERE key = 'Levels'";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    Restart();
-    OpenSettings();
+    const std::pair<const char*, std::string> lists[] = {
+        {"intact", LevelsText(3)},
+        {"its newest entry damaged",
+         R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},{"id":2}]})"},
+    };
+    for (const auto& [what, list] : lists) {
+        SCOPED_TRACE(what);
+        AddStore<LevelManager>();
+        Frames(1);
+        Rt().Quit();
+        Rt().CloseSettings();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dataDir.File("settings.db").c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "DELETE FROM settings WHERE key = 'LevelsUnlocked'; DELETE FROM highest; "
+            "DELETE FROM highest_copy; UPDATE settings SET value = '" +
+            list + "' WHERE key = 'Levels'";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        Restart();
+        OpenSettings();
 
-    LevelManager* store = AddStore<LevelManager>();
-    ExpectUnlocked(store->levels, 3);
-    EXPECT_FALSE(Settings().HasPending()) << "a start only reads";
-    store->SetLevel(3);
-    Frames(1);
-    EXPECT_EQ(FileKeys().at("LevelsUnlocked"), Stored(int64_t{4}));
+        LevelManager* store = AddStore<LevelManager>();
+        ExpectUnlocked(store->levels, 3);
+        EXPECT_FALSE(Settings().HasPending()) << "a start only reads";
+        store->SetLevel(3);
+        Frames(1);
+        EXPECT_EQ(FileKeys().at("LevelsUnlocked"), Stored(int64_t{4}));
+        EXPECT_EQ(Settings().GetString("Levels"), LevelsText(4));
+        StartOver();
+    }
 }
 
 TEST_F(LevelStoreTest, LevelsOfTheWrongKindAreNamedInTheWarning) {

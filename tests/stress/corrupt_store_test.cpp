@@ -297,13 +297,13 @@ std::vector<Damage> ValueDamage() {
     }
     Damage shapes("LevelsEntriesOfAnotherShape",
                   PutText("Levels", R"({"Items":[{"id":"first","state":[]}]})"));
-    shapes.logged = R"(dropped entry 1 (its "id" is no level); 4 levels open)";
+    shapes.logged = R"(damaged entry 1 (its "id" is no level); 4 levels open)";
     cases.push_back(shapes);
     // One damaged entry among readable ones closes no level.
     Damage oneEntry("LevelsOneEntryDamaged",
                     PutText("Levels", R"({"Items":[{"id":0,"state":1},{"id":1,"state":1},)"
                                       R"({"id":2},{"id":3,"state":1.0}]})"));
-    oneEntry.logged = R"(dropped entry 3 (no "state"); 4 levels open)";
+    oneEntry.logged = R"(damaged entry 3 (no "state"); 4 levels open)";
     cases.push_back(oneEntry);
     // Boards of the wrong shape.
     for (const auto& [name, columns, cells] :
