@@ -330,7 +330,9 @@ void ManagerAds::HandleOnAdClosed() {
 }
 
 engine::Routine ManagerAds::IeCoolDownShowBanner() {
-    co_await engine::WaitGameSeconds{timeToAutoShow};
+    // Real time: the banner's ad is mostly opened at home or paused, where game time stands
+    // still, and a cooldown that never ends keeps the banner away for the rest of the run.
+    co_await engine::WaitRealSeconds{timeToAutoShow};
     isCanShowBanner = true;
     if (isAutoShowBannerAfterCloseAds) {
         engine::Log::Info("a");

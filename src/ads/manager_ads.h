@@ -57,7 +57,7 @@ public:
     bool isStartBanner = false;                       // scene
     std::shared_ptr<ads::BannerAd> bannerView;
     bool isAutoShowBannerAfterCloseAds = false;  // scene
-    float timeToAutoShow = 20;                   // seconds of game time
+    float timeToAutoShow = 20;                   // seconds of real time
     bool isCanShowBanner = true;
     bool hideBanner = false;
     bool bannerLoaded = false;

@@ -141,7 +141,8 @@ struct CooldownCase {
 
 class BannerCooldown : public BannerTest, public testing::WithParamInterface<CooldownCase> {};
 
-TEST_P(BannerCooldown, OpenedBannerStaysAwayForTwentySecondsOfGameTime) {
+// The cooldown counts real time: at home after a game, or paused, game time stands still.
+TEST_P(BannerCooldown, OpenedBannerStaysAwayForTwentySeconds) {
     const CooldownCase& c = GetParam();
     ManagerAds* manager = StartWithBannerUp(c.autoShow);
     sdk.LastBanner().FireOpening();
@@ -165,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CooldownCase{"InsideTheCooldown", false, 1, 20 * 60 - 1, false, false},
                     CooldownCase{"AfterTheCooldown", false, 1, 20 * 60 + 1, true, false},
                     CooldownCase{"AutoShownAfterTheCooldown", true, 1, 20 * 60 + 1, true, true},
-                    CooldownCase{"CooldownStandsStillWhilePaused", true, 0, 60 * 60, false, false}),
+                    CooldownCase{"InsideTheCooldownWithGameTimeStill", true, 0, 20 * 60 - 1, false,
+                                 false},
+                    CooldownCase{"AutoShownWithGameTimeStill", true, 0, 20 * 60 + 1, true, true}),
     ads_testing::ByName());
 
 TEST_F(BannerTest, AutoShowAfterTheCooldownRespectsAHide) {

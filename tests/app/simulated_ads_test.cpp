@@ -153,6 +153,28 @@ TEST_F(SimulatedAdsGame, WhatAGameEndsWithIsStoredWhileTheAdInFrontOfItShows) {
     EXPECT_EQ(Stored("NextPiece"), "-1") << "the lost game would come back as one in play";
 }
 
+TEST_F(SimulatedAdsGame, ABannerOpenedOnTheHomeScreenAfterAGameComesBack) {
+    LaunchGame();
+    Click("mode-classic");
+    Seconds(2);  // the ads have loaded
+    Click("pause");
+    Seconds(2.1);
+    Act("ad-close");
+    Frames(1);
+    Click("home");
+    ASSERT_EQ(State()["timeScale"], 0.0);
+    ASSERT_TRUE(Network().BannerOnScreen());
+
+    Act("ad-banner");
+    ASSERT_EQ(Network().Screen(), SimulatedScreen::BannerPage);
+    Act("ad-close");
+    EXPECT_FALSE(Network().BannerOnScreen());
+    Seconds(19.9);
+    EXPECT_FALSE(Network().BannerOnScreen());
+    Seconds(0.2);
+    EXPECT_TRUE(Network().BannerOnScreen());
+}
+
 TEST_F(SimulatedAdsGame, AnalyticsEventsAreLinesOfTheDataDirsAnalyticsFile) {
     LaunchGame();
     ManagerAds::Ins->LogEvent("level_won", {"level", int64_t{3}});
