@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,7 +63,8 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, FinalizeStmt>;
 
 // Why a file was refused. Only `Damaged` (SQLite's own verdict) and `NotOurs` may move it aside:
 // any other failure says nothing about the player's data, and the file is left as it is.
-enum class Why { Damaged, NotOurs, Newer, Unavailable };
+// `NotAFile`: a FIFO, a device or a folder where the store belongs; no one may open it.
+enum class Why { Damaged, NotOurs, Newer, Unavailable, NotAFile };
 
 struct Refused {
     std::string reason;
@@ -93,6 +95,35 @@ std::string PlayerReason(int code, Why why) {
             return "the disk reports an error";
         default:
             return "the saved data cannot be written";
+    }
+}
+
+std::string PlayerReason(const Refused& refused) {
+    // Said in the player's words already.
+    return refused.why == Why::NotAFile ? refused.reason : PlayerReason(refused.code, refused.why);
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Opening a FIFO waits for a writer for ever, whatever signal comes, and a device swallows what
+// is written to it as if it were saved: the store and its journals must be regular files (or
+// not be there yet), which is asked without opening them. Links are followed, as SQLite does.
+void RefuseWhatIsNotAFile(const std::filesystem::path& path) {
+    for (const std::string_view suffix : {"", "-wal", "-journal", "-shm"}) {
+        std::filesystem::path file = path;
+        file += suffix;
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+        throw Refused{
+            fmt::format("{} is {}, not a file", file.filename().string(), KindOf(st.st_mode)),
+            Why::NotAFile, SQLITE_CANTOPEN};
     }
 }
 
@@ -571,12 +602,14 @@ void Settings::Impl::Start() {
         }
     } else {
         // The file is fine as far as anyone knows: show what it holds, save nothing over it.
-        LoadReadOnly();
-        canReopen = last.why == Why::Unavailable;
+        // What is not a file is not read either; once it is gone, the store is made anew.
+        if (last.why != Why::NotAFile) LoadReadOnly();
+        canReopen = last.why == Why::Unavailable || last.why == Why::NotAFile;
         reopenCountdown = kReopenEvery;
     }
-    notSaving = CannotBeWritten(path) ? PlayerReason(SQLITE_READONLY, Why::Unavailable)
-                                      : PlayerReason(last.code, last.why);
+    notSaving = last.why != Why::NotAFile && CannotBeWritten(path)
+                    ? PlayerReason(SQLITE_READONLY, Why::Unavailable)
+                    : PlayerReason(last);
     Log::Error(
         fmt::format("settings: cannot open {} ({}); the file is left as it is and "
                     "nothing is saved until it can be opened",
@@ -586,6 +619,7 @@ void Settings::Impl::Start() {
 void Settings::Impl::Open() {
     std::error_code ignored;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+    RefuseWhatIsNotAFile(path);
 
     sqlite3* raw = nullptr;
     // The store lives on the frame loop's thread alone; SQLite's own mutexes would only cost.
@@ -842,8 +876,8 @@ void Settings::Impl::TryReopen() {
     try {
         Open();
     } catch (const Refused& refused) {
-        if (refused.why != Why::Unavailable) canReopen = false;
-        notSaving = PlayerReason(refused.code, refused.why);
+        if (refused.why != Why::Unavailable && refused.why != Why::NotAFile) canReopen = false;
+        notSaving = PlayerReason(refused);
         return;
     }
     Log::Info(fmt::format("settings: {} can be opened again; saving what was kept", path.string()));

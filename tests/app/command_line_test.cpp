@@ -1,6 +1,7 @@
 // The built programs as a script or a player starts them: what each refuses, and what it says.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -268,6 +269,21 @@ TEST_F(CommandLineTest, AReadOnlyDataFolderShowsTheSavedGameAndSaysItCannotBeSav
     EXPECT_EQ(after["score"], before["score"]);
     EXPECT_EQ(after["board"], before["board"]);
     EXPECT_EQ(fileBytes(folder / "settings.db"), storeBefore);
+}
+
+// Opening a FIFO waits for a writer, deaf to every signal: the start must not open one.
+TEST_F(CommandLineTest, AFifoNamedAsTheStoreIsRefusedAtOnceAndTheGamePlaysUnsaved) {
+    const fs::path folder = data.Path() / "data";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "settings.db").c_str(), 0600), 0);
+    const ProgramRun run =
+        RunProgram(kGame, {"--data-dir", folder.string(), "--headless", "--seconds", "0.5"},
+                   out.Path(), {}, 20);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Progress is not being saved: settings.db is a FIFO, not a file"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_fifo(folder / "settings.db"));
 }
 
 TEST_F(CommandLineTest, BothProgramsPrintTheirVersion) {

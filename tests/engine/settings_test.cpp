@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -429,6 +430,55 @@ TEST_P(UnreadableFileTest, IsMovedAsideWithItsLogAndTheStoreStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, UnreadableFileTest, ::testing::ValuesIn(kUnreadable),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct NotAFile {
+    const char* name;
+    const char* suffix;  // the store itself, or one of its journals
+    std::function<void(const fs::path&)> make;
+    const char* told;
+};
+
+const NotAFile kNotAFile[] = {
+    {"Fifo", "", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+     "settings.db is a FIFO, not a file"},
+    {"FifoAsItsLog", "-wal", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+     "settings.db-wal is a FIFO, not a file"},
+    {"Folder", "", [](const fs::path& p) { fs::create_directory(p); },
+     "settings.db is a folder, not a file"},
+    // Writes to it vanish while every commit says it worked.
+    {"LinkToADevice", "", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+     "settings.db is a character device, not a file"},
+};
+
+class NotAFileTest : public SettingsTest, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileTest, IsRefusedAtOnceAndLeftAloneUntilItIsGone) {
+    const fs::path node = fs::path(path) += GetParam().suffix;
+    GetParam().make(node);
+    const auto kind = fs::symlink_status(node).type();
+    {
+        Settings settings(path);
+        EXPECT_EQ(settings.NotSavingReason(), GetParam().told);
+        EXPECT_TRUE(settings.MovedAside().empty());
+        EXPECT_EQ(settings.ConnectionForTest(), nullptr);
+        settings.SetInt("score", 7);
+        settings.Commit();
+        EXPECT_EQ(settings.GetInt("score"), 7);
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_NE(log.lines[0].text.find(GetParam().told), std::string::npos) << log.lines[0].text;
+
+        // Once it is gone the store is made, with what was played meanwhile.
+        fs::remove(node);
+        for (int i = 0; i < 200 && settings.HasPending(); ++i) settings.Commit();
+        EXPECT_FALSE(settings.HasPending());
+        EXPECT_EQ(settings.NotSavingReason(), "");
+    }
+    EXPECT_EQ(Settings(path).GetInt("score"), 7);
+    EXPECT_NE(kind, fs::file_type::regular);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NotAFileTest, ::testing::ValuesIn(kNotAFile),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A store of the first layout, its settings in a table without rowid, opens with every row
