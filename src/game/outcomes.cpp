@@ -93,6 +93,9 @@ void ControlGame::OnRevival() {
                 }
             }
             currentBox.clear();
+            // Saved in this frame's commit: a player who leaves before the next step resumes the
+            // revived board, not the lost one, which would land its piece again and end at once.
+            UpdateNextCurrentManager();
             SetTimeScale(1);
         } else {
             countTime = kCountdownStart;

@@ -13,6 +13,8 @@ void ControlGame::Rotate() {
     UpdateOldLocation();
     for (size_t i = 0; i < currentBox.size(); ++i) currentBox[i]->location = turned.cells[i];
     UpdateMatrix();
+    // Saved in this frame's commit, as a step is: a player who turns and leaves resumes turned.
+    UpdatePivotManager();
 }
 
 int32_t ControlGame::CheckRotateAndHold(const std::vector<Location>& temp) const {

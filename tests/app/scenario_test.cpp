@@ -168,6 +168,33 @@ TEST_F(ScenarioTest, RevivalWithTheRewardClearsTheTopAndASecondLossEndsAtOnce) {
     EXPECT_FALSE(lostShown);
 }
 
+TEST_F(ScenarioTest, GameLeftRightAfterARevivalResumesRevived) {
+    LaunchQuick("scripted");
+    Click("mode-classic");
+    PlayUntilLost();
+    auto& video = Sdk().LastRewarded();
+    video.FireLoaded();
+    Click("revival");
+    video.FireRewarded();
+    video.FireClosed();
+    Frames(1);
+    const auto revived = State();
+    ASSERT_EQ(revived["board"][0], "...........");
+    ASSERT_TRUE(revived["current"].empty());
+    // In the file already, before any fall step and without the commit of a quit.
+    EXPECT_EQ(Stored("CurrentPieceX"), R"({"Items":[]})");
+
+    Relaunch();
+    Click("mode-classic");
+    for (const char* field : {"board", "current", "score", "nextType", "nextColor"}) {
+        EXPECT_EQ(State()[field], revived[field]) << field;
+    }
+    Seconds(1);  // the next piece comes in where the lost one stood
+    EXPECT_EQ(State()["score"], revived["score"]);
+    EXPECT_FALSE(Visible("lostMenu"));
+    EXPECT_FALSE(State()["current"].empty());
+}
+
 TEST_F(ScenarioTest, WinningALevelUnlocksTheNextAndTheListShowsIt) {
     LaunchQuick();
     Click("mode-level");

@@ -3,9 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <ostream>
 #include <random>
 
+#include "game/ad_gate.h"
 #include "rules_fixture.h"
 #include "save/classic_manager.h"
 #include "save/hard_mode_manager.h"
@@ -52,15 +54,13 @@ std::string MatrixText(const std::string& board) {
     return fmt::format(R"({{"Items":["{{{}}}"]}})", fmt::join(columns, R"(}","{)"));
 }
 
-class Saving : public RulesTest, public testing::WithParamInterface<GameMode> {
+// The game on screen beside the game its store would rebuild.
+class StoreView : public RulesTest {
 protected:
+    virtual GameMode Mode() const = 0;
     GameManager& Store() const {
-        return GetParam() == GameMode::Classic
-                   ? static_cast<GameManager&>(*ClassicManager::instance)
-                   : *HardModeManager::instance;
-    }
-    std::string Prefix() const {
-        return GetParam() == GameMode::Classic ? "" : "TestHardMode222222";
+        return Mode() == GameMode::Classic ? static_cast<GameManager&>(*ClassicManager::instance)
+                                           : *HardModeManager::instance;
     }
 
     Snapshot Screen() const {
@@ -79,6 +79,14 @@ protected:
                 s.GetRotatePivot(),       next,
                 s.GetNextColor(),         s.GetHoldPiece(),
                 s.GetHoldColor(),         s.GetScore()};
+    }
+};
+
+class Saving : public StoreView, public testing::WithParamInterface<GameMode> {
+protected:
+    GameMode Mode() const override { return GetParam(); }
+    std::string Prefix() const {
+        return GetParam() == GameMode::Classic ? "" : "TestHardMode222222";
     }
 };
 
@@ -109,32 +117,34 @@ TEST_P(Saving, FallStepsWriteTheBoardThePieceAndTheNextPieceUnderTheModesKeys) {
 // Rows waiting for an upright piece down the right wall, so random play clears rows too.
 const std::string kWell = Rows(std::vector<std::string>(6, "1234567912."));
 
-TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
+TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromItsFrameCommitAfterEveryChange) {
     Build();
     Start(GetParam());
     Lay(kWell);
     std::mt19937 rng(GetParam() == GameMode::Classic ? 11u : 43u);
-    int steps = 0;
+    int changes = 0;
     int resumes = 0;
     int games = 1;
-    for (int frame = 0; frame < 60000 && steps < 600 && !HasFailure(); ++frame) {
+    for (int frame = 0; frame < 60000 && changes < 900 && !HasFailure(); ++frame) {
+        Snapshot before = Screen();
         if (TimeScale() == 1 && frame % 5 == 0) {
             if (std::uniform_int_distribution<int>(0, 99)(rng) == 0) {
                 // Leave for the home screen and come back: the store alone rebuilds the game.
                 game->ReturnHome();
                 ASSERT_TRUE(game->StartGame());
                 EXPECT_EQ(Screen(), Saved()) << "resumed game differs from the saved one";
+                before = Screen();
                 ++resumes;
             } else {
                 PressRandomControl(rng);
             }
         }
-        const Snapshot before = Screen();
         Frames(1);
-        // Only a fall step changes the game between two presses.
+        // A press or a fall step: whatever changed the game is in this frame's commit.
         if (TimeScale() == 1 && Screen() != before) {
-            EXPECT_EQ(Saved(), Screen()) << "after step " << steps;
-            ++steps;
+            EXPECT_FALSE(Rt().GetSettings().HasPending());
+            EXPECT_EQ(Saved(), Screen()) << "after change " << changes;
+            ++changes;
         }
         if (Posted(EventID::GameOver) == games) {
             game->Restart();
@@ -142,11 +152,82 @@ TEST_P(Saving, RandomlyPlayedGameCanBeRebuiltFromTheStoreAfterEveryStep) {
             ++games;
         }
     }
-    EXPECT_GE(steps, 600);
+    EXPECT_GE(changes, 900);
     EXPECT_GT(resumes, 0);
     EXPECT_GT(Played("destroyRow"), 0) << "the game never cleared a row";
     EXPECT_EQ(LoggedErrors(), 0);
 }
+
+// In place of the ad network: every rewarded video is watched to its reward.
+class RewardEveryVideo : public AdGate {
+public:
+    void ShowRewardedVideo(const std::function<void(bool)>& ended) override { ended(true); }
+};
+
+// A change of the falling piece, or a revival, and the player leaves before the next fall step.
+struct LeftCase {
+    const char* name;
+    bool lost;  // the change answers a loss
+    void (*act)(ControlGame&);
+    friend void PrintTo(const LeftCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const LeftCase kLeft[] = {
+    {"Turn", false, [](ControlGame& g) { g.Rotate(); }},
+    {"SidewaysStep", false,
+     [](ControlGame& g) {
+         g.MoveHorizontal(true);
+         g.StopHorizontal(true);
+     }},
+    {"HoldIntoTheEmptySlot", false, [](ControlGame& g) { g.Hold(); }},
+    {"HoldSwappingWithTheSlot", false,
+     [](ControlGame& g) {
+         g.Hold();
+         g.Hold();
+     }},
+    {"Revival", true, [](ControlGame& g) { g.Revival(); }},
+};
+
+class LeftInItsFrame : public StoreView, public testing::WithParamInterface<LeftCase> {
+protected:
+    GameMode Mode() const override { return GameMode::Classic; }
+};
+
+TEST_P(LeftInItsFrame, ResumedGameIsTheGameThatWasLeft) {
+    const LeftCase& c = GetParam();
+    RewardEveryVideo ads;
+    Build();
+    game->SetAdGate(&ads);
+    Start(GameMode::Classic);
+    Lay(Rows({"11111.11111"}));
+    Frames(49);  // the first step draws the next piece
+    game->nextType = PieceType::L;
+    game->nextColor = 6;
+    Frames(51);  // the second places it at the top, 4 frames before the third
+    if (c.lost) {
+        game->SpawnBox({4, 16}, BoxColor::Grey);
+        Frames(45);  // the third lands it in the top row
+        ASSERT_EQ(Posted(EventID::Lost), 1);
+    }
+    const Snapshot unchanged = Screen();
+    c.act(*game);
+    Frames(1);
+    const Snapshot left = Screen();
+    ASSERT_NE(left, unchanged) << "the case changes nothing";
+    EXPECT_FALSE(Rt().GetSettings().HasPending());
+    EXPECT_EQ(Saved(), left) << "the frame's commit is not the game on screen";
+
+    game->Pause();
+    game->ReturnHome();
+    Start(GameMode::Classic);
+    EXPECT_EQ(Screen(), left);
+    Frames(50);  // the next fall step
+    EXPECT_EQ(game->score, left.score) << "a piece landed twice";
+    EXPECT_EQ(Posted(EventID::Lost), c.lost ? 1 : 0);
+    EXPECT_EQ(TimeScale(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeftInItsFrame, testing::ValuesIn(kLeft), ByName{});
 
 // A piece left in one mode, another played in the other mode meanwhile.
 struct ResumedShapeCase {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -212,7 +213,11 @@ TEST_F(FocusTest, AHeldArrowWalksTheMenuOn) {
 TEST_F(FocusTest, ARepeatedKeyInPlayDoesNotTurnThePieceAgain) {
     // The same game twice, turned once by Up; the second time the system repeats the key.
     auto afterUp = [&](int repeats) {
+        // From an empty store each time: the first game is saved turned, and would resume so.
+        Quit();
         screen.reset();
+        std::filesystem::remove_all(dataDir.Path());
+        std::filesystem::create_directories(dataDir.Path());
         SessionOptions o;
         o.seed = 7;
         LaunchOnScreen(o);
