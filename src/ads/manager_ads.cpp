@@ -1,5 +1,8 @@
 #include "ads/manager_ads.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -164,8 +167,11 @@ void ManagerAds::RequestRewardBasedVideo() {
 }
 
 void ManagerAds::RequestInterstitial() {
+    // A request made for any reason takes the place of a retry on its way.
+    StopRoutine(std::exchange(retryFullRoutine, {}));
     if (interstitial) interstitial->Destroy();
     interstitial = Sdk().CreateInterstitial(isUsingTestAds ? testFullId : ID_FULL);
+    interstitial->onLoaded = Guarded([this] { HandleInterstitialLoaded(); });
     interstitial->onFailedToLoad =
         Guarded([this](const std::string& details) { HandleInterstitialFailedToLoad(details); });
     interstitial->onClosed = Guarded([this] { HandleInterstitialClosed(); });
@@ -204,8 +210,30 @@ engine::Routine ManagerAds::CompleteMethodRewardedVideo(bool val) {
     if (auto callback = std::exchange(OnCompleteMethod, nullptr)) callback(val);
 }
 
+void ManagerAds::HandleInterstitialLoaded() {
+    currentRetryInterstitial = 0;
+}
+
 void ManagerAds::HandleInterstitialFailedToLoad(const std::string& details) {
     engine::Log::Warning("Interstitial failed to load: " + details);
+    // Without a retry one failure would leave the rest of the run without interstitials. None
+    // is given up on: the wait grows instead, so a network that stays away is asked ever less.
+    const double seconds =
+        std::min(std::ldexp(kFirstRetryFullSeconds, std::min(currentRetryInterstitial, 30)),
+                 kLongestRetryFullSeconds);
+    if (currentRetryInterstitial < std::numeric_limits<int32_t>::max()) ++currentRetryInterstitial;
+    StopRoutine(retryFullRoutine);
+    retryFullRoutine = StartRoutine(IRetryInterstitial(seconds));
+}
+
+engine::Routine ManagerAds::IRetryInterstitial(double seconds) {
+    // Real time: interstitials are asked for at home and in a pause, where game time stands
+    // still.
+    co_await engine::WaitRealSeconds{seconds};
+    retryFullRoutine = {};
+    // A failure heard from an ad already replaced must not throw away one that has loaded.
+    if (interstitial && interstitial->IsLoaded()) co_return;
+    RequestInterstitial();
 }
 
 void ManagerAds::OnAdOpening() {

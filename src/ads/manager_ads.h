@@ -49,7 +49,12 @@ public:
     int32_t maxRetryCount = 10;
     int32_t currentRetryRewardedVideo = 0;
     bool isCanShowFull = true;
-    float timeToReshowFull = 30;  // seconds of game time between interstitials
+    float timeToReshowFull = 30;           // seconds of game time between interstitials
+    int32_t currentRetryInterstitial = 0;  // failed interstitial loads since the last that loaded
+    // The real-time wait before an interstitial is asked for again after a failed load: the
+    // first, doubled with each further failure in a row up to the longest.
+    static constexpr double kFirstRetryFullSeconds = 2;
+    static constexpr double kLongestRetryFullSeconds = 64;
 
     // --- banner ---
     BannerType bannerType = BannerType::SmartBanner;  // scene
@@ -100,7 +105,9 @@ public:
     engine::Routine CompleteMethodRewardedVideo(bool val);
 
     // Interstitial events.
+    void HandleInterstitialLoaded();
     void HandleInterstitialFailedToLoad(const std::string& details);
+    engine::Routine IRetryInterstitial(double seconds);
     void OnAdOpening();
     void HandleInterstitialClosed();
     void CompleteMethodInterstitial();
@@ -154,6 +161,7 @@ private:
     ads::NoAdSdk noAds;
     std::shared_ptr<bool> alive;
     engine::RoutineHandle reshowFullRoutine;
+    engine::RoutineHandle retryFullRoutine;
     engine::RoutineHandle bannerCooldownRoutine;
     ShareNotice* shareNotice = nullptr;  // cleared when either side goes
     bool noticeTicking = false;

@@ -269,6 +269,52 @@ TEST_F(ManagerAdsTest, InterstitialCallsBackOnCloseAfterTheNextIsRequested) {
     EXPECT_EQ(calls, 1);
 }
 
+// A failed load is tried again after a wait that doubles with each failure in a row, up to a
+// minute, and counts real time: the home screen and a pause, where game time stands still, are
+// where interstitials are asked for.
+TEST_F(ManagerAdsTest, FailedInterstitialLoadsAreRetriedAfterAGrowingWait) {
+    ManagerAds* manager = Start();
+    Rt().GetClock().SetTimeScale(0);
+    for (const int seconds : {2, 4, 8, 16, 32, 64, 64, 64}) {
+        SCOPED_TRACE(seconds);
+        const size_t made = sdk.Interstitials().size();
+        sdk.LastInterstitial().FireFailedToLoad("no fill");
+        EXPECT_TRUE(log.Contains("Interstitial failed to load: no fill"));
+        Frames(seconds * 60 - 1);
+        EXPECT_EQ(sdk.Interstitials().size(), made);
+        Frames(2);
+        ASSERT_EQ(sdk.Interstitials().size(), made + 1);
+        EXPECT_TRUE(sdk.Interstitials()[made - 1]->IsDestroyed());
+        EXPECT_EQ(sdk.LastInterstitial().loadCount, 1);
+        EXPECT_EQ(manager->interstitial, sdk.Interstitials().back());
+    }
+
+    // Once one loads it shows, and the next failure waits the shortest time again.
+    sdk.LastInterstitial().FireLoaded();
+    int calls = 0;
+    manager->ShowInterstitial([&] { ++calls; });
+    EXPECT_EQ(sdk.LastInterstitial().showCount, 1);
+    sdk.LastInterstitial().FireClosed();
+    EXPECT_EQ(calls, 1);
+    const size_t made = sdk.Interstitials().size();
+    sdk.LastInterstitial().FireFailedToLoad("no fill");
+    Frames(2 * 60 + 1);
+    EXPECT_EQ(sdk.Interstitials().size(), made + 1);
+}
+
+TEST_F(ManagerAdsTest, AFailureReportedForAnInterstitialThatLoadedReplacesNothing) {
+    ManagerAds* manager = Start();
+    const std::shared_ptr<ads::ScriptedInterstitial> first = sdk.Interstitials().back();
+    first->FireFailedToLoad("no fill");
+    Frames(2 * 60 + 1);
+    ASSERT_EQ(sdk.Interstitials().size(), 2u);
+    sdk.LastInterstitial().FireLoaded();
+    first->FireFailedToLoad("late");  // the destroyed one, heard from again
+    Frames(60 * 60);
+    EXPECT_EQ(sdk.Interstitials().size(), 2u);
+    EXPECT_TRUE(manager->IsInterstitialAvailable());
+}
+
 struct GapCase {
     const char* name;
     float timeScale;
