@@ -269,9 +269,9 @@ TEST_F(ManagerAdsTest, InterstitialCallsBackOnCloseAfterTheNextIsRequested) {
     EXPECT_EQ(calls, 1);
 }
 
-// A failed load is tried again after a wait that doubles with each failure in a row, up to a
-// minute, and counts real time: the home screen and a pause, where game time stands still, are
-// where interstitials are asked for.
+// A failed load is tried again after a wait that doubles with each failure in a row, up to 64
+// seconds, and counts real time: the home screen and a pause, where game time stands still,
+// are where interstitials are asked for.
 TEST_F(ManagerAdsTest, FailedInterstitialLoadsAreRetriedAfterAGrowingWait) {
     ManagerAds* manager = Start();
     Rt().GetClock().SetTimeScale(0);
