@@ -1,7 +1,11 @@
 #include "app/session.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -48,17 +52,43 @@ std::unique_ptr<ads::AdSdk> MakeAdSdk(const std::string& kind, engine::Runtime& 
 }  // namespace
 
 std::filesystem::path FindAsset(const std::string& name, const std::filesystem::path& assetDir) {
-    std::vector<std::filesystem::path> candidates;
-    if (!assetDir.empty()) candidates.push_back(assetDir / name);
+    std::vector<std::filesystem::path> folders;
+    if (!assetDir.empty()) folders.push_back(assetDir);
     const auto exeDir = ProgramDir();
-    if (!exeDir.empty()) candidates.push_back(exeDir / "../share/stackfall" / name);
-    candidates.emplace_back(std::filesystem::path(STACKFALL_BUILD_ASSET_DIR) / name);
-    candidates.emplace_back(std::filesystem::path(STACKFALL_SOURCE_ASSET_DIR) / name);
-    for (const auto& c : candidates) {
+    if (!exeDir.empty()) folders.push_back(exeDir / "../share/stackfall");
+    folders.emplace_back(STACKFALL_BUILD_ASSET_DIR);
+    folders.emplace_back(STACKFALL_SOURCE_ASSET_DIR);
+    return FindAssetIn(name, folders);
+}
+
+std::filesystem::path FindAssetIn(const std::string& name,
+                                  const std::vector<std::filesystem::path>& folders) {
+    // Each place tried and why it would not do, so that a folder the user cannot enter is not
+    // taken for a file that is not there.
+    std::vector<std::string> tried;
+    for (const auto& folder : folders) {
+        std::filesystem::path c = folder / name;
+        const std::string shown = c.lexically_normal().string();
         std::error_code ec;
-        if (std::filesystem::is_regular_file(c, ec)) return c;
+        const auto status = std::filesystem::status(c, ec);
+        std::string why;
+        if (ec) {
+            why = ec == std::errc::permission_denied ? "permission denied" : "missing";
+        } else if (!std::filesystem::exists(status)) {
+            why = "missing";
+        } else if (!std::filesystem::is_regular_file(status)) {
+            why = "not a file";
+        } else if (std::FILE* f = std::fopen(c.c_str(), "rb")) {
+            std::fclose(f);
+            return c;
+        } else {
+            why = errno == EACCES ? "permission denied" : std::generic_category().message(errno);
+        }
+        const std::string entry = fmt::format("{} ({})", shown, why);
+        if (std::find(tried.begin(), tried.end(), entry) == tried.end()) tried.push_back(entry);
     }
-    throw SessionError(fmt::format("cannot find the game's {}", name));
+    throw SessionError(
+        fmt::format("cannot find the game's {}: tried {}", name, fmt::join(tried, ", ")));
 }
 
 std::filesystem::path Session::DefaultDataDir() {

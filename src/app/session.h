@@ -147,3 +147,7 @@ private:
 // Where the scene settings and the imported levels are, for the tools and the tests too.
 std::filesystem::path FindAsset(const std::string& name,
                                 const std::filesystem::path& assetDir = {});
+// The first of `folders` that holds `name` as a file this user can read; else SessionError
+// naming each path tried and why it would not do (missing, permission denied, not a file).
+std::filesystem::path FindAssetIn(const std::string& name,
+                                  const std::vector<std::filesystem::path>& folders);

@@ -211,13 +211,6 @@ TEST_F(CommandLineTest, AnInputThatIsNoFileOfItsKindIsRefusedByNameAndWhy) {
 TEST_F(CommandLineTest, AReadOnlyDataFolderShowsTheSavedGameAndSaysItCannotBeSaved) {
     // Root writes anywhere: the run that finds the folder read-only is another user's.
     std::vector<std::string> asReader;
-    if (::geteuid() == 0) {
-        asReader = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", kGame};
-        const ProgramRun probe =
-            RunProgram("/usr/bin/setpriv",
-                       {asReader[0], asReader[1], asReader[2], kGame, "--version"}, out.Path());
-        if (probe.exitCode != 0) GTEST_SKIP() << "cannot run the game as another user";
-    }
     const fs::path folder = data.Path() / "data";
     const fs::path outputs = data.Path() / "outputs";
     fs::create_directories(outputs);
@@ -228,6 +221,19 @@ TEST_F(CommandLineTest, AReadOnlyDataFolderShowsTheSavedGameAndSaysItCannotBeSav
     };
     const std::string played = writeScript("play.txt", "0.5 mode classic\n2 press down\n5 quit\n");
     const std::string looked = writeScript("look.txt", "0.5 mode classic\n1 quit\n");
+    if (::geteuid() == 0) {
+        // The other user must reach the program, its files, the script and the outputs: a
+        // checkout in a folder only root enters (a root home) lets none of them through.
+        asReader = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", kGame};
+        std::vector<std::string> probe = asReader;
+        probe.insert(probe.end(),
+                     {"--headless", "--data-dir", (outputs / "probe").string(), "--script", looked,
+                      "--state-out", (outputs / "probe.json").string()});
+        const ProgramRun run = RunProgram("/usr/bin/setpriv", probe, out.Path());
+        if (run.exitCode != 0 || !fs::exists(outputs / "probe.json")) {
+            GTEST_SKIP() << "cannot run the game as another user (nobody): " << run.err;
+        }
+    }
     const ProgramRun first = Game({"--headless", "--seed", "3", "--script", played, "--state-out",
                                    (outputs / "played.json").string()});
     ASSERT_EQ(first.exitCode, 0) << first.err;

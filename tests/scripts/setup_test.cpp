@@ -27,9 +27,8 @@ protected:
                    bool installed) {
         const fs::path bin = dir.Path() / "bin";
         fs::create_directories(bin);
-        Tool(bin / "dpkg-query",
-             "for p; do :; done\necho \"$p\" >>" + Asked().string() + "\n" +
-                 (installed ? "printf 'install ok installed'\n" : "exit 1\n"));
+        Tool(bin / "dpkg-query", "for p; do :; done\necho \"$p\" >>" + Asked().string() + "\n" +
+                                     (installed ? "printf 'install ok installed'\n" : "exit 1\n"));
         Tool(bin / "id", "echo 1000\n");
         Tool(bin / "sudo", "exit 1\n");
         std::vector<std::string> all = {STACKFALL_SOURCE_DIR "/scripts/" + script};
@@ -50,9 +49,8 @@ protected:
 
     static void Tool(const fs::path& path, const std::string& body) {
         std::ofstream(path) << "#!/bin/sh\n" << body;
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     }
 
     testing_support::TempDir dir;
@@ -65,7 +63,9 @@ TEST_F(SetupScriptTest, AUserWhoCannotInstallGetsOneCommandAndNoInstallingLine) 
         std::string command;
     };
     const std::vector<Case> cases = {
-        {"setup", {}, "  apt-get update && apt-get install -y --no-install-recommends build-essential"},
+        {"setup",
+         {},
+         "  apt-get update && apt-get install -y --no-install-recommends build-essential"},
         {"setup-web",
          {"tools"},
          "  apt-get update && apt-get install -y --no-install-recommends emscripten"},
