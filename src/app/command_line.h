@@ -24,7 +24,8 @@ std::string VersionText(const std::string& program);
 // played a new game): says so for `program` and returns 2; -1 when every one names something.
 int RefuseEmptyFiles(const std::vector<CLI::Option*>& options, const std::string& program);
 
-// Parses, handling --help and --version; returns the exit code to end with, or -1 to go on.
-int Parse(CLI::App& cli, int argc, char** argv);
+// Parses, handling --help and --version; returns the exit code to end with, or -1 to go on. A
+// word no option or command takes is said as `program`'s, with the name it was nearest to.
+int Parse(CLI::App& cli, int argc, char** argv, const std::string& program);
 
 }  // namespace command_line

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -68,6 +69,13 @@ int RunReplay(const GameRunRequest& request, Fail fail) {
     } catch (const std::runtime_error& e) {
         return fail(1, e.what());
     }
+}
+
+// A name with no extension (a device, a pipe) says no kind and is written as it is.
+bool NamesAnotherKindThanPng(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !extension.empty() && extension != ".png";
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -142,6 +150,11 @@ int RunGame(GameRunRequest request, const std::string& program) {
     }
     if (request.headless && request.fullscreen) {
         return fail(2, "--fullscreen opens the window full screen; a --headless run has none");
+    }
+    if (NamesAnotherKindThanPng(request.screenshot)) {
+        // Only PNG is written: any other name would hold a PNG under a kind it is not.
+        return fail(2, fmt::format("--screenshot writes a PNG picture: name it .png, not {}",
+                                   request.screenshot));
     }
     if (request.screenshotWidth > 0 && request.screenshot.empty()) {
         return fail(2, "--screenshot-size is the size of the --screenshot picture: give both");

@@ -29,7 +29,8 @@ struct CommandLine {
     std::string iconOut;
     int iconSize = 256;
     bool iconMaskable = false;
-    std::pair<int, int> screenshotSize{0, 0};
+    std::vector<int> screenshotSize;
+    CLI::Option* screenshotSizeOption = nullptr;
     CLI::Option* dataDirOption = nullptr;
     CLI::Option* seedOption = nullptr;
     CLI::Option* dayOption = nullptr;
@@ -78,9 +79,13 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
     line.notForReplay.push_back(line.dayOption);
     line.files.push_back(cli.add_option("--screenshot", line.request.screenshot,
                                         "Write the last frame of a headless run as a PNG"));
-    cli.add_option("--screenshot-size", line.screenshotSize,
-                   "Pixels W H of the --screenshot picture, as a phone's screen; default 540 960")
-        ->check(CLI::Range(64, 4096));
+    // Any count of values is taken here, so that one too few or too many is told plainly.
+    line.screenshotSizeOption =
+        cli.add_option(
+               "--screenshot-size", line.screenshotSize,
+               "Pixels W H of the --screenshot picture, as a phone's screen; default 540 960")
+            ->expected(0, -1)
+            ->check(CLI::Range(64, 4096));
     cli.add_flag("--fullscreen", line.request.fullscreen,
                  "Open the window full screen (F11 toggles)");
     line.notForReplay.push_back(
@@ -153,8 +158,17 @@ int CheckValues(CommandLine& line) {
         line.request.run.session.today = *day;
     }
     if (line.seedOption->count() > 0) line.request.run.session.seed = line.seed;
-    line.request.screenshotWidth = line.screenshotSize.first;
-    line.request.screenshotHeight = line.screenshotSize.second;
+    if (line.screenshotSizeOption->count() > 0) {
+        if (line.screenshotSize.size() != 2) {
+            std::fputs(
+                "stackfall: --screenshot-size takes a width and a height in pixels, as "
+                "--screenshot-size 540 960\n",
+                stderr);
+            return 2;
+        }
+        line.request.screenshotWidth = line.screenshotSize[0];
+        line.request.screenshotHeight = line.screenshotSize[1];
+    }
     return kGoOn;
 }
 
@@ -200,7 +214,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"stackfall: a falling-block puzzle game"};
     CommandLine line;
     DeclareOptions(cli, line);
-    if (const int code = command_line::Parse(cli, argc, argv); code >= 0) return code;
+    if (const int code = command_line::Parse(cli, argc, argv, "stackfall"); code >= 0) return code;
     if (const int code = CheckValues(line); code != kGoOn) return code;
 
     // --- the icon for the install step, which needs no data folder ---

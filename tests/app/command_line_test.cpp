@@ -74,6 +74,55 @@ TEST_F(CommandLineTest, BadNumbersAreRefusedWithAPlainMessageAndNothingRuns) {
     EXPECT_EQ(leapDay.exitCode, 0) << leapDay.err;
 }
 
+TEST_F(CommandLineTest, AMistypedOrMisshapenArgumentIsToldWithWhatWasMeant) {
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {kGame, {"--scrpt", "x"}, "stackfall: unknown option --scrpt; did you mean --script?\n"},
+        {kGame, {"--headles"}, "unknown option --headles; did you mean --headless?"},
+        {kGame,
+         {"--seed=3", "--stat-out=s.json"},
+         "unknown option --stat-out; did you mean --state-out?"},
+        {kGame, {"--zzzzzzz"}, "stackfall: unknown option --zzzzzzz; --help lists the options\n"},
+        {kTool, {"chek", kLevel}, "stackfall-levels: unknown command chek; did you mean check?\n"},
+        {kTool, {"solve", kLevel, "--gmes", "2"}, "unknown option --gmes; did you mean --games?"},
+        {kTool,
+         {"zzzzz"},
+         "unknown command zzzzz; the commands are read, check, show, solve, play"},
+        {kGame,
+         {"--screenshot-size", "100"},
+         "stackfall: --screenshot-size takes a width and a height in pixels, as "
+         "--screenshot-size 540 960\n"},
+        {kGame, {"--screenshot-size"}, "--screenshot-size takes a width and a height"},
+        {kGame, {"--screenshot-size", "100", "200", "300"}, "takes a width and a height"},
+        // Only PNG is written: any other kind of name would hold a PNG under it.
+        {kGame,
+         {"--screenshot", "x.jpg"},
+         "stackfall: --screenshot writes a PNG picture: name it .png, not x.jpg\n"},
+        {kTool, {"play", kLevel, "--headless", "--screenshot", "x.bmp"}, "name it .png, not x.bmp"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.program == kGame) {
+            args.insert(args.begin(), {"--headless", "--data-dir", data.File("data")});
+        }
+        const ProgramRun run = RunProgram(c.program, args, out.Path(), {}, 30);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args[0] << ": " << run.err;
+        EXPECT_FALSE(fs::exists(data.File("data"))) << "a refused run opened its data dir";
+    }
+    // Any case of the extension is a PNG's, and so is a name that says no kind.
+    for (const std::string name : {"shot.PNG", "shot"}) {
+        const ProgramRun run =
+            Game({"--headless", "--seconds", "0.1", "--screenshot", out.File(name)});
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+        EXPECT_TRUE(fs::exists(out.File(name))) << name;
+    }
+}
+
 TEST_F(CommandLineTest, AReplayRefusesWhatItWouldIgnore) {
     // A replay plays its own seed, day and ads to its own end: these were dropped without a word.
     for (const std::vector<std::string>& option :

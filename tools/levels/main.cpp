@@ -407,7 +407,8 @@ int main(int argc, char** argv) {
     import->add_option("--out", out, "Level data to write (JSON)")->required();
     import->add_option("LEVEL", importPaths, "Level texts, in level order")->required();
 
-    if (const int code = command_line::Parse(app, argc, argv); code >= 0) return code;
+    if (const int code = command_line::Parse(app, argc, argv, "stackfall-levels"); code >= 0)
+        return code;
 
     if (*read) return Read(readPath);
     if (*check) return Check(checkPaths);
