@@ -113,12 +113,17 @@ std::string KeepSharedFile(const std::filesystem::path& folder, const std::strin
     return fmt::format("The replay could not be saved in\n{}", ShownFromHome(folder));
 }
 
+uint64_t ReplaySeed(const Replay& replay) {
+    return replay.segments.empty() ? 0 : replay.segments.front().random.seed;
+}
+
 int RunReplayHeadless(const ReplayRunOptions& options) {
     ScratchDataDir scratch;
     SessionOptions so;
     so.dataDir = scratch.Path();
     so.ads = "replay";
     so.record = false;
+    so.replaySeed = ReplaySeed(options.replay);
     so.storedInts = options.storedInts;
     Session session(so);
     engine::Runtime& runtime = session.Runtime();

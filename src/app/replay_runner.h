@@ -3,6 +3,7 @@
 // headless (its last frame then drawn or snapshotted like any headless run). A replay plays in
 // a session of its own on a scratch folder, so the player's store is never touched.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -44,4 +45,7 @@ struct ReplayRunOptions {
 };
 
 // Returns the process exit code.
+// The seed the replay's pieces start from: its first stretch's.
+uint64_t ReplaySeed(const Replay& replay);
+
 int RunReplayHeadless(const ReplayRunOptions& options);

@@ -139,7 +139,11 @@ Session::Session(const SessionOptions& options)
             fmt::format("the game is already open with the data dir {}", dataDir.string()));
     }
     engine::Log::OpenFile((dataDir / kLogFile).string());
-    if (options.resumeRandom) {
+    if (options.replaySeed) {
+        seed = *options.replaySeed;
+        engine::Random::Seed(seed);
+        engine::Log::Info(fmt::format("random seed {} (the replay's own)", seed));
+    } else if (options.resumeRandom) {
         // Back from a Watch: the run's pieces go on as they would have.
         seed = options.resumeRandom->seed;
         engine::Random::Restore(*options.resumeRandom);

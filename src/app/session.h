@@ -52,6 +52,9 @@ struct SessionOptions {
     // A session rebuilt after a Watch: the generator goes on from where it stood, and the game
     // the last session recorded stays the latest.
     std::optional<engine::Random::State> resumeRandom;
+    // A replay's session: its pieces come from the seeds the replay recorded, so the run draws
+    // none of its own (and offers none to replay it by).
+    std::optional<uint64_t> replaySeed;
     std::optional<Replay> carriedGame;
     // The folder's lock, kept by the runner while the replay played, so no other start of the
     // game took the folder meanwhile.

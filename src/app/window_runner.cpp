@@ -273,6 +273,7 @@ WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options
           so.dataDir = scratch.Path();
           so.ads = "replay";
           so.record = false;
+          so.replaySeed = ReplaySeed(replay);
           return so;
       }()),
       window(session.Runtime(), options.window),

@@ -75,4 +75,24 @@ TEST_F(SeedTest, UnseededRunsDealApartAndTheirSeedReplaysThem) {
         << replay.program.err;
 }
 
+// A replay deals from the seed it recorded: its run draws none, offers no --seed to replay it
+// by, and its state names the recorded seed.
+TEST_F(SeedTest, AReplayRunSaysTheReplaysOwnSeedAndDrawsNone) {
+    const Run recorded = Play({"--seed", "42", "--record", dir.File("game.replay")});
+    ASSERT_EQ(recorded.program.exitCode, 0) << recorded.program.err;
+    const ProgramRun replay = RunProgram(
+        kGame,
+        {"--headless", "--replay", dir.File("game.replay"), "--state-out", dir.File("r.json")},
+        out.Path());
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(replay.err.find("drawn"), std::string::npos) << replay.err;
+    EXPECT_NE(replay.err.find("[info] random seed 42 (the replay's own)\n"), std::string::npos)
+        << replay.err;
+    std::ifstream in(dir.File("r.json"));
+    const engine::JsonValue state =
+        engine::ParseJson(std::string((std::istreambuf_iterator<char>(in)), {}));
+    EXPECT_EQ(state["seed"].get<uint64_t>(), 42u);
+    EXPECT_EQ(state["board"], recorded.state["board"]);
+}
+
 }  // namespace
