@@ -47,7 +47,7 @@ ReplayPlayer::~ReplayPlayer() {
 
 uint64_t ReplayPlayer::FramesInAll() const {
     uint64_t n = 0;
-    for (const ReplaySegment& s : replay.segments) n += s.frames + 1;
+    for (const ReplaySegment& s : replay.segments) n += uint64_t{s.frames} + 1;
     return n;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "game/saved_game_check.h"
 
@@ -20,11 +21,12 @@ constexpr const char* kBadStartField =
     "each from -2147483648 to 2147483647";
 
 // The elements of `j`, which must be a list: iterating a lone number would give the number.
-const nlohmann::json& List(const nlohmann::json& j) {
+const engine::JsonValue& List(const engine::JsonValue& j) {
     if (!j.is_array()) throw BadStart();
     return j;
 }
 
+// Written as it always was (members in name order), so a replay's text stays the same bytes.
 nlohmann::json StartToJson(const ReplayStart& s) {
     nlohmann::json cells = nlohmann::json::array();
     for (const Location& at : s.currentPiece) cells.push_back({at.x, at.y});
@@ -40,7 +42,7 @@ nlohmann::json StartToJson(const ReplayStart& s) {
 
 // A whole number the recorder could have written: a fraction, or one out of range, would be
 // cut to another number (or be undefined) on the way into the game's fields.
-int32_t Int32(const nlohmann::json& j) {
+int32_t Int32(const engine::JsonValue& j) {
     const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= INT32_MAX
                       : j.is_number_integer()
                           ? j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX
@@ -49,7 +51,7 @@ int32_t Int32(const nlohmann::json& j) {
     return static_cast<int32_t>(j.get<int64_t>());
 }
 
-ReplayStart StartFromJson(const nlohmann::json& j) {
+ReplayStart StartFromJson(const engine::JsonValue& j) {
     ReplayStart s;
     for (const auto& column : List(j.at("matrix"))) {
         auto& cells = s.matrix.emplace_back();
@@ -151,6 +153,16 @@ Replay ParseReplay(std::string_view text) {
     } want = Want::Magic;
     ReplaySegment* segment = nullptr;
     bool ended = true;
+    // What playing it will take, summed as it is read: each is refused at the line that
+    // passes what any kept game holds.
+    size_t events = 0;
+    uint64_t frames = 0;
+    uint64_t draws = 0;
+    if (text.size() > kReplayMaxBytes) {
+        lineNo = 1;
+        throw fail(fmt::format("the replay is {} bytes, more than the {} of any game kept",
+                               text.size(), kReplayMaxBytes));
+    }
     while (at < text.size()) {
         size_t nl = text.find('\n', at);
         if (nl == std::string_view::npos) nl = text.size();
@@ -196,8 +208,9 @@ Replay ParseReplay(std::string_view text) {
                 want = Want::Score;
                 break;
             case Want::Score:
-                if (w.size() != 2 || w[0] != "score" || !ParseNumber(w[1], r.score)) {
-                    throw fail("expected 'score N'");
+                if (w.size() != 2 || w[0] != "score" || !ParseNumber(w[1], r.score) ||
+                    r.score < 0) {
+                    throw fail("expected 'score N', N from 0 to 2147483647");
                 }
                 want = Want::Finished;
                 break;
@@ -209,6 +222,12 @@ Replay ParseReplay(std::string_view text) {
                 want = Want::Segment;
                 break;
             case Want::Segment:
+                if (r.segments.size() >= kReplayMaxSegments) {
+                    throw fail(
+                        fmt::format("more than {} stretches of play, more than any game "
+                                    "kept",
+                                    kReplayMaxSegments));
+                }
                 if (w.size() != 3 || w[0] != "segment" ||
                     !ParseNumber(w[1], r.segments.emplace_back().random.seed) ||
                     !ParseNumber(w[2], r.segments.back().random.draws)) {
@@ -221,13 +240,29 @@ Replay ParseReplay(std::string_view text) {
                         "that any game makes",
                         segment->random.draws, kReplayMaxDraws));
                 }
+                // Each stretch restores its generator from the seed on.
+                draws += segment->random.draws;
+                if (draws > kReplayMaxDraws) {
+                    throw fail(fmt::format(
+                        "the stretches so far start after {} draws of their random pieces in "
+                        "all, more than the {} that any game makes",
+                        draws, kReplayMaxDraws));
+                }
                 ended = false;
                 want = Want::Start;
                 break;
             case Want::Start: {
-                if (w.empty() || w[0] != "start") throw fail("expected 'start {...}'");
-                const nlohmann::json j = nlohmann::json::parse(line.substr(6), nullptr, false);
-                if (j.is_discarded()) throw fail("the start of the game is not JSON");
+                if (w.size() < 2 || w[0] != "start") throw fail("expected 'start {...}'");
+                // The JSON is the rest of the line after the word, spaces and all.
+                const std::string_view json =
+                    line.substr(static_cast<size_t>(w[1].data() - line.data()));
+                engine::JsonValue j;
+                try {
+                    j = engine::ParseJson(json);
+                } catch (const engine::JsonError& e) {
+                    throw fail(fmt::format("the start of the game is not JSON the game reads: {}",
+                                           engine::PrintableText(e.what())));
+                }
                 try {
                     segment->start = StartFromJson(j);
                 } catch (const nlohmann::json::exception&) {
@@ -244,6 +279,13 @@ Replay ParseReplay(std::string_view text) {
             case Want::Body: {
                 if (w.size() == 2 && w[0] == "end") {
                     if (!ParseNumber(w[1], segment->frames)) throw fail("expected 'end FRAMES'");
+                    frames += segment->frames;
+                    if (frames > kReplayMaxFrames) {
+                        throw fail(
+                            fmt::format("the stretches so far last {} frames, more than "
+                                        "the {} (a day) of any game kept",
+                                        frames, kReplayMaxFrames));
+                    }
                     if (!segment->events.empty() &&
                         segment->events.back().frame > segment->frames) {
                         throw fail("the stretch ends before its last input");
@@ -273,7 +315,18 @@ Replay ParseReplay(std::string_view text) {
                     throw fail(
                         fmt::format("'{}' is no input of the game", engine::PrintableText(w[1])));
                 }
-                if (segment->events.size() >= kReplayMaxEvents) throw fail("too many inputs");
+                if (events >= kReplayMaxEvents) {
+                    throw fail(fmt::format("more than {} inputs, more than any game kept",
+                                           kReplayMaxEvents));
+                }
+                // Frames far past any stretch's end would be played through before it came.
+                if (frames + e.frame > kReplayMaxFrames) {
+                    throw fail(
+                        fmt::format("an input at frame {} of its stretch, past the {} "
+                                    "frames (a day) of any game kept",
+                                    e.frame, kReplayMaxFrames));
+                }
+                ++events;
                 segment->events.push_back(e);
                 break;
             }
@@ -288,4 +341,17 @@ Replay ParseReplay(std::string_view text) {
         throw fail("a daily challenge is one stretch from an empty board, never a resumed game");
     }
     return r;
+}
+
+bool WithinReplayLimits(const Replay& r) {
+    if (r.segments.size() > kReplayMaxSegments) return false;
+    size_t events = 0;
+    uint64_t frames = 0;
+    uint64_t draws = 0;
+    for (const ReplaySegment& s : r.segments) {
+        events += s.events.size();
+        frames += s.frames;
+        draws += s.random.draws;
+    }
+    return events <= kReplayMaxEvents && frames <= kReplayMaxFrames && draws <= kReplayMaxDraws;
 }

@@ -23,10 +23,16 @@ public:
 // Bumped with every change of the rules that plays the same inputs differently; a replay of
 // other rules is refused rather than played wrongly.
 inline constexpr int32_t kReplayRulesVersion = 1;
-// A game longer than this is not kept as a replay (about three hours of busy play).
+// A game longer than this is not kept as a replay (about three hours of busy play): its inputs
+// in all its stretches, and the stretches themselves.
 inline constexpr size_t kReplayMaxEvents = 40000;
-// Where a stretch may start in its generator's sequence. A session draws two or three numbers a
-// piece, so this is years of play; restoring goes through every draw, so more would hang.
+inline constexpr size_t kReplayMaxSegments = kReplayMaxEvents;
+// The frames of all its stretches together: a day at 60 a second, pauses included. Playing a
+// replay goes through every frame, so a claim of more would hang the watcher.
+inline constexpr uint64_t kReplayMaxFrames = uint64_t{24} * 60 * 60 * 60;
+// Where a stretch may start in its generator's sequence, and the draws of all stretches
+// together. A session draws two or three numbers a piece, so this is years of play; each
+// stretch's restore goes through every draw, so more would hang.
 inline constexpr uint64_t kReplayMaxDraws = uint64_t{1} << 27;
 // Far more than the longest game kept takes as text; a file larger is no replay of the game.
 inline constexpr size_t kReplayMaxBytes = 16u << 20;
@@ -81,5 +87,8 @@ struct Replay {
 };
 
 std::string ReplayToText(const Replay& replay);
+// Whether the recorder may keep `replay`: the reader takes no more inputs, stretches, frames or
+// draws than the limits above.
+bool WithinReplayLimits(const Replay& replay);
 // Throws ReplayError naming the line.
 Replay ParseReplay(std::string_view text);

@@ -39,6 +39,9 @@ namespace replay_keys {
 std::string InPlay(GameMode mode) {
     return fmt::format("ReplayInPlay{}", GameModeName(mode));
 }
+std::string SetAside(GameMode mode) {
+    return fmt::format("ReplaySetAside{}", GameModeName(mode));
+}
 std::string Best(GameMode mode) {
     return fmt::format("ReplayBest{}", GameModeName(mode));
 }
@@ -158,9 +161,13 @@ void ReplayRecorder::GameStarting(GameMode mode, bool daily) {
                 current = ParseReplay(text);
                 if (current->mode != mode || current->finished) current.reset();
             } catch (const ReplayError& e) {
+                // The game plays on; the text is kept where it will not be written over, since
+                // it is the only copy of what the replay held.
+                Store()->SetString(replay_keys::SetAside(mode), text);
                 engine::Log::Warning(fmt::format(
-                    "the replay of the saved {} game cannot be read ({}); recording it anew",
-                    GameModeName(mode), e.what()));
+                    "the replay of the saved {} game cannot be read ({}); it is set aside as {} "
+                    "and the game is recorded anew from here",
+                    GameModeName(mode), e.what(), replay_keys::SetAside(mode)));
                 current.reset();
             }
         }
@@ -175,6 +182,7 @@ void ReplayRecorder::GameStarting(GameMode mode, bool daily) {
     current->score = start->score;
     segmentStart = runtime.FrameIndex();
     lastFlush = segmentStart;
+    if (!KeptWhole()) return;
     latest = current;
     inStretch = true;
     AddRepeatDelay();
@@ -220,16 +228,23 @@ void ReplayRecorder::RepeatDelayChanged(int32_t ms) {
     Add(e);
 }
 
+bool ReplayRecorder::KeptWhole() {
+    if (!current || WithinReplayLimits(*current)) return true;
+    engine::Log::Warning("this game is too long to keep as a replay; it is not recorded");
+    tooLong = true;
+    if (engine::Settings* store = Store(); store && !current->daily) {
+        store->SetString(replay_keys::InPlay(current->mode), "");
+    }
+    current.reset();
+    latest.reset();
+    return false;
+}
+
 void ReplayRecorder::Add(const ReplayEvent& event) {
     if (!current || current->finished || tooLong) return;
     if (EventCount(*current) >= kReplayMaxEvents) {
-        engine::Log::Warning("this game is too long to keep as a replay; it is not recorded");
-        tooLong = true;
-        if (engine::Settings* store = Store(); store && !current->daily) {
-            store->SetString(replay_keys::InPlay(current->mode), "");
-        }
-        current.reset();
-        latest.reset();
+        current->segments.back().events.push_back(event);  // one past the limit: dropped whole
+        KeptWhole();
         return;
     }
     ReplaySegment& segment = current->segments.back();
@@ -265,6 +280,7 @@ void ReplayRecorder::GameEnded(int32_t score) {
     inStretch = false;
     if (!current || current->finished) return;
     current->segments.back().frames = FrameInSegment();
+    if (!KeptWhole()) return;
     current->score = score;
     current->finished = true;
     latest = current;
@@ -278,6 +294,7 @@ void ReplayRecorder::GameEnded(int32_t score) {
 void ReplayRecorder::Flush() {
     if (!current || current->finished) return;
     current->segments.back().frames = FrameInSegment();
+    if (!KeptWhole()) return;
     if (ControlGame::instance && ControlGame::instance->gameMode == current->mode) {
         current->score = ControlGame::instance->score;
     }

@@ -18,6 +18,8 @@ namespace replay_keys {
 inline constexpr int kLastGames = 20;
 // The game in progress of a mode, as recorded so far.
 std::string InPlay(GameMode mode);
+// Where an in-play replay that cannot be read is kept, once the game records anew.
+std::string SetAside(GameMode mode);
 // The best finished game of a mode, and of the daily challenge.
 std::string Best(GameMode mode);
 inline constexpr std::string_view kBestDaily = "ReplayBestDaily";
@@ -62,6 +64,8 @@ public:
 private:
     void StartDaily();
     void Add(const ReplayEvent& event);
+    // Drops the game being recorded when it has grown past what a replay may hold; false then.
+    bool KeptWhole();
     // A stretch begins with the delay in force, unless it is none.
     void AddRepeatDelay();
     uint32_t FrameInSegment() const;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -189,6 +190,31 @@ TEST_F(ReplayTest, ASavedGameThatCannotBeResumedIsRecordedAsTheFreshGameItBecame
     EXPECT_EQ(Replayed(), last);
 }
 
+// Once a damaged in-play replay aborted every start of the mode, so its saved game could never
+// be opened again.
+TEST_F(ReplayTest, AnInPlayReplayThatCannotBeReadIsSetAsideAndTheGameGoesOn) {
+    Run(ParseScript("0.5 mode classic\n2 press down\n4 release down\n"), 6, 77, "none");
+    const std::string damaged =
+        "stackfall-replay 1\nrules 1\nmode Classic\nscore 0\nin-play\nsegment 1 0\nstart\n";
+    {
+        engine::Settings store(dataDir.Path() / "settings.db");
+        store.SetString("ReplayInPlayClassic", damaged);
+        store.Commit();
+    }
+    const engine::JsonValue last = Run(RandomPlay(42, "classic", 20), 20, 78, "none");
+    const Replay replay = LoadReplayFile(replayFile);
+    ASSERT_EQ(replay.segments.size(), 1u);
+    EXPECT_NE(replay.segments[0].start.nextPiece, -1);  // the saved game, resumed
+    EXPECT_EQ(Replayed(), last);
+    const engine::Settings store(dataDir.Path() / "settings.db");
+    EXPECT_EQ(store.GetString("ReplaySetAsideClassic"), damaged);
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const engine::LogLine& l) {
+        return l.text.find(
+                   "replay line 7: expected 'start {...}'); it is set aside as "
+                   "ReplaySetAsideClassic") != std::string::npos;
+    }));
+}
+
 TEST_F(ReplayTest, WatchingAReplayLeavesThePlayersStoreAsItWas) {
     Run(RandomPlay(5, "classic", 40), 40, 9, "none");
     auto bytes = [&] {
@@ -225,6 +251,13 @@ TEST(ReplayTextTest, ReadsBackWhatItWrites) {
     r.daily = true;
     r.segments[0].start.nextPiece = -1;  // the day's game is never a resumed one
     EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
@@ -285,6 +318,33 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
         {daily + resumed(""), "a daily challenge is one stretch from an empty board"},
         {daily + start + "end 9\n" + start + "end 9\n",
          "replay line 12: a daily challenge is one stretch from an empty board"},
+        {head + "segment 1 0\nstart\n", "replay line 7: expected 'start {...}'"},
+        {head + "segment 1 0\nstart   \n", "replay line 7: expected 'start {...}'"},
+        {head + "segment 1 0\nstart [[[[\n", "replay line 7: the start of the game is not JSON"},
+        {head + "segment 1 0\nstart " + std::string(100, '[') + std::string(100, ']') + "\n",
+         "replay line 7: the start of the game is not JSON the game reads: JSON nested deeper "
+         "than 64"},
+        {head + "segment 1 0\nstart {\"matrix\":\"" + std::string(2u << 20, 'a') + "\"}\n",
+         "replay line 7: the start of the game is not JSON the game reads: JSON text of"},
+        {"stackfall-replay 1\nrules 1\nmode Classic\nscore -5\n",
+         "replay line 4: expected 'score N', N from 0"},
+        // Each would play for minutes or hours before it was found out.
+        {head + start + "end 2000000000\n",
+         "replay line 8: the stretches so far last 2000000000 frames, more than the 5184000"},
+        {head + start + "end 4294967295\n", "replay line 8: the stretches so far last 4294967295"},
+        {head + start + "end 5000000000\n", "replay line 8: expected 'end FRAMES'"},
+        {head + start + "4294967295 rotate\nend 4294967295\n",
+         "replay line 8: an input at frame 4294967295 of its stretch, past the 5184000"},
+        {head + start + "end 5184000\n" + start + "end 1\n",
+         "replay line 11: the stretches so far last 5184001 frames"},
+        {head + "segment 1 134217728\n" + start.substr(start.find("start")) +
+             "end 0\nsegment 1 1\n",
+         "replay line 9: the stretches so far start after 134217729 draws"},
+        {head + Repeated(start + "end 0\n", kReplayMaxSegments) + "segment 1 0\n",
+         "replay line 120006: more than 40000 stretches"},
+        {head + start + Repeated("1 rotate\n", 20000) + "end 9\n" + start +
+             Repeated("1 rotate\n", 20000) + "2 hold\n",
+         "replay line 40011: more than 40000 inputs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
