@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/whole_file.h"
@@ -94,8 +96,10 @@ engine::JsonValue GameStateSnapshot(engine::Runtime& runtime) {
     visible["gameOverMenu"] = Shown(ui ? ui->gameOverMenu : nullptr);
     visible["levelsDoneMenu"] = Shown(LevelsDone::instance ? LevelsDone::instance->panel : nullptr);
     out["visible"] = visible;
-    out["unlockedLevels"] =
-        LevelManager::instance ? static_cast<int>(LevelManager::instance->levels.size()) : 0;
+    // The store may open more than this game has (a damaged count, or a build with more
+    // levels): only the levels there are can be unlocked.
+    const size_t open = LevelManager::instance ? LevelManager::instance->levels.size() : 0;
+    out["unlockedLevels"] = static_cast<int>(std::min(open, game->levels.size()));
     return out;
 }
 

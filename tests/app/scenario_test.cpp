@@ -212,6 +212,18 @@ TEST_F(ScenarioTest, WinningALevelUnlocksTheNextAndTheListShowsIt) {
     EXPECT_EQ(Stored("Levels"), R"({"Items":[{"id":0,"state":1},{"id":1,"state":1}]})");
 }
 
+TEST_F(ScenarioTest, AStoreThatOpensMoreLevelsThanThereAreOpensEachLevelThereIs) {
+    SessionOptions o;
+    o.levels = QuickLevels();
+    o.ads = "none";
+    o.storedInts = {{"LevelsUnlocked", 1000}};
+    Launch(o);
+    EXPECT_EQ(State()["unlockedLevels"], 3);
+    Click("mode-level");
+    Act("level 3");
+    EXPECT_TRUE(Visible("playField"));
+}
+
 TEST_F(ScenarioTest, NextLevelAfterTheLastSaysEveryLevelIsDone) {
     SessionOptions o;
     o.levels = std::vector<LevelInfo>{MakeLevel("only", {}, {MissonType::Score, 8})};
