@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/quit_signals.h"
 #include "app/replay_runner.h"
 #include "app/script.h"
 #include "app/session.h"
@@ -62,6 +63,8 @@ int RunReplay(const GameRunRequest& request, Fail fail) {
     replay.frameDt = request.run.frameDt;
     replay.stateOut = request.run.stateOut;
     replay.beforeQuit = request.run.beforeQuit;
+    // Caught, not left to end the process, so the replay's scratch folder is removed.
+    const quit_signals::Catch signals;
     try {
         return RunReplayHeadless(replay);
     } catch (const SessionError& e) {

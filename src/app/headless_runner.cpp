@@ -98,7 +98,7 @@ int RunHeadless(const HeadlessRunOptions& options) {
         if (RunReplayHeadless(replay) == 0) {
             engine::Log::Info(fmt::format("watched a replay of {} to its end, {} points",
                                           GameModeName(request.replay.mode), request.replay.score));
-        } else {
+        } else if (quit_signals::Received() == 0) {
             engine::Log::Error("the watched replay did not play to its end");
         }
         session.emplace(Session::Reopening(so, request));

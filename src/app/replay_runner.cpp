@@ -8,6 +8,7 @@
 
 #include "ads/replay_ad_sdk.h"
 #include "app/game_run.h"
+#include "app/quit_signals.h"
 #include "app/replay_player.h"
 #include "app/session.h"
 #include "app/state_out.h"
@@ -132,8 +133,16 @@ int RunReplayHeadless(const ReplayRunOptions& options) {
 
     // Each stretch needs a frame or two to set up besides its own.
     const uint64_t limit = player.FramesInAll() + 4 * options.replay.segments.size() + 4;
-    for (uint64_t i = 0; i < limit && !player.Done() && !runtime.QuitRequested(); ++i) {
+    for (uint64_t i = 0;
+         i < limit && !player.Done() && !runtime.QuitRequested() && quit_signals::Received() == 0;
+         ++i) {
         backend.Step();
+    }
+    // A signal ends the replay where it stands; the scratch folder goes with the session.
+    if (const int signal = quit_signals::Received(); signal != 0) {
+        engine::Log::Info(fmt::format("quitting the replay on {}", quit_signals::Name(signal)));
+        session.Quit();
+        return 128 + signal;
     }
     if (!player.Done()) {
         engine::Log::Error("the replay did not reach its last frame");

@@ -88,6 +88,26 @@ TEST_P(QuitSignalTest, HeadlessRunQuitsAsAClosedWindowDoes) {
     EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "the WAL was not folded in";
 }
 
+// A replay plays on a scratch folder of its own; ended by a signal, it still removes it.
+TEST_P(QuitSignalTest, HeadlessReplayLeavesNoScratchFolder) {
+    const int sig = GetParam();
+    std::ofstream(dir.File("long.replay"))
+        << "stackfall-replay 1\nrules 1\nmode Classic\nscore 0\nin-play\nsegment 1 0\n"
+           "start {\"matrix\":[],\"current\":[],\"pivot\":[0,0],\"score\":0,\"best\":0,"
+           "\"hold\":[-1,0],\"next\":[-1,0],\"countLine\":0}\n0 pause\nend 5000000\n";
+    const fs::path temp = dir.Path() / "tmp";
+    fs::create_directories(temp);
+    testing_support::ChildProcess game(kGame, {"--headless", "--replay", dir.File("long.replay")},
+                                       dir.Path(), {"TMPDIR=" + temp.string()});
+    ASSERT_TRUE(WaitFor(game, "random seed")) << game.Err();
+    EXPECT_FALSE(fs::is_empty(temp)) << "no scratch folder";
+    game.Signal(sig);
+    const testing_support::ProgramRun run = game.Wait();
+    EXPECT_EQ(run.signal, 0) << "killed by the signal";
+    EXPECT_EQ(run.exitCode, 128 + sig) << run.err;
+    EXPECT_TRUE(fs::is_empty(temp)) << "the scratch folder was left behind";
+}
+
 std::string SignalName(const testing::TestParamInfo<int>& info) {
     return Name(info.param);
 }
