@@ -120,7 +120,19 @@ void RefuseWhatIsNotAFile(const std::filesystem::path& path) {
         std::filesystem::path file = path;
         file += suffix;
         struct stat st {};
-        if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+        if (::stat(file.c_str(), &st) != 0) {
+            // A link to nothing: SQLite would make the file it names, wherever that is.
+            std::error_code ec;
+            if (errno == ENOENT &&
+                std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+                throw Refused{
+                    fmt::format("{} is a link to {}, which is not there", file.filename().string(),
+                                std::filesystem::read_symlink(file, ec).string()),
+                    Why::NotAFile, SQLITE_CANTOPEN};
+            }
+            continue;
+        }
+        if (S_ISREG(st.st_mode)) continue;
         throw Refused{
             fmt::format("{} is {}, not a file", file.filename().string(), KindOf(st.st_mode)),
             Why::NotAFile, SQLITE_CANTOPEN};

@@ -449,6 +449,12 @@ const NotAFile kNotAFile[] = {
     // Writes to it vanish while every commit says it worked.
     {"LinkToADevice", "", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
      "settings.db is a character device, not a file"},
+    // SQLite would make the file it names, outside the data folder.
+    {"DanglingLink", "", [](const fs::path& p) { fs::create_symlink("elsewhere.db", p); },
+     "settings.db is a link to elsewhere.db, which is not there"},
+    {"DanglingLinkAsItsLog", "-wal",
+     [](const fs::path& p) { fs::create_symlink("elsewhere.db", p); },
+     "settings.db-wal is a link to elsewhere.db, which is not there"},
 };
 
 class NotAFileTest : public SettingsTest, public ::testing::WithParamInterface<NotAFile> {};
@@ -476,6 +482,7 @@ TEST_P(NotAFileTest, IsRefusedAtOnceAndLeftAloneUntilItIsGone) {
     }
     EXPECT_EQ(Settings(path).GetInt("score"), 7);
     EXPECT_NE(kind, fs::file_type::regular);
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path() / "elsewhere.db"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, NotAFileTest, ::testing::ValuesIn(kNotAFile),
