@@ -69,17 +69,23 @@ std::map<std::string, std::string> StoredValues(const fs::path& db) {
     return values;
 }
 
+// The X server's core fonts, which SDL's own message box draws with: only the server's
+// built-in two, which the box cannot use, or a scalable face it can.
+enum class CoreFonts { BuiltIn, Scalable };
+
 class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/jwm", "/usr/bin/xdotool"}) {
+        for (const char* tool :
+             {"/usr/bin/Xvfb", "/usr/bin/jwm", "/usr/bin/xdotool", "/usr/bin/xprop"}) {
             ASSERT_TRUE(fs::exists(tool)) << tool << " is missing: run scripts/setup";
         }
-        // The server picks a free display and writes its number.
+        // The font path is given, so that no font package on the machine changes what is
+        // shown. The server picks a free display and writes its number.
         server = std::make_unique<ChildProcess>(
             "/usr/bin/Xvfb",
             std::vector<std::string>{
-                "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                "-displayfd", "1", "-nolisten", "tcp", "-fp", FontPath(), "-screen", "0",
                 std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24"},
             dir.Path());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -93,6 +99,18 @@ protected:
                                                        dir.Path(), Env());
         // The manager is up once it has claimed the root window's substructure.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    std::string FontPath() const {
+        if (coreFonts == CoreFonts::BuiltIn) return "built-ins";
+        // The game's own face, listed as a core font the server scales to any size.
+        const fs::path fonts = dir.Path() / "fonts";
+        fs::create_directories(fonts);
+        fs::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           fonts / "DejaVuSans.ttf");
+        std::ofstream(fonts / "fonts.dir")
+            << "1\nDejaVuSans.ttf -misc-dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1\n";
+        return fonts.string() + ",built-ins";
     }
 
     // On X the renderer may load the GL stack, whose drivers leak at exit under LeakSanitizer;
@@ -121,12 +139,29 @@ protected:
         return id;
     }
 
-    // Every visible window titled as the game is: its own, and a message box it shows.
+    ProgramRun Xprop(const std::vector<std::string>& args) {
+        return testing_support::RunProgram("/usr/bin/xprop", args, dir.Path(), Env(), 30);
+    }
+
+    // Every window the manager holds that is titled as the game is: its own, and a message box
+    // it shows. SDL's own box gives its title in UTF-8 alone, which `xdotool search --name`
+    // does not read, so each title is read as _NET_WM_NAME. Ids as xdotool gives them.
     std::vector<std::string> TitledWindows() {
-        const ProgramRun run = Xdotool({"search", "--onlyvisible", "--name", "^stackfall$"});
+        // _NET_CLIENT_LIST(WINDOW): window id # 0x400002, 0x800002
+        const std::string list = Xprop({"-root", "_NET_CLIENT_LIST"}).out;
         std::vector<std::string> ids;
-        std::istringstream lines(run.out);
-        for (std::string id; std::getline(lines, id);) ids.push_back(id);
+        const std::size_t hash = list.find('#');
+        if (hash == std::string::npos) return ids;
+        std::istringstream words(list.substr(hash + 1));
+        for (std::string word; std::getline(words, word, ',');) {
+            // An empty list has no number after the mark.
+            if (word.find("0x") == std::string::npos) continue;
+            const std::string id = std::to_string(std::stoul(word, nullptr, 16));
+            if (Xprop({"-id", id, "_NET_WM_NAME"}).out.find("= \"stackfall\"") !=
+                std::string::npos) {
+                ids.push_back(id);
+            }
+        }
         return ids;
     }
 
@@ -186,6 +221,7 @@ protected:
         return piece != stored.end() && piece->second != R"({"Items":[]})";
     }
 
+    CoreFonts coreFonts = CoreFonts::BuiltIn;
     testing_support::TempDir dir;
     std::unique_ptr<ChildProcess> server;
     std::unique_ptr<ChildProcess> windowManager;
@@ -248,10 +284,18 @@ TEST_F(DesktopTest, PlaceAndSizeAreRememberedBetweenRuns) {
     EXPECT_EQ(stored.at("WindowHeight"), "700");
 }
 
+class SecondStartTest : public DesktopTest, public ::testing::WithParamInterface<CoreFonts> {
+protected:
+    void SetUp() override {
+        coreFonts = GetParam();
+        DesktopTest::SetUp();
+    }
+};
+
 // A second start on the same folder, as a double click on the icon gives: it says the game is
-// open in a message box of its own and opens no game window; the first plays on, its folder
-// untouched by the second.
-TEST_F(DesktopTest, SecondWindowOnTheFolderSaysTheGameIsOpenAndShowsNothingElse) {
+// open in a message box and opens no game window; the first plays on, its folder untouched by
+// the second. The box is SDL's own where the server has fonts for it, else the game's.
+TEST_P(SecondStartTest, OnTheFolderSaysTheGameIsOpenAndShowsNothingElse) {
     auto first = StartGame();
     const std::string window = Window();
     ASSERT_TRUE(StartClassic(window));
@@ -274,6 +318,14 @@ TEST_F(DesktopTest, SecondWindowOnTheFolderSaysTheGameIsOpenAndShowsNothingElse)
                                  dir.File("data") + "."),
               std::string::npos)
         << second->Err();
+    // Which box it was: the game's window names its process, SDL's box does not.
+    const std::string boxPid = Xprop({"-id", box, "_NET_WM_PID"}).out;
+    if (GetParam() == CoreFonts::Scalable) {
+        EXPECT_NE(boxPid.find("not found"), std::string::npos) << "not SDL's own box: " << boxPid;
+    } else {
+        EXPECT_NE(boxPid.find("= " + std::to_string(second->Pid())), std::string::npos)
+            << "not the game's own box: " << boxPid;
+    }
 
     // The player reads it and presses Return; the second start ends, having shown nothing else.
     Xdotool({"windowactivate", "--sync", box});
@@ -288,6 +340,13 @@ TEST_F(DesktopTest, SecondWindowOnTheFolderSaysTheGameIsOpenAndShowsNothingElse)
     EXPECT_EQ(first->Wait().exitCode, 0);
     EXPECT_TRUE(ClassicGameSaved());
 }
+
+INSTANTIATE_TEST_SUITE_P(CoreFonts, SecondStartTest,
+                         ::testing::Values(CoreFonts::BuiltIn, CoreFonts::Scalable),
+                         [](const ::testing::TestParamInfo<CoreFonts>& fonts) {
+                             return fonts.param == CoreFonts::Scalable ? "WithCoreFonts"
+                                                                       : "WithoutCoreFonts";
+                         });
 
 // The authoring guide's promise: its level file, copied as it stands, is clean and opens in the
 // window with one command, on a scratch folder that is gone afterwards.

@@ -29,6 +29,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     void Signal(int sig) const;
+    pid_t Pid() const { return pid; }
     // What it printed so far.
     std::string Err() const;
     const std::filesystem::path& OutPath() const { return outPath; }

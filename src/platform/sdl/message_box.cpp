@@ -145,8 +145,8 @@ void TellPlayer(const std::string& title, const std::string& message) {
                                  nullptr) == 0) {
         return;
     }
-    // SDL's box on Linux needs a dialog program; without one it fails at once, and a game
-    // started from a desktop icon has no terminal to read stderr in.
+    // SDL's box on Linux needs core fonts on X, or a dialog program on Wayland; without them it
+    // fails at once, and a game started from a desktop icon has no terminal to read stderr in.
     const std::string noBox = SdlErrorText();
     try {
         if (ShowMessageWindow(title, message)) return;
