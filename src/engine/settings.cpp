@@ -359,6 +359,7 @@ struct Settings::Impl {
     void RollbackIfOpen();
     void ClearPending();
     void MarkPending(Values::value_type& entry);
+    bool BothCopiesHold(const Values::value_type& entry);
 
     template <class V>
     void Set(std::string_view key, V&& value);
@@ -882,6 +883,26 @@ void Settings::Impl::MarkPending(Values::value_type& entry) {
     pending.push_back(&entry);
 }
 
+bool Settings::Impl::BothCopiesHold(const Values::value_type& entry) {
+    const int64_t value = std::get<int64_t>(entry.second.value);
+    for (const char* table : kHighestTables) {
+        const std::string sql = fmt::format("SELECT value, sum FROM {} WHERE key = ?1", table);
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return false;
+        }
+        const StmtPtr stmt(raw);
+        sqlite3_bind_text(raw, 1, entry.first.data(), static_cast<int>(entry.first.size()),
+                          SQLITE_STATIC);
+        if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_int64(raw, 0) != value ||
+            sqlite3_column_int64(raw, 1) != CheckOf(entry.first, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Settings::Impl::TryReopen() {
     if (!canReopen || --reopenCountdown > 0) return;
     reopenCountdown = kReopenEvery;
@@ -974,9 +995,15 @@ void Settings::SetString(std::string_view key, std::string_view value) {
 }
 
 void Settings::KeepHighest(std::string_view key) {
-    // Declaring writes nothing: a start only reads. The copies are written with the value's
-    // next rise.
-    impl->highest.emplace(key);
+    Impl& s = *impl;
+    if (!s.highest.emplace(key).second) return;
+    // A store from before the copies, or one that lost one: the next commit writes them, rather
+    // than leaving the value bare until it next rises (a daily best may not for months).
+    const auto it = s.values.find(key);
+    if (s.db && it != s.values.end() && std::holds_alternative<int64_t>(it->second.value) &&
+        !s.BothCopiesHold(*it)) {
+        s.MarkPending(*it);
+    }
 }
 
 void Settings::Commit() {

@@ -37,7 +37,8 @@ public:
 
     // An integer that only grows (a best score, an unlocked count): a lower write is ignored, the
     // file never takes a lower value than it holds, and two checked copies beside the row keep it
-    // when a damaged page takes the row.
+    // when a damaged page takes the row. A value whose copies are missing (an older store) or
+    // not both sound gains them at the next commit.
     void KeepHighest(std::string_view key);
 
     // End of frame (and quit): one BEGIN IMMEDIATE ... COMMIT for everything written since the

@@ -40,6 +40,7 @@ int32_t DayFromDays(int64_t z) {
 void DailyManager::OnCreated() {
     if (engine::ClaimInstance(instance, this)) engine::KeepAcrossScenes(&Object());
     if (today == 0) today = TodayUtc();
+    Store().KeepHighest(bestKey);
 }
 
 void DailyManager::OnDestroyed() {

@@ -2,7 +2,9 @@
 // streak, the player's saved Classic game untouched, and a replay like any other game's.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/headless_runner.h"
@@ -122,6 +124,34 @@ TEST_F(DailyTest, LeavingTheCountedAttemptAsksFirst) {
     Act("home");
     EXPECT_FALSE(Asking());
     EXPECT_TRUE(State()["visible"]["homeMenu"]);
+}
+
+// The best keeps two checked copies as the modes' bests do; a store from before them gains them
+// at its first start, and then a lowered row (a flipped bit) no longer lowers the best.
+TEST_F(DailyTest, TheDailyBestOutlivesALoweredRowEvenFromAStoreWithoutCopies) {
+    LaunchOn(20261224);
+    Quit();
+    const auto exec = [&](const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dataDir.File("settings.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    exec(
+        "INSERT INTO settings VALUES('DailyBest', 5921370), ('DailyDay', 20261223);"
+        "DELETE FROM highest WHERE key = 'DailyBest';"
+        "DELETE FROM highest_copy WHERE key = 'DailyBest'");
+    LaunchOn(20261224);
+    EXPECT_EQ(DailyManager::instance->Best(), 5921370);
+    Quit();
+    exec("UPDATE settings SET value = 1727066 WHERE key = 'DailyBest'");
+    LaunchOn(20261224);
+    EXPECT_EQ(DailyManager::instance->Best(), 5921370);
+    Quit();
+    const auto keys = testing_support::ReadStoredKeys(dataDir.File("settings.db"));
+    const std::pair<std::string, std::string> row{"DailyBest", "5921370"};
+    EXPECT_NE(std::find(keys.begin(), keys.end(), row), keys.end()) << "the row was not put back";
 }
 
 TEST_F(DailyTest, TheStreakCountsDaysInARowAndBreaksOnAMissedDay) {

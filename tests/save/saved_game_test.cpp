@@ -236,6 +236,7 @@ TEST_F(SaveTest, UnreadableSavedListIsRecordedAndLeftEmptyWithoutAWarning) {
         Settings().SetString("TestHardMode222222Matrix", R"({"Items":["{\"Items\":[0,3]}"]})");
         Settings().SetString("TestHardMode222222CurrentPieceX", R"({"Items":[4,5]})");
         Settings().SetString("TestHardMode222222CurrentPieceY", R"({"Items":[17,17]})");
+        Settings().KeepHighest("TestHardMode222222Best");  // as the store writes it, copies and all
         Settings().SetInt("TestHardMode222222Best", 300);
         Settings().SetInt("TestHardMode222222NextPiece", 3);
         Frames(1);
