@@ -19,6 +19,7 @@ GameManager* ControlGame::SavedGame() const {
 }
 
 void ControlGame::UpdateScoreManager() {
+    if (InDailyAttempt()) DailyManager::instance->StandsAt(score);
     GameManager* s = SavedGame();
     if (!s) return;
     s->score = score;

@@ -79,11 +79,17 @@ bool DailyManager::BeginAttempt() {
     return true;
 }
 
-void DailyManager::EndAttempt(int32_t score) {
+void DailyManager::StandsAt(int32_t score) {
     if (!counting) return;
-    counting = false;
+    // Committed with the frame that scored: an attempt cut short by a kill ends where its last
+    // commit left it, exactly as an attempt ended here would.
     Store().SetInt(scoreKey, score);
     if (score > Best()) Store().SetInt(bestKey, score);
+}
+
+void DailyManager::EndAttempt(int32_t score) {
+    StandsAt(score);
+    counting = false;
 }
 
 uint64_t DailyManager::SeedFor(int32_t day) {

@@ -39,6 +39,8 @@ public:
 
     // A daily game starts. The day's first is the counted attempt (true); later ones are practice.
     bool BeginAttempt();
+    // The counted attempt's score is now `score`; it counts as it stands if the game never ends.
+    void StandsAt(int32_t score);
     // The counted attempt has ended (over, or the game closed during it) with `score`.
     void EndAttempt(int32_t score);
     bool AttemptCounts() const { return counting; }

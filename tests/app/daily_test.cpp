@@ -126,6 +126,20 @@ TEST_F(DailyTest, LeavingTheCountedAttemptAsksFirst) {
     EXPECT_TRUE(State()["visible"]["homeMenu"]);
 }
 
+// Every frame that scores commits the counted attempt as it stands, as the end of the game
+// would: a game killed in play (which quits nothing) has counted what it had.
+TEST_F(DailyTest, TheCountedAttemptIsStoredAsItStandsAtEveryCommit) {
+    LaunchOn(20261224);
+    PlayDaily();
+    Press("down");
+    Frames(60 * 4);
+    const int32_t score = ControlGame::instance->score;
+    ASSERT_GT(score, 0);
+    ASSERT_TRUE(DailyManager::instance->AttemptCounts());
+    EXPECT_EQ(Stored("DailyScore"), std::to_string(score));
+    EXPECT_EQ(Stored("DailyBest"), std::to_string(score));
+}
+
 // The best keeps two checked copies as the modes' bests do; a store from before them gains them
 // at its first start, and then a lowered row (a flipped bit) no longer lowers the best.
 TEST_F(DailyTest, TheDailyBestOutlivesALoweredRowEvenFromAStoreWithoutCopies) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <random>
 #include <string>
@@ -19,6 +20,8 @@
 
 #include "app/headless_runner.h"
 #include "app/session.h"
+#include "game/control_game.h"
+#include "save/daily_manager.h"
 #include "save/level_manager.h"
 #include "stress/stress_support.h"
 #include "support/session_fixture.h"
@@ -149,16 +152,27 @@ protected:
     // Forks a child that plays on `chain` and kills it after `killAfter`, unless its own timer
     // has killed it inside a commit before.
     Trial RunChild(uint64_t seed, std::chrono::microseconds killAfter, KillInCommit plan) {
+        Trial trial;
+        Kill([&](int fd) { PlayUntilKilled(chain.Path(), seed, fd, plan); }, killAfter,
+             [&](std::string& buffer) { trial.reports.Take(buffer); }, trial.signal,
+             trial.exitCode);
+        return trial;
+    }
+
+    // Forks a child that runs `play` on the write end of a pipe, hands what it writes to `take`
+    // as it comes, and kills it after `killAfter` unless it has ended.
+    template <class Play, class Take>
+    void Kill(Play play, std::chrono::microseconds killAfter, Take take, int& signal,
+              int& exitCode) {
         Quit();  // the child starts its own game; one runtime per process
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            PlayUntilKilled(chain.Path(), seed, fds[1], plan);
+            play(fds[1]);
         }
         close(fds[1]);
-        Trial trial;
         std::string buffer;
         const auto deadline = Clock::now() + killAfter;
         bool killed = false;
@@ -176,7 +190,7 @@ protected:
                 const ssize_t n = read(fds[0], chunk, sizeof chunk);
                 if (n <= 0) break;  // every write end is closed: the child is gone
                 buffer.append(chunk, static_cast<size_t>(n));
-                trial.reports.Take(buffer);
+                take(buffer);
             }
             if (!killed && Clock::now() >= deadline) {
                 kill(pid, SIGKILL);
@@ -186,13 +200,12 @@ protected:
         close(fds[0]);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status)) trial.signal = WTERMSIG(status);
-        if (WIFEXITED(status)) trial.exitCode = WEXITSTATUS(status);
-        return trial;
+        if (WIFSIGNALED(status)) signal = WTERMSIG(status);
+        if (WIFEXITED(status)) exitCode = WEXITSTATUS(status);
     }
 
     // Starts the game on a copy of the chain's files, so the check leaves them as the kill did.
-    void LaunchOnCopy() {
+    void LaunchOnCopy(SessionOptions options = {}) {
         Quit();
         for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) {
             const fs::path from = chain.Path() / name;
@@ -201,7 +214,6 @@ protected:
             fs::remove(to, ec);
             if (fs::exists(from)) fs::copy_file(from, to);
         }
-        SessionOptions options;
         options.levels = stress::QuickLevels(kLevels);
         Launch(options);
     }
@@ -282,6 +294,165 @@ TEST_F(KillTest, AGameKilledAtAnyMomentResumesExactlyAsLastCommitted) {
     std::cout << "[ kill     ] " << trials << " kills, " << killedInCommit << " inside a commit, "
               << resumedInFlight << " kept the commit in flight; best " << bestClassic << " / "
               << bestHard << ", " << unlocked << " levels unlocked\n";
+}
+
+// The day's counted attempt is never resumed, so a kill ends it: it must count what its last
+// commit held, as a close would have. The child reports the score each commit carries:
+// "P <score> <1 while the attempt counts>" as the commit begins, "C" once it has landed.
+constexpr int32_t kKilledDay = 20261224;
+
+class ScoreReporter {
+public:
+    ScoreReporter(int fd, const engine::Settings& settings) : fd(fd), settings(settings) {}
+
+    static int BeforeCommit(void* self) {
+        auto& r = *static_cast<ScoreReporter*>(self);
+        const ControlGame* game = ControlGame::instance;
+        const DailyManager* day = DailyManager::instance;
+        r.Send(
+            fmt::format("P {} {}\n", game ? game->score : -1, day && day->AttemptCounts() ? 1 : 0));
+        r.inFlight = true;
+        return 0;
+    }
+    void AfterFrame() {
+        if (inFlight && !settings.HasPending()) {
+            Send("C\n");
+            inFlight = false;
+        }
+    }
+    void Send(const std::string& line) const {
+        if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
+    }
+
+private:
+    int fd;
+    const engine::Settings& settings;
+    bool inFlight = false;
+};
+
+[[noreturn]] void PlayDailyUntilKilled(const fs::path& dir, uint64_t seed, int fd) {
+    try {
+        SessionOptions options;
+        options.dataDir = dir;
+        options.seed = seed;
+        options.ads = "none";
+        options.today = kKilledDay;
+        Session session(options);
+        engine::Settings& settings = session.Runtime().GetSettings();
+        ScoreReporter reporter(fd, settings);
+        sqlite3* db = settings.ConnectionForTest();
+        if (!db) {
+            reporter.Send("E the store did not open\n");
+            _exit(3);
+        }
+        sqlite3_commit_hook(db, &ScoreReporter::BeforeCommit, &reporter);
+        platform::headless::HeadlessBackend backend(session.Runtime());
+        backend.Step();  // the scene's OnStart
+        for (const ScriptAction& action : ParseScript("0 mode daily\n0 daily-play\n")) {
+            PerformAction(backend, action);
+            backend.Step();
+            reporter.AfterFrame();
+        }
+        // A few pieces dropped at once, so that the attempt has a score; then play at a few
+        // times real speed, where the kill lands mid-game.
+        PerformAction(backend, ParseScript("0 press down").front());
+        while (ControlGame::instance->score < 40) {
+            backend.Step();
+            reporter.AfterFrame();
+        }
+        PerformAction(backend, ParseScript("0 release down").front());
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (;;) {
+            if (rng() % 30 == 0) {
+                static const char* const kMoves[] = {"press left", "release left", "press right",
+                                                     "release right", "rotate"};
+                PerformAction(backend, ParseScript(std::string("0 ") + kMoves[rng() % 5]).front());
+            }
+            backend.Step();
+            reporter.AfterFrame();
+            usleep(1000);
+        }
+    } catch (const std::exception& e) {
+        const std::string line = std::string("E ") + e.what() + "\n";
+        [[maybe_unused]] const ssize_t n = write(fd, line.data(), line.size());
+    }
+    _exit(3);
+}
+
+struct ScoreReports {
+    std::vector<std::pair<int32_t, int>> begun;  // score and counting, per commit begun
+    int lastConfirmed = -1;
+    std::string error;
+
+    void Take(std::string& buffer) {
+        size_t start = 0;
+        for (size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = buffer.substr(start, end - start);
+            int32_t score = 0;
+            int counting = 0;
+            if (std::sscanf(line.c_str(), "P %d %d", &score, &counting) == 2) {
+                begun.emplace_back(score, counting);
+            } else if (line == "C") {
+                lastConfirmed = static_cast<int>(begun.size()) - 1;
+            } else if (line.starts_with("E ")) {
+                error = line.substr(2);
+            }
+        }
+        buffer.erase(0, start);
+    }
+};
+
+TEST_F(KillTest, AKilledDailyAttemptCountsTheScoreOfItsLastCommit) {
+    const int trials = stress::Runs(4, 60);
+    std::mt19937_64 rng(20261224);
+    int killedInPlay = 0;
+    int best = 0;
+    for (int t = 0; t < trials; ++t) {
+        SCOPED_TRACE(testing::Message() << "trial " << t);
+        fs::remove_all(chain.Path());
+        fs::create_directories(chain.Path());
+        const uint64_t seed = rng();
+        ScoreReports reports;
+        int signal = 0;
+        int exitCode = 0;
+        Kill([&](int fd) { PlayDailyUntilKilled(chain.Path(), seed, fd); },
+             std::chrono::milliseconds(300 + rng() % 2000),
+             [&](std::string& buffer) { reports.Take(buffer); }, signal, exitCode);
+        ASSERT_EQ(signal, SIGKILL)
+            << "the child ended by itself (exit " << exitCode << "): " << reports.error;
+        ASSERT_GE(reports.lastConfirmed, 0) << "killed before its first commit";
+
+        const stress::StoreFile file = stress::ReadStoreFile(chain.Path() / "settings.db");
+        ASSERT_EQ(file.integrity, "ok");
+        // What the last confirmed commit held, or one the kill caught on its way.
+        std::vector<int32_t> allowed;
+        for (size_t i = static_cast<size_t>(reports.lastConfirmed); i < reports.begun.size(); ++i) {
+            allowed.push_back(reports.begun[i].first);
+        }
+        const int32_t counted = stress::IntOr(file.keys, "DailyScore", -1);
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), counted), allowed.end())
+            << "counted " << counted << ", but the game stood at " << allowed.front();
+        EXPECT_GE(stress::IntOr(file.keys, "DailyBest", 0), counted);
+        EXPECT_EQ(stress::IntOr(file.keys, "DailyDay", 0), kKilledDay);
+        const auto& last = reports.begun[static_cast<size_t>(reports.lastConfirmed)];
+        if (last.second == 1 && last.first > 0) ++killedInPlay;
+        best = std::max(best, counted);
+
+        // The next start shows it as the day's score, and the day's next game is practice.
+        SessionOptions options;
+        options.ads = "none";
+        options.today = kKilledDay;
+        LaunchOnCopy(options);
+        EXPECT_EQ(DailyManager::instance->TodayScore(), counted);
+        EXPECT_GE(DailyManager::instance->Best(), counted);
+        Act("mode daily");
+        Act("daily-play");
+        EXPECT_FALSE(DailyManager::instance->AttemptCounts());
+        Quit();
+    }
+    EXPECT_GT(killedInPlay, 0) << "no kill caught an attempt in play with a score";
+    std::cout << "[ kill     ] " << trials << " daily attempts killed, " << killedInPlay
+              << " in play with a score; highest counted " << best << "\n";
 }
 
 // A kill lands after any frame, not only after a fall step: whatever the player did since the
