@@ -501,11 +501,14 @@ void Builder::BuildIngame(SceneObject* canvas) {
     m1->align = engine::TextAlign::Left;
     m2->align = engine::TextAlign::Left;
 
-    // Which game this is, in the right-hand column under the speed.
+    // Which game this is, in the right-hand column under the speed: the column's boxes end
+    // short of the canvas's edge and of the board. A level's name is an author's, of any
+    // length: it wraps onto two lines, set regular so that the longest single word fits.
     engine::Text* modeName =
-        Label("mode-name", ingame, "", {202, -80}, {150, 30}, 20, kAccent, true);
+        Label("mode-name", ingame, "", {202, -80}, {130, 30}, 20, kAccent, true);
     engine::Text* levelName =
-        Label("level-name", levelPanel, "", {202, -122}, {150, 50}, 19, kMuted, true);
+        Label("level-name", levelPanel, "", {202, -122}, {130, 50}, 18, kMuted);
+    levelName->wrap = true;
 
     BuildEffects(ingame, modeName, levelName);
     BuildBoardTouch(ingame);

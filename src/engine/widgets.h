@@ -77,6 +77,9 @@ public:
     Color color{255, 255, 255, 255};
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    // Broken at spaces where a line would be wider than the box, and kept inside the box's
+    // height too: for texts the game does not write itself, such as a level's name.
+    bool wrap = false;
 
 private:
     std::string text;

@@ -26,24 +26,6 @@ constexpr int kWarmBanners = 2;
 constexpr int kWarmPulses = 24;
 constexpr int kWarmTicks = 6;
 
-// The most characters of a level's name the narrow column beside the board holds on a line.
-constexpr size_t kColumnChars = 13;
-
-// A name too long for the column is broken at the space nearest its middle: on two lines it
-// keeps its size, where on one it would be set too small to read.
-std::string ColumnLines(std::string_view name) {
-    std::string text(name);
-    if (text.size() <= kColumnChars) return text;
-    const size_t middle = text.size() / 2;
-    auto off = [middle](size_t i) { return i > middle ? i - middle : middle - i; };
-    size_t best = std::string::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ' && (best == std::string::npos || off(i) < off(best))) best = i;
-    }
-    if (best != std::string::npos) text[best] = '\n';
-    return text;
-}
-
 constexpr engine::Color kWhiteFlash{255, 255, 255, 210};
 constexpr engine::Color kPulseColour{255, 255, 255, 200};
 constexpr engine::Color kTickColour = engine::palette::kAccent;
@@ -229,10 +211,9 @@ void PlayFeedback::NewGame(const Seen& now) {
         goalShown = 0;
     }
     if (levelName) {
-        levelName->SetText(
-            now.mode == GameMode::Level && known
-                ? ColumnLines(game.levels[static_cast<size_t>(now.levelIndex)].levelName)
-                : std::string());
+        levelName->SetText(now.mode == GameMode::Level && known
+                               ? game.levels[static_cast<size_t>(now.levelIndex)].levelName
+                               : std::string());
     }
 }
 

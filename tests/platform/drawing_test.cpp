@@ -1,18 +1,21 @@
 // Known states of the game drawn offscreen, checked where a drawing fault would show.
 
-#include <SDL_ttf.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/scene_view.h"
 #include "engine/widgets.h"
 #include "game/control_game.h"
 #include "platform/sdl/art.h"
 #include "platform/sdl/text.h"
 #include "screen_fixture.h"
 #include "ui/game_options.h"
+#include "ui/level_change.h"
+#include "ui/ui_home.h"
 
 namespace platform_tests {
 namespace {
@@ -284,7 +287,7 @@ TEST_F(DrawingTest, ButtonFacesHaveNoSeamOnAScreenThatDoesNotDivideEvenly) {
 }
 
 // Every text of the scene, shown or not, set at under `least` canvas pixels once it is fitted
-// to its box (by its widest line), as "name: size".
+// to its box, as "name: size".
 std::vector<std::string> TextsSetSmallerThan(engine::Runtime& rt, platform::sdl::Fonts& fonts,
                                              float least) {
     std::vector<std::string> small;
@@ -297,20 +300,7 @@ std::vector<std::string> TextsSetSmallerThan(engine::Runtime& rt, platform::sdl:
         for (const auto& c : t->Object().Components()) {
             const auto* text = dynamic_cast<const engine::Text*>(c.get());
             if (!text || text->GetText().empty()) continue;
-            TTF_Font* font = fonts.Get(text->fontSize, text->bold);
-            if (!font) continue;
-            const std::string& s = text->GetText();
-            int widest = 1;
-            for (size_t start = 0; start <= s.size();) {
-                const size_t end = std::min(s.find('\n', start), s.size());
-                int w = 0;
-                int h = 0;
-                if (TTF_SizeUTF8(font, s.substr(start, end - start).c_str(), &w, &h) == 0)
-                    widest = std::max(widest, w);
-                start = end + 1;
-            }
-            const float set = static_cast<float>(text->fontSize) *
-                              std::min(1.0f, text->size.x / static_cast<float>(widest));
+            const float set = static_cast<float>(platform::sdl::SetInBox(fonts, *text, 1).pixels);
             if (set < least) small.push_back(t->Object().Name() + ": " + std::to_string(set));
         }
     }
@@ -333,6 +323,46 @@ TEST_F(DrawingTest, EveryTextIsLargeEnoughToReadOnASmallPhone) {
     Act("level 1");
     Seconds(1);
     EXPECT_EQ(TextsSetSmallerThan(Rt(), fonts, kLeast), std::vector<std::string>{});
+}
+
+// Authors name levels freely; beside the board each name has a box between the board and the
+// canvas's edge, and a name that leaves it is cut off or runs over the board.
+TEST_F(DrawingTest, EveryShippedLevelsNameIsDrawnInsideItsBoxBesideTheBoard) {
+    LaunchOnScreen();
+    Fast();
+    UIHome::instance->ChangeMode(static_cast<int>(GameMode::Level));
+    const auto& levels = ControlGame::instance->levels;
+    ASSERT_GE(levels.size(), 47U);
+    const float boardRight = CellCentre(kBoardWidth - 1, 0).x + CellSize() / 2;
+    const auto* name = Rt().Find("level-name")->GetComponent<engine::Text>();
+    platform::sdl::Fonts& fonts = screen->Scene().GetFonts();
+    std::vector<std::string> outside;
+    for (int level = 1; level <= static_cast<int>(levels.size()); ++level) {
+        ASSERT_TRUE(OpenLevel(level));
+        Step();
+        Shot();
+        std::string shown = name->GetText();
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        ASSERT_EQ(shown, levels[static_cast<size_t>(level - 1)].levelName);
+        engine::SceneView view;
+        view.Build(Rt());
+        const auto item = std::find_if(view.Items().begin(), view.Items().end(),
+                                       [name](const auto& i) { return i.component == name; });
+        ASSERT_NE(item, view.Items().end()) << "level " << level;
+        const engine::Rect& box = item->rect;
+        // The picture the renderer holds for the name, as it was drawn.
+        const platform::sdl::TextPicture picture = screen->Scene().Texts().Get(*name, 1, 0);
+        const int setAt = platform::sdl::SetInBox(fonts, *name, 1).pixels;
+        const bool fits = picture.texture && static_cast<float>(picture.width) <= box.w &&
+                          static_cast<float>(picture.height) <= box.h && box.x > boardRight &&
+                          box.x + box.w <= 540 && setAt >= 18;
+        if (!fits) {
+            outside.push_back(fmt::format("{} {}: {}x{} at {} in {}x{} at x {}", level,
+                                          name->GetText(), picture.width, picture.height, setAt,
+                                          box.w, box.h, box.x));
+        }
+    }
+    EXPECT_EQ(outside, std::vector<std::string>{});
 }
 
 TEST_F(DrawingTest, FullHdPaintsThePicturesAtDoubleDensity) {

@@ -32,7 +32,103 @@ SurfacePtr RenderLine(TTF_Font* font, const std::string& text, engine::Color col
     return AsArgb(SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, 0)));
 }
 
+int LineWidth(TTF_Font* font, const std::string& line) {
+    int w = 0;
+    int h = 0;
+    return TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0 ? w : 0;
+}
+
+// Calls `each` with every line of `text`, the newlines left out.
+template <typename Each>
+void ForEachLine(const std::string& text, Each each) {
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        each(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+int WidestLine(TTF_Font* font, const std::string& text) {
+    int widest = 0;
+    ForEachLine(text,
+                [&](const std::string& line) { widest = std::max(widest, LineWidth(font, line)); });
+    return widest;
+}
+
+int LinesHeight(TTF_Font* font, const std::string& text) {
+    const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+    return static_cast<int>(lines) * TTF_FontLineSkip(font);
+}
+
+// Each line broken before the word that would take it past `box` pixels; a word wider than
+// the box keeps a line of its own.
+std::string Wrapped(TTF_Font* font, const std::string& text, float box) {
+    std::string out;
+    bool first = true;
+    ForEachLine(text, [&](const std::string& paragraph) {
+        if (!first) out += '\n';
+        first = false;
+        std::string line;
+        for (size_t start = 0; start < paragraph.size();) {
+            const size_t end = std::min(paragraph.find(' ', start), paragraph.size());
+            const std::string word = paragraph.substr(start, end - start);
+            start = end + 1;
+            if (word.empty()) continue;
+            std::string longer = line;
+            if (!longer.empty()) longer += ' ';
+            longer += word;
+            if (!line.empty() && static_cast<float>(LineWidth(font, longer)) > box) {
+                out += line;
+                out += '\n';
+                line = word;
+            } else {
+                line = std::move(longer);
+            }
+        }
+        out += line;
+    });
+    return out;
+}
+
 }  // namespace
+
+TextSetting SetInBox(Fonts& fonts, const engine::Text& text, float unit) {
+    TextSetting set;
+    set.lines = text.GetText();
+    if (set.lines.empty()) return set;
+    int pixels =
+        std::max(4, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * unit)));
+    TTF_Font* font = fonts.Get(pixels, text.bold);
+    if (!font) return set;
+    const float boxWidth = text.size.x * unit;
+    const float boxHeight = text.size.y * unit;
+    if (text.wrap && boxWidth > 0) set.lines = Wrapped(font, set.lines, boxWidth);
+    // A text wider than its box (its widest line) is set smaller rather than spilling over its
+    // neighbours; a wrapping one keeps within the box's height as well.
+    auto spills = [&](TTF_Font* f) {
+        if (boxWidth > 0 && static_cast<float>(WidestLine(f, set.lines)) > boxWidth) return true;
+        return text.wrap && boxHeight > 0 &&
+               static_cast<float>(LinesHeight(f, set.lines)) > boxHeight;
+    };
+    if (spills(font)) {
+        float scale = 1;
+        if (boxWidth > 0) {
+            scale = std::min(scale, boxWidth / static_cast<float>(WidestLine(font, set.lines)));
+        }
+        if (text.wrap && boxHeight > 0) {
+            scale = std::min(scale, boxHeight / static_cast<float>(LinesHeight(font, set.lines)));
+        }
+        pixels = std::max(4, static_cast<int>(static_cast<float>(pixels) * scale));
+        font = fonts.Get(pixels, text.bold);
+        // Glyphs do not scale exactly with the size: step down until the text is inside.
+        while (font && pixels > 4 && spills(font)) font = fonts.Get(--pixels, text.bold);
+        if (!font) return set;
+    }
+    set.pixels = pixels;
+    set.width = WidestLine(font, set.lines);
+    set.height = LinesHeight(font, set.lines);
+    return set;
+}
 
 Fonts::Fonts(const std::string& family)
     : regularPath(FindFontFile(family, false)), boldPath(FindFontFile(family, true)) {
@@ -57,7 +153,8 @@ TextCache::TextCache(SDL_Renderer* r, Fonts& f) : renderer(r), fonts(f) {
 
 bool TextCache::Matches(const Entry& e, const engine::Text& t, float unit) const {
     return e.revision == t.Revision() && e.fontSize == t.fontSize && e.bold == t.bold &&
-           e.color == t.color && e.boxWidth == t.size.x && e.unit == unit && e.text == t.GetText();
+           e.color == t.color && e.boxWidth == t.size.x && e.boxHeight == t.size.y &&
+           e.wrap == t.wrap && e.unit == unit && e.text == t.GetText();
 }
 
 TextPicture TextCache::Get(const engine::Text& text, float unit, uint64_t frame) {
@@ -91,39 +188,24 @@ void TextCache::Render(Entry& e, const engine::Text& t, float unit) {
     e.bold = t.bold;
     e.color = t.color;
     e.boxWidth = t.size.x;
+    e.boxHeight = t.size.y;
+    e.wrap = t.wrap;
     e.unit = unit;
     e.texture.reset();
     e.width = e.height = 0;
     if (e.text.empty()) return;
 
-    int pixels = std::max(4, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * unit)));
-    TTF_Font* font = fonts.Get(pixels, t.bold);
-    if (!font) {
+    const TextSetting set = SetInBox(fonts, t, unit);
+    if (set.pixels == 0) {
         if (!reportedNoFont) {
             engine::Log::Warning("text: no font found; texts are not drawn");
             reportedNoFont = true;
         }
         return;
     }
-    // A text wider than its box (its widest line) is set smaller rather than spilling over its
-    // neighbours.
-    const float box = t.size.x * unit;
-    int w = 0;
-    for (size_t start = 0; start <= e.text.size();) {
-        const size_t end = std::min(e.text.find('\n', start), e.text.size());
-        int lineW = 0;
-        int lineH = 0;
-        if (TTF_SizeUTF8(font, e.text.substr(start, end - start).c_str(), &lineW, &lineH) == 0)
-            w = std::max(w, lineW);
-        start = end + 1;
-    }
-    if (box > 0 && static_cast<float>(w) > box) {
-        pixels =
-            std::max(4, static_cast<int>(static_cast<float>(pixels) * box / static_cast<float>(w)));
-        font = fonts.Get(pixels, t.bold);
-        if (!font) return;
-    }
-    SurfacePtr surface = RenderLine(font, e.text, t.color, t.align);
+    TTF_Font* font = fonts.Get(set.pixels, t.bold);
+    if (!font) return;
+    SurfacePtr surface = RenderLine(font, set.lines, t.color, t.align);
     if (!surface) return;
 
     if (t.bold && t.fontSize >= 40 && SDL_LockSurface(surface.get()) == 0) {

@@ -5,8 +5,9 @@
 // face, looked up through fontconfig on the desktop and shipped beside the page in a browser;
 // fonts opened per pixel size; each Text component's picture kept as a texture and painted
 // again only when its text (its revision) or its look changes; text wider than its box
-// shrinks to fit; a soft shadow under large bold titles.
-// Leaves out: rich text and word wrapping (a newline breaks a line, nothing else does).
+// shrinks to fit; a wrapping text broken at spaces to the box's width, and shrunk to its
+// height; a soft shadow under large bold titles.
+// Leaves out: rich text, and breaking inside a word (a word wider than the box shrinks).
 
 #include <SDL.h>
 
@@ -41,6 +42,15 @@ private:
     std::unordered_map<int, FontPtr> open;  // key: size * 2 + bold
 };
 
+// How a text is set in its box at `unit` output pixels per canvas pixel.
+struct TextSetting {
+    std::string lines;  // the text as drawn, broken where it wraps
+    int pixels = 0;     // the font's pixel size; 0 when there is no font
+    int width = 0;      // its widest line, in pixels
+    int height = 0;     // its lines, in pixels
+};
+TextSetting SetInBox(Fonts& fonts, const engine::Text& text, float unit);
+
 struct TextPicture {
     SDL_Texture* texture = nullptr;  // null: nothing to draw
     int width = 0;                   // pixels
@@ -69,6 +79,8 @@ private:
         bool bold = false;
         engine::Color color{};
         float boxWidth = 0;
+        float boxHeight = 0;
+        bool wrap = false;
         float unit = 0;
         TexturePtr texture;
         int width = 0;
