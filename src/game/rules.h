@@ -212,6 +212,11 @@ constexpr bool SpeedStepAt(int line) {
     return line % kRowsPerSpeedStep == 0 && line <= kLastSpeedStepRow;
 }
 
+// How many speed steps a Classic game has taken once `lines` rows are cleared.
+constexpr int SpeedStepsTaken(int lines) {
+    return (lines < kLastSpeedStepRow ? lines : kLastSpeedStepRow) / kRowsPerSpeedStep;
+}
+
 // The speed a game shows: 1 at the `slowest` fall interval, one more for each speed step
 // shorter, the nearest whole number with halves to even, kept inside int range.
 int32_t SpeedNumber(float slowest, float interval);

@@ -20,7 +20,6 @@
 ControlGame* ControlGame::instance = nullptr;
 
 namespace {
-constexpr float kFullSpeedUp = 0.4f;
 constexpr float kCountdownStart = 5;
 
 // Why a saved game cannot be put back on the board, or empty when it can.
@@ -279,14 +278,9 @@ void ControlGame::ReadSavedGame(const GameManager& s) {
 }
 
 void ControlGame::ResumeSpeed() {
-    // One step fewer than the running game at an exact multiple of ten, as resumed games have
-    // always run.
-    if (countLine > rules::kLastSpeedStepRow) {
-        timeToMoveDown -= kFullSpeedUp;
-    } else if (countLine >= 11) {
-        for (int n = (countLine - 1) / rules::kRowsPerSpeedStep; n > 0; --n)
-            timeToMoveDown -= rules::kSpeedStep;
-    }
+    // The running game's steps, taken one at a time as it took them, give the very interval it
+    // had: a game left at 20 rows plays on at the speed of 20 rows.
+    for (int n = rules::SpeedStepsTaken(countLine); n > 0; --n) timeToMoveDown -= rules::kSpeedStep;
 }
 
 void ControlGame::PlaceSavedCells(const GameManager& s) {

@@ -8,6 +8,7 @@
 
 #include "engine/json.h"
 #include "engine/log.h"
+#include "game/rules.h"
 #include "game/saved_game_check.h"
 
 namespace {
@@ -91,6 +92,15 @@ std::string StartProblem(const ReplayStart& s) {
                                            s.countLine});
 }
 
+// Version 1 resumed a Classic game left at 10, 20 ... 100 rows one speed step slower than it
+// had played; a stretch resumed so plays otherwise now, and nothing else of version 1 does.
+constexpr int32_t kSlowResumeRules = 1;
+
+bool ResumedOneStepSlow(const Replay& r, const ReplayStart& s) {
+    return r.mode == GameMode::Classic && !r.daily && s.nextPiece != -1 && s.countLine > 0 &&
+           rules::SpeedStepAt(s.countLine);
+}
+
 template <class T>
 bool ParseNumber(std::string_view word, T& out) {
     const auto* end = word.data() + word.size();
@@ -153,6 +163,7 @@ Replay ParseReplay(std::string_view text) {
     } want = Want::Magic;
     ReplaySegment* segment = nullptr;
     bool ended = true;
+    int32_t version = 0;
     // What playing it will take, summed as it is read: each is refused at the line that
     // passes what any kept game holds.
     size_t events = 0;
@@ -180,15 +191,14 @@ Replay ParseReplay(std::string_view text) {
                 want = Want::Rules;
                 break;
             case Want::Rules: {
-                int32_t rules = 0;
-                if (w.size() != 2 || w[0] != "rules" || !ParseNumber(w[1], rules)) {
+                if (w.size() != 2 || w[0] != "rules" || !ParseNumber(w[1], version)) {
                     throw fail("expected 'rules N'");
                 }
-                if (rules != kReplayRulesVersion) {
+                if (version != kReplayRulesVersion && version != kSlowResumeRules) {
                     throw fail(fmt::format(
                         "this replay was recorded on rules version {}, and this game plays version "
                         "{}; it would not play the same game, so it is not played",
-                        rules, kReplayRulesVersion));
+                        version, kReplayRulesVersion));
                 }
                 want = Want::Mode;
                 break;
@@ -272,6 +282,13 @@ Replay ParseReplay(std::string_view text) {
                 }
                 if (const std::string problem = StartProblem(segment->start); !problem.empty()) {
                     throw fail("the start of the game is not one the game can play: " + problem);
+                }
+                if (version == kSlowResumeRules && ResumedOneStepSlow(r, segment->start)) {
+                    throw fail(fmt::format(
+                        "this replay was recorded on rules version {}, which resumed a game at "
+                        "{} rows one speed step slower than this game plays version {}; it "
+                        "would not play the same game, so it is not played",
+                        version, segment->start.countLine, kReplayRulesVersion));
                 }
                 want = Want::Body;
                 break;

@@ -21,8 +21,8 @@ public:
 };
 
 // Bumped with every change of the rules that plays the same inputs differently; a replay of
-// other rules is refused rather than played wrongly.
-inline constexpr int32_t kReplayRulesVersion = 1;
+// other rules is refused rather than played wrongly, unless it plays the same on these.
+inline constexpr int32_t kReplayRulesVersion = 2;
 // A game longer than this is not kept as a replay (about three hours of busy play): its inputs
 // in all its stretches, and the stretches themselves.
 inline constexpr size_t kReplayMaxEvents = 40000;

@@ -357,4 +357,48 @@ TEST(ReplayTextTest, RefusesWhatItCannotPlayWithTheLine) {
     }
 }
 
+// The first rules resumed a Classic game left at 10, 20 ... 100 rows a speed step slow. Their
+// replays still play where that never happened, and only there.
+TEST(ReplayTextTest, FirstRulesArePlayedWhereTheyPlayTheSameGame) {
+    const auto replay = [](int rules, const char* mode, int next, int countLine) {
+        std::string columns;
+        for (int x = 0; x < 11; ++x) {
+            columns += std::string(x ? "," : "") + "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+        }
+        return fmt::format(
+            "stackfall-replay 1\nrules {}\nmode {}\nscore 0\nin-play\nsegment 1 0\nstart "
+            "{{\"matrix\":[{}],\"current\":[],\"pivot\":[4,17],\"score\":0,\"best\":0,"
+            "\"hold\":[-1,0],\"next\":[{},2],\"countLine\":{}}}\nend 9\n",
+            rules, mode, columns, next, countLine);
+    };
+    const struct {
+        int rules;
+        const char* mode;
+        int next;  // -1: a fresh game, whose rows start at 0 whatever was saved
+        int countLine;
+        bool played;
+    } cases[] = {
+        {1, "Classic", 3, 20, false}, {1, "Classic", 3, 100, false}, {1, "Classic", 3, 25, true},
+        {1, "Classic", 3, 110, true}, {1, "Classic", -1, 20, true},  {1, "HardMode", 3, 20, true},
+        {2, "Classic", 3, 20, true},  {3, "Classic", 3, 25, false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = replay(c.rules, c.mode, c.next, c.countLine);
+        SCOPED_TRACE(text);
+        if (c.played) {
+            EXPECT_NO_THROW(ParseReplay(text));
+            continue;
+        }
+        try {
+            ParseReplay(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ReplayError& e) {
+            EXPECT_NE(
+                std::string(e.what()).find(fmt::format("recorded on rules version {}", c.rules)),
+                std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 }  // namespace

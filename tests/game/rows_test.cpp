@@ -185,6 +185,32 @@ TEST_P(SpeedUp, EveryTenthClassicRowUpToTheHundredthLowersTheInterval) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpeedUp, testing::ValuesIn(kSpeeds), ByName{});
 
+class ResumedSpeed : public RulesTest, public testing::WithParamInterface<int> {};
+
+// Left after that many rows and resumed, a Classic game falls exactly as fast as it did.
+TEST_P(ResumedSpeed, ClassicGameResumesAtTheSpeedItHad) {
+    const int lines = GetParam();
+    Build();
+    Start(GameMode::Classic);
+    Frames(49);  // the first step draws a next piece: the game is in progress
+    float interval = game->timeToMoveDown;
+    for (int i = 0; i < lines; ++i) {
+        Lay(Rows({"99999999999"}));
+        ASSERT_EQ(game->RemoveFullRows(interval), 1);
+    }
+    const float played = game->timeToMoveDown;
+    ASSERT_EQ(interval, played);
+
+    game->ReturnHome();
+    Start(GameMode::Classic);
+    EXPECT_EQ(game->CountLine(), lines);
+    EXPECT_EQ(game->timeToMoveDown, played);
+    EXPECT_EQ(rules::SpeedNumber(0.8f, game->timeToMoveDown), rules::SpeedNumber(0.8f, played));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ResumedSpeed,
+                         testing::Values(9, 10, 11, 20, 37, 100, 109, 110, 250));
+
 TEST_F(RowClear, SpeedStepDuringFastFallLowersTheFastIntervalAndSilencesIt) {
     Build();
     // A resumed Classic game at 9 rows whose Square lies on the floor, completing row 0.
