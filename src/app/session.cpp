@@ -33,6 +33,17 @@ std::filesystem::path ProgramDir() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+bool InBuildTree(const std::filesystem::path& dir) {
+    std::error_code ec;
+    const auto tree = std::filesystem::weakly_canonical(
+        std::filesystem::path(STACKFALL_BUILD_ASSET_DIR).parent_path(), ec);
+    if (ec) return false;
+    const auto here = std::filesystem::weakly_canonical(dir, ec);
+    if (ec) return false;
+    const auto inside = here.lexically_relative(tree);
+    return !inside.empty() && *inside.begin() != "..";
+}
+
 std::unique_ptr<ads::AdSdk> MakeAdSdk(const std::string& kind, engine::Runtime& runtime,
                                       const SceneSettings& settings, uint64_t seed) {
     if (kind == "simulated") {
@@ -56,9 +67,19 @@ std::filesystem::path FindAsset(const std::string& name, const std::filesystem::
     if (!assetDir.empty()) folders.push_back(assetDir);
     const auto exeDir = ProgramDir();
     if (!exeDir.empty()) folders.push_back(exeDir / "../share/stackfall");
-    folders.emplace_back(STACKFALL_BUILD_ASSET_DIR);
-    folders.emplace_back(STACKFALL_SOURCE_ASSET_DIR);
-    return FindAssetIn(name, folders);
+    // Only a program of this build tree takes the tree's files: an installed one would run on
+    // whatever the checkout holds today, and a broken install would pass unnoticed.
+    if (exeDir.empty() || InBuildTree(exeDir)) {
+        folders.emplace_back(STACKFALL_BUILD_ASSET_DIR);
+        folders.emplace_back(STACKFALL_SOURCE_ASSET_DIR);
+        return FindAssetIn(name, folders);
+    }
+    try {
+        return FindAssetIn(name, folders);
+    } catch (const SessionError& e) {
+        throw SessionError(
+            fmt::format("the installed game is incomplete (install it again): {}", e.what()));
+    }
 }
 
 std::filesystem::path FindAssetIn(const std::string& name,

@@ -147,7 +147,9 @@ private:
     std::unique_ptr<engine::Runtime> runtime;
 };
 
-// Where the scene settings and the imported levels are, for the tools and the tests too.
+// Where the scene settings and the imported levels are, for the tools and the tests too: in
+// `assetDir`, in share/stackfall beside the program, and for a program of the build tree in
+// the tree itself. An installed program missing one says it is incomplete (SessionError).
 std::filesystem::path FindAsset(const std::string& name,
                                 const std::filesystem::path& assetDir = {});
 // The first of `folders` that holds `name` as a file this user can read; else SessionError
