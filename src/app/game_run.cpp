@@ -16,6 +16,7 @@
 #include "app/replay_runner.h"
 #include "app/script.h"
 #include "app/session.h"
+#include "engine/log.h"
 #include "engine/whole_file.h"
 #ifdef STACKFALL_HAS_WINDOW
 #include "app/window_runner.h"
@@ -128,7 +129,8 @@ std::optional<std::string> OutputOverLiveFile(const GameRunRequest& request) {
 
 int RunGame(GameRunRequest request, const std::string& program) {
     auto fail = [&program](int code, const std::string& what) {
-        fmt::print(stderr, "{}: {}\n", program, what);
+        // Each names files and quotes what they hold.
+        fmt::print(stderr, "{}: {}\n", program, engine::PrintableText(what));
         return code;
     };
     if (const std::optional<std::string> refused = OutputOverLiveFile(request)) {

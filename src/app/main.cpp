@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/game_run.h"
 #include "app/session.h"
+#include "engine/log.h"
 #ifdef STACKFALL_HAS_WINDOW
 #include "platform/sdl/pref_path.h"
 #include "platform/sdl/screenshot.h"
@@ -152,7 +153,8 @@ int CheckValues(CommandLine& line) {
     if (line.dayOption->count() > 0) {
         const std::optional<int32_t> day = DayOf(line.day);
         if (!day) {
-            fmt::print(stderr, "stackfall: --day {} is not a date as YYYY-MM-DD\n", line.day);
+            fmt::print(stderr, "stackfall: --day {} is not a date as YYYY-MM-DD\n",
+                       engine::PrintableText(line.day));
             return 2;
         }
         line.request.run.session.today = *day;
@@ -191,7 +193,7 @@ int ChooseDataDir(CommandLine& line, std::optional<ScratchDataDir>& scratch) {
         try {
             scratch.emplace();
         } catch (const std::runtime_error& e) {
-            fmt::print(stderr, "stackfall: {}\n", e.what());
+            fmt::print(stderr, "stackfall: {}\n", engine::PrintableText(e.what()));
             return 1;
         }
         session.dataDir = scratch->Path();

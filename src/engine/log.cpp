@@ -119,12 +119,17 @@ LogState& State() {
 std::string PrintableText(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto after = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
             shown += fmt::format("\\x{:02x}", byte);
+        } else if (byte == 0xc2 && after >= 0x80 && after <= 0x9f) {
+            // The C1 controls in UTF-8, which terminals act on as an ESC sequence's start.
+            shown += fmt::format("\\x{:02x}\\x{:02x}", byte, after);
+            ++i;
         } else {
-            shown += c;
+            shown += text[i];
         }
     }
     return shown;
@@ -144,7 +149,8 @@ std::string_view LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
-    const std::string line = fmt::format("[{}] {}\n", LogLevelName(level), text);
+    // Written out: a quoted file name or field must not reach the terminal as a command.
+    const std::string line = fmt::format("[{}] {}\n", LogLevelName(level), PrintableText(text));
     // fputs, not fmt::print, which throws when the stream cannot be written.
     if (s.toStderr) std::fputs(line.c_str(), stderr);
     s.file.Write(line);

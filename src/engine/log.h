@@ -20,8 +20,9 @@ enum class LogLevel { Info, Warning, Error };
 
 std::string_view LogLevelName(LogLevel level);
 
-// `text` with its control bytes (tab aside) written out as \xNN: for messages that quote what a
-// file holds, so that a NUL does not end them and an ESC does not reach the terminal as a command.
+// `text` with its control bytes (tab aside, C1 ones in UTF-8 too) written out as \xNN: for
+// messages that quote what a file holds or a file's name, so that a NUL does not end them and an
+// ESC does not reach the terminal as a command. Text written out already stays as it is.
 std::string PrintableText(std::string_view text);
 
 struct LogLine {

@@ -123,6 +123,18 @@ TEST_F(CommandLineTest, AMistypedOrMisshapenArgumentIsToldWithWhatWasMeant) {
     }
 }
 
+// A replay's name comes from whoever sent it: refused, it is written out, not printed as it is.
+TEST_F(CommandLineTest, AReplayIsNamedWithItsControlBytesWrittenOut) {
+    const std::string damaged = out.File("\x1b]0;owned\x07.replay");
+    std::ofstream(damaged) << "stackfall-replay 1\nrules 1\nmode Classic\nscore 0\n";
+    for (const std::string& name : {damaged, out.File("\x1b[2J-missing.replay")}) {
+        const ProgramRun run = Game({"--headless", "--replay", name});
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\\x1b"), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(CommandLineTest, AReplayRefusesWhatItWouldIgnore) {
     // A replay plays its own seed, day and ads to its own end: these were dropped without a word.
     for (const std::vector<std::string>& option :

@@ -44,6 +44,35 @@ protected:
     const fs::path older = dir.Path() / "log.1.txt";
 };
 
+// What a file holds, or its name, reaches the terminal and the log written out: an ESC or a C1
+// control would start a terminal command there.
+TEST(PrintableTextTest, WritesOutEveryControlAndKeepsTheRest) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain words\tand a tab", "plain words\tand a tab"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"line\nfeed\r", "line\\x0afeed\\x0d"},
+        {"\x7f", "\\x7f"},
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J"},  // CSI as UTF-8
+        {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},
+        {"\xc2", "\xc2"},
+        {"\\x1b[2J", "\\x1b[2J"},  // written out already
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::PrintableText(c.text), c.shown) << c.shown;
+}
+
+TEST_F(LogFileTest, ALineIsWrittenWithItsControlsWrittenOut) {
+    Log::OpenFile(path.string(), 1 << 20);
+    Log::Warning("cannot read /tmp/\x1b]0;owned\x07.replay");
+    Log::CloseFile();
+    EXPECT_EQ(ReadFile(path), "[warning] cannot read /tmp/\\x1b]0;owned\\x07.replay\n");
+}
+
 TEST_F(LogFileTest, CapHoldsOverALongRunAndTheNewestLinesAreKept) {
     constexpr std::size_t kCap = 4096;
     // A log grown without bound by an older build keeps its newest lines at its first new one.

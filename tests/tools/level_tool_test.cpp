@@ -136,6 +136,31 @@ TEST_F(LevelToolTest, EveryMessageWritesOutTheControlBytesItQuotes) {
               std::string::npos);
 }
 
+// A file's name is outside text as much as its lines: play, and every error message, once
+// printed it as it stood.
+TEST_F(LevelToolTest, EveryCommandWritesOutTheControlBytesOfAFileName) {
+    const std::string path = Write("01-\x1b[2J.txt", ReadFile(ShippedLevels().front()));
+    const std::string missing = dir.File("02-\x1b[2J.txt");
+    const struct {
+        std::vector<std::string> args;
+        bool namesIt;
+    } cases[] = {
+        {{"check", path}, true},
+        {{"show", path}, true},
+        {{"read", missing}, true},
+        {{"check", missing}, true},
+        {{"play", "--headless", "--seconds", "0.1", path}, false},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Tool(c.args);
+        const std::string said = run.out + run.err;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << c.args[0] << ": " << said;
+        if (c.namesIt) {
+            EXPECT_NE(said.find("\\x1b[2J"), std::string::npos) << said;
+        }
+    }
+}
+
 TEST_F(LevelToolTest, CheckReportsAShortBoardPerLine) {
     const std::string path = Write("01-small.txt", kSample);
     const ToolRun run = Tool({"check", path});

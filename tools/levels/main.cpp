@@ -45,25 +45,25 @@ constexpr int kUsage = 2;
 // A level is under a kilobyte; a file far larger is not one (and `/dev/zero` never ends).
 constexpr size_t kMaxLevelBytes = 1u << 20;
 
+// Messages quote the file's own bytes and its name: neither must clear the author's terminal.
+std::string Shown(std::string_view message) {
+    return engine::PrintableText(message);
+}
+
 std::optional<std::string> ReadText(const std::string& path) {
     // Byte for byte: the reader sees the CRs too.
     try {
         return engine::ReadWholeFile(path, kMaxLevelBytes);
     } catch (const engine::FileReadError& e) {
-        fmt::print(stderr, "stackfall-levels: cannot read {}: {}\n", path, e.what());
+        fmt::print(stderr, "stackfall-levels: cannot read {}: {}\n", Shown(path), Shown(e.what()));
         return std::nullopt;
     }
-}
-
-// Messages quote the file's own bytes: a damaged file must not clear the author's terminal.
-std::string Shown(std::string_view message) {
-    return engine::PrintableText(message);
 }
 
 void PrintProblems(std::FILE* to, const std::string& path,
                    const std::vector<LevelTextProblem>& problems) {
     for (const LevelTextProblem& p : problems) {
-        fmt::print(to, "{}:{}: {}\n", path, p.line, Shown(p.message));
+        fmt::print(to, "{}:{}: {}\n", Shown(path), p.line, Shown(p.message));
     }
 }
 
@@ -86,7 +86,7 @@ int Read(const std::string& path) {
         result["map"] = CreateMap::GetMap(*text);
     } catch (const LevelFormatError& e) {
         printLogged();
-        fmt::print(stderr, "{}:{}: {}\n", path, e.Line(), Shown(e.Problem()));
+        fmt::print(stderr, "{}:{}: {}\n", Shown(path), e.Line(), Shown(e.Problem()));
         return kRefused;
     }
     printLogged();
@@ -124,7 +124,9 @@ std::vector<std::pair<std::string, std::string>> FileNameProblems(
 
 void PrintFileNameProblems(std::FILE* to,
                            const std::vector<std::pair<std::string, std::string>>& problems) {
-    for (const auto& [path, message] : problems) fmt::print(to, "{}: {}\n", path, message);
+    for (const auto& [path, message] : problems) {
+        fmt::print(to, "{}: {}\n", Shown(path), Shown(message));
+    }
 }
 
 // Everything import would refuse, so that a set that passes check builds. The files are taken
@@ -194,10 +196,10 @@ int Show(const std::string& path) {
     try {
         level = LevelFromText(LevelName(path), *text);
     } catch (const LevelFormatError& e) {
-        fmt::print(stderr, "{}:{}: {}\n", path, e.Line(), Shown(e.Problem()));
+        fmt::print(stderr, "{}:{}: {}\n", Shown(path), e.Line(), Shown(e.Problem()));
         return kRefused;
     }
-    fmt::print("{}\nmissions: {}\n", level.levelName, DescribeMissions(level));
+    fmt::print("{}\nmissions: {}\n", Shown(level.levelName), DescribeMissions(level));
     fmt::print("   +{}+\n", std::string(kBoardWidth, '-'));
     for (std::size_t j = 0; j < level.rows.size(); ++j) {
         std::string cells;
@@ -260,7 +262,7 @@ int Solve(const std::vector<std::string>& paths, int games, uint64_t seed, doubl
     for (const std::string& path : paths) {
         const std::optional<LevelInfo> level = PlayableLevel(path, code);
         if (!level) continue;
-        const std::string label = std::filesystem::path(path).filename().string();
+        const std::string label = Shown(std::filesystem::path(path).filename().string());
         ProgressBar bar(games);
         bar.Update(label, 0);
         const bot::LevelReport report = bot::SolveLevel(*level, games, seed, options,
@@ -270,7 +272,7 @@ int Solve(const std::vector<std::string>& paths, int games, uint64_t seed, doubl
         if (markdown) {
             const std::optional<LevelFileName> name = ParseLevelFileName(path);
             fmt::print("| {} | {} | {} | {} | {} |\n", name ? fmt::format("{}", name->number) : "",
-                       level->levelName, DescribeMissions(*level), rate,
+                       Shown(level->levelName), DescribeMissions(*level), rate,
                        Number(report.MedianPieces()));
         } else {
             fmt::print("{:<28} {:<26} {:>8} {:>7} {:>7}\n", label, DescribeMissions(*level), rate,
@@ -292,7 +294,7 @@ int Play(const std::string& path, GameRunRequest request) {
     try {
         scratch.emplace();
     } catch (const std::runtime_error& e) {
-        fmt::print(stderr, "stackfall-levels: {}\n", e.what());
+        fmt::print(stderr, "stackfall-levels: {}\n", Shown(e.what()));
         return kUsage;
     }
     request.run.session.dataDir = scratch->Path();
@@ -330,7 +332,7 @@ int Import(const std::string& out, const std::vector<std::string>& paths) {
     try {
         WriteLevelAssets(out, levels);
     } catch (const LevelAssetError& e) {
-        fmt::print(stderr, "stackfall-levels: {}\n", e.what());
+        fmt::print(stderr, "stackfall-levels: {}\n", Shown(e.what()));
         return kUsage;
     }
     return kClean;
