@@ -39,7 +39,8 @@ stress: setup
 
 # Each fuzzer for FUZZ_SECONDS on the seeds in fuzz/corpus; what it finds goes to build/fuzz.
 FUZZ_SECONDS ?= 60
-FUZZERS := create_map json_helper saved_store saved_play script level_import
+FUZZERS := create_map json_helper saved_store saved_play script level_import replay_text \
+  replay_play
 # The saved-store fuzzers keep one game for the whole run, whose memory outlives each input;
 # libFuzzer's check for an input that leaks would only see that, at four times the cost of the
 # input. Leaks on their paths are the sanitizer build's tests' to find. The fast one also goes
@@ -48,6 +49,8 @@ FUZZ_FLAGS_saved_store := -detect_leaks=0 -entropic=0
 FUZZ_FLAGS_saved_play := -detect_leaks=0
 # Both read the same stores.
 FUZZ_SEEDS_saved_play := saved_store
+# Both read the same replays.
+FUZZ_SEEDS_replay_play := replay_text
 # A fuzzer's own flags and seeds, from FUZZ_FLAGS_<name> and FUZZ_SEEDS_<name>, as a shell case
 # over the names.
 rparen := )
