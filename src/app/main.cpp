@@ -75,8 +75,7 @@ void DeclareOptions(CLI::App& cli, CommandLine& line) {
                                         "Play a replay file instead of a game"));
     // The daily challenge of another day, for tests and for checking a day's pieces.
     line.dayOption = cli.add_option("--day", line.day,
-                                    "Daily challenge of the day YYYY-MM-DD (UTC) instead of today")
-                         ->group("");
+                                    "Daily challenge of the day YYYY-MM-DD (UTC) instead of today");
     line.notForReplay.push_back(line.dayOption);
     line.files.push_back(cli.add_option("--screenshot", line.request.screenshot,
                                         "Write the last frame of a headless run as a PNG"));

@@ -35,6 +35,18 @@ protected:
     testing_support::TempDir out;
 };
 
+// Every option the README's table gives a player is one --help shows.
+TEST_F(CommandLineTest, HelpListsEveryOptionOfTheGame) {
+    const ProgramRun run = RunProgram(kGame, {"--help"}, out.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* option :
+         {"--headless", "--data-dir", "--seed", "--scene", "--ads", "--script", "--seconds",
+          "--frame-dt", "--state-out", "--screenshot", "--screenshot-size", "--fullscreen",
+          "--level", "--day", "--record", "--replay", "--version"}) {
+        EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos) << option;
+    }
+}
+
 TEST_F(CommandLineTest, BadNumbersAreRefusedWithAPlainMessageAndNothingRuns) {
     struct Case {
         std::vector<std::string> args;

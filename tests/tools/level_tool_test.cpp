@@ -306,6 +306,15 @@ TEST_F(LevelToolTest, ShowPrintsTheBoardTopRowFirstWithItsMissions) {
     EXPECT_EQ(lines[21], " 0 |9123..567.4|");
 }
 
+// The game's goal labels say purple; the tool says it as they do.
+TEST_F(LevelToolTest, ToolNamesPurpleAsTheGameDoes) {
+    const ToolRun run = Tool(
+        {"show", Write("05-purple.txt", CleanLevel(R"(  "misson1":"15_2", "misson2":"0_0",)"))});
+    EXPECT_NE(run.out.find("missions: Purple 2"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("5 Purple"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Pupple"), std::string::npos) << run.out;
+}
+
 TEST_F(LevelToolTest, ShowStillShowsWhatCheckRefusesAndSolveDoesNotPlayIt) {
     const std::string small = Write("01-small.txt", kSample);
     ToolRun run = Tool({"show", small});

@@ -211,7 +211,7 @@ int Show(const std::string& path) {
     fmt::print("   +{}+\n    ", std::string(kBoardWidth, '-'));
     for (int x = 0; x < kBoardWidth; ++x) fmt::print("{}", x % 10);
     fmt::print(
-        "\ncolours: 1 Blue1, 2 Blue2, 3 Green, 4 Orange, 5 Pupple, 6 Red, 7 Yellow, 9 Grey\n");
+        "\ncolours: 1 Blue1, 2 Blue2, 3 Green, 4 Orange, 5 Purple, 6 Red, 7 Yellow, 9 Grey\n");
     const std::vector<LevelTextProblem> problems = CheckLevelText(*text);
     PrintProblems(stderr, path, problems);
     return problems.empty() ? kClean : kRefused;

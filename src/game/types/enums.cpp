@@ -42,7 +42,7 @@ std::string_view MissonTypeName(MissonType type) {
         case MissonType::Orange:
             return "Orange";
         case MissonType::Pupple:
-            return "Pupple";
+            return "Purple";  // as players read it; the enumerator keeps the format's spelling
         case MissonType::Red:
             return "Red";
         case MissonType::Yellow:
@@ -66,7 +66,7 @@ std::string_view BoxColorName(BoxColor color) {
         case BoxColor::Orange:
             return "Orange";
         case BoxColor::Pupple:
-            return "Pupple";
+            return "Purple";
         case BoxColor::Red:
             return "Red";
         case BoxColor::Yellow:
