@@ -121,13 +121,13 @@ void RefuseWhatIsNotAFile(const std::filesystem::path& path) {
         file += suffix;
         struct stat st {};
         if (::stat(file.c_str(), &st) != 0) {
-            // A link to nothing: SQLite would make the file it names, wherever that is.
+            // A link to nothing: SQLite would make the file it names, wherever that is. The
+            // reason is shown on screen, where a long target would not fit.
             std::error_code ec;
             if (errno == ENOENT &&
                 std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
                 throw Refused{
-                    fmt::format("{} is a link to {}, which is not there", file.filename().string(),
-                                std::filesystem::read_symlink(file, ec).string()),
+                    fmt::format("{} is a link to a missing file", file.filename().string()),
                     Why::NotAFile, SQLITE_CANTOPEN};
             }
             continue;

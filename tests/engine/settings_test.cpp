@@ -451,10 +451,10 @@ const NotAFile kNotAFile[] = {
      "settings.db is a character device, not a file"},
     // SQLite would make the file it names, outside the data folder.
     {"DanglingLink", "", [](const fs::path& p) { fs::create_symlink("elsewhere.db", p); },
-     "settings.db is a link to elsewhere.db, which is not there"},
+     "settings.db is a link to a missing file"},
     {"DanglingLinkAsItsLog", "-wal",
      [](const fs::path& p) { fs::create_symlink("elsewhere.db", p); },
-     "settings.db-wal is a link to elsewhere.db, which is not there"},
+     "settings.db-wal is a link to a missing file"},
 };
 
 class NotAFileTest : public SettingsTest, public ::testing::WithParamInterface<NotAFile> {};
