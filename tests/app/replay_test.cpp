@@ -253,6 +253,40 @@ TEST(ReplayTextTest, ReadsBackWhatItWrites) {
     EXPECT_EQ(ParseReplay(ReplayToText(r)), r);
 }
 
+// The recorder keeps no game its reader would refuse.
+TEST(ReplayTextTest, TheRecordersLimitsAreTheReaders) {
+    const auto replay = [](size_t segments, uint32_t frames, uint64_t draws, size_t events) {
+        Replay r;
+        r.segments.resize(segments);
+        r.segments[0].frames = frames;
+        r.segments[0].random.draws = draws;
+        r.segments[0].events.resize(events);
+        return r;
+    };
+    const struct {
+        Replay replay;
+        bool kept;
+    } cases[] = {
+        {replay(1, kReplayMaxFrames, kReplayMaxDraws, kReplayMaxEvents), true},
+        {replay(kReplayMaxSegments, 0, 0, 0), true},
+        {replay(kReplayMaxSegments + 1, 0, 0, 0), false},
+        {replay(1, kReplayMaxFrames + 1, 0, 0), false},
+        {replay(1, 0, kReplayMaxDraws + 1, 0), false},
+        {replay(1, 0, 0, kReplayMaxEvents + 1), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithinReplayLimits(c.replay), c.kept);
+        if (!c.kept) continue;
+        // What is kept reads back.
+        Replay r = c.replay;
+        for (ReplaySegment& s : r.segments) {
+            s.start.matrix.clear();
+            s.start.nextPiece = -1;
+        }
+        EXPECT_NO_THROW(ParseReplay(ReplayToText(r)));
+    }
+}
+
 std::string Repeated(const std::string& text, size_t times) {
     std::string out;
     out.reserve(text.size() * times);
