@@ -565,7 +565,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     mirror(controls::kSound, {-110, -220}, soundSwitch);
     mirror(controls::kMusic, {0, -220}, musicSwitch);
     MakeButton(controls::kOptions, pause, {110, -220}, {84, 84}, "icon-options", "",
-               [] { OptionsPanel::instance->Open(); });
+               [] { OptionsPanel::instance->Open(true); });
 
     // Over the pause menu: a scored game is thrown away only when the player says so. Keeping
     // the game is the first choice, so Enter never throws it away.
@@ -671,7 +671,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
 
 void Builder::BuildOptions(SceneObject* canvas) {
     // Over both menus, so it opens the same from the home screen and from the pause menu.
-    SceneObject* card = BuildMenu("OptionsMenu", canvas, "Options", {480, 760});
+    SceneObject* card = BuildMenu("OptionsMenu", canvas, "Options", {480, 900});
     auto* options = canvas->AddComponent<OptionsPanel>();
     options->panel = &card->GetTransform().Parent()->Object();
     auto label = [&](const std::string& name, const std::string& text, float y) {
@@ -691,7 +691,7 @@ void Builder::BuildOptions(SceneObject* canvas) {
         {controls::kOptionMotion, "Reduced motion", Row::ReducedMotion},
         {controls::kOptionGestures, "Touch gestures", Row::Gestures},
     }};
-    float y = 220;
+    float y = 290;
     for (const Switch& sw : switches) {
         label(sw.control, sw.text, y);
         const Row row = sw.row;
@@ -711,7 +711,20 @@ void Builder::BuildOptions(SceneObject* canvas) {
     options->repeatDelay = Label("option-delay", card, "", {97, y}, {96, 50}, 24, kAccent, true);
     MakeButton(controls::kOptionDelayUp, card, {184, y}, {52, 52}, "button", "+",
                [options] { options->StepRepeatDelay(1); });
-    MakeButton(controls::kOptionsDone, card, {0, -300}, {320, 90}, "button-accent", "Done",
+    // The player's progress, to take to another device and back.
+    options->actions = services.progress;
+    options->exportButton =
+        &MakeButton(controls::kOptionExport, card, {-110, -240}, {200, 70}, "button", "Export",
+                    [options] { options->ExportProgress(); })
+             ->Object();
+    options->importButton =
+        &MakeButton(controls::kOptionImport, card, {110, -240}, {200, 70}, "button", "Import",
+                    [options] { options->ImportProgress(); })
+             ->Object();
+    options->progressNotice =
+        Label("option-progress-notice", card, "", {0, -310}, {440, 56}, 18, kMuted);
+    options->progressNotice->wrap = true;
+    MakeButton(controls::kOptionsDone, card, {0, -385}, {320, 80}, "button-accent", "Done",
                [options] { options->Close(); })
         ->goesBack = true;
 }

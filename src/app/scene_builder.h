@@ -10,6 +10,7 @@
 #include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"
+#include "ui/options_panel.h"
 #include "ui/replay_panel.h"
 
 namespace ads {
@@ -33,6 +34,8 @@ struct SceneServices {
     std::function<void()> backToMain;
     // Watch and Share of the recorded games; what is null is not offered.
     ReplayActions replays;
+    // Export and Import in Options; what is null is not offered.
+    ProgressActions progress;
 };
 
 class ManagerAds;

@@ -21,8 +21,14 @@
 #include "app/scene_builder.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/whole_file.h"
 #include "game/control_game.h"
 #include "levels/level_assets.h"
+#include "save/classic_manager.h"
+#include "save/daily_manager.h"
+#include "save/hard_mode_manager.h"
+#include "save/level_manager.h"
+#include "save/progress_transfer.h"
 #include "ui/game_options.h"
 
 namespace {
@@ -247,6 +253,12 @@ Session::Session(const SessionOptions& options)
             };
         }
     }
+    // A replay's scratch session keeps no progress of the player's; a page's data folder is
+    // no place the player can reach.
+    if (recorder && options.platform != "web") {
+        services.progress.exportProgress = [this] { return ExportProgress(); };
+        services.progress.importProgress = [this] { return ImportProgress(); };
+    }
     services.levels = std::move(levels);
     services.backToMain = [this] { runtime->LoadScene("main", SceneBuilder("main")); };
     BuildMainScene(*runtime, settings, services);
@@ -292,6 +304,58 @@ std::string Session::ShareReplay(ReplayPick pick) const {
     const engine::App& app = runtime->GetApp();
     if (!app.shareFile) return "Replays cannot be shared here";
     return app.shareFile(ReplayFileName(*replay), ReplayToText(*replay));
+}
+
+std::string Session::ExportProgress() const {
+    const std::filesystem::path path = dataDir / progress::kFileName;
+    const char* home = std::getenv("HOME");
+    try {
+        engine::WriteWholeFile(path,
+                               progress::Export(runtime->GetSettings(), settings.classicKeyPrefix),
+                               engine::OtherTargets::Refuse);
+    } catch (const engine::FileWriteError& e) {
+        engine::Log::Error(
+            fmt::format("the progress cannot be written to {}: {}", path.string(), e.what()));
+        return fmt::format("The progress could not be saved: {}", e.what());
+    }
+    return fmt::format("Progress saved as {}\nin {}", progress::kFileName,
+                       ShownFolder(dataDir, home ? home : ""));
+}
+
+std::string Session::ImportProgress() {
+    const std::filesystem::path path = dataDir / progress::kFileName;
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return fmt::format("Put {} in\n{} to import it", progress::kFileName,
+                           ShownFolder(dataDir, home ? home : ""));
+    }
+    engine::Settings& store = runtime->GetSettings();
+    try {
+        const std::string text = engine::ReadWholeFile(path, progress::kMostBytes + 1);
+        const int32_t today = DailyManager::instance && DailyManager::instance->today
+                                  ? DailyManager::instance->today
+                                  : DailyManager::TodayUtc();
+        std::string said = progress::Import(store, text, today, settings.classicKeyPrefix);
+        engine::Log::Info(fmt::format("progress imported from {}: {}", path.string(), said));
+        // The kept stores hold the live copies the screens and the next game read.
+        if (ClassicManager::instance) {
+            ClassicManager::instance->FirstTimePlay(std::string(ClassicManager::firstPlayKey));
+        }
+        if (HardModeManager::instance) {
+            HardModeManager::instance->FirstTimePlay(std::string(HardModeManager::firstPlayKey));
+        }
+        if (LevelManager::instance) {
+            LevelManager::instance->FirstTimePlay(std::string(LevelManager::firstPlayKey));
+        }
+        return said;
+    } catch (const engine::FileReadError& e) {
+        return fmt::format("{} cannot be read: {}", progress::kFileName, e.what());
+    } catch (const progress::TransferError& e) {
+        engine::Log::Warning(
+            fmt::format("the progress in {} is refused: {}", path.string(), e.what()));
+        return e.what();
+    }
 }
 
 std::optional<WatchRequest> Session::TakeWatchRequest() {

@@ -127,6 +127,9 @@ public:
 private:
     std::optional<Replay> FindReplay(ReplayPick pick) const;
     std::string ShareReplay(ReplayPick pick) const;
+    // Options' Export and Import: a file of the data folder on the desktop.
+    std::string ExportProgress() const;
+    std::string ImportProgress();
 
     // What makes the scene of that name; throws SessionError for a scene the game has not.
     std::function<void(engine::Runtime&)> SceneBuilder(const std::string& name);

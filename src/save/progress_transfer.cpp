@@ -58,9 +58,14 @@ constexpr std::array<Part, 10> kGameParts{{
 constexpr std::string_view kRowsPart = "rows";
 constexpr std::string_view kReplayPart = "replay";
 
-std::string Key(const Mode& m, std::string_view part) {
-    return std::string(m.marker) + std::string(part);
-}
+// Classic's keys start with the scene's prefix, Hard Mode's with its marker.
+struct Keys {
+    std::string_view classicPrefix;
+    std::string operator()(const Mode& m, std::string_view part) const {
+        return std::string(m.mode == GameMode::Classic ? classicPrefix : m.marker) +
+               std::string(part);
+    }
+};
 
 int64_t OpenLevels(const engine::Settings& store) {
     int64_t open = 0;
@@ -72,8 +77,8 @@ int64_t OpenLevels(const engine::Settings& store) {
             open = 0;  // the kept count says what is open
         }
     }
-    return std::clamp<int64_t>(std::max<int64_t>(open, store.GetInt(LevelManager::UnlockedKey)),
-                               1, kMostLevels);
+    return std::clamp<int64_t>(std::max<int64_t>(open, store.GetInt(LevelManager::UnlockedKey)), 1,
+                               kMostLevels);
 }
 
 int32_t RunningStreak(int32_t day, int32_t streak, int32_t today) {
@@ -205,7 +210,8 @@ std::string Check(std::string_view text) {
     return fmt::format("{:016x}", h);
 }
 
-std::string Export(const engine::Settings& store) {
+std::string Export(const engine::Settings& store, std::string_view classicPrefix) {
+    const Keys Key{classicPrefix};
     engine::JsonValue p = engine::JsonValue::object();
     for (const Mode& m : kModes) {
         engine::JsonValue mode = engine::JsonValue::object();
@@ -245,7 +251,9 @@ std::string Export(const engine::Settings& store) {
     return file.dump(1) + "\n";
 }
 
-std::string Import(engine::Settings& store, std::string_view text, int32_t today) {
+std::string Import(engine::Settings& store, std::string_view text, int32_t today,
+                   std::string_view classicPrefix) {
+    const Keys Key{classicPrefix};
     const Progress in = Read(text);
     std::vector<std::string> took;
 
@@ -284,8 +292,8 @@ std::string Import(engine::Settings& store, std::string_view text, int32_t today
     const int32_t here = RunningStreak(store.GetInt(DailyManager::dayKey),
                                        store.GetInt(DailyManager::streakKey), today);
     const int32_t there = RunningStreak(in.dailyDay, in.dailyStreak, today);
-    if (there > here || (there == here && there > 0 &&
-                         in.dailyDay > store.GetInt(DailyManager::dayKey))) {
+    if (there > here ||
+        (there == here && there > 0 && in.dailyDay > store.GetInt(DailyManager::dayKey))) {
         store.SetInt(DailyManager::dayKey, in.dailyDay);
         store.SetInt(DailyManager::scoreKey, in.dailyScore);
         store.SetInt(DailyManager::streakKey, in.dailyStreak);

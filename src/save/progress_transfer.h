@@ -21,7 +21,7 @@ inline constexpr int kFormatVersion = 1;
 // The name an export is handed to the player under.
 inline constexpr std::string_view kFileName = "stackfall-progress.json";
 // Far more than any export holds; a bigger file is not one.
-inline constexpr size_t kMostBytes = 256 * 1024;
+inline constexpr size_t kMostBytes = size_t{256} * 1024;
 
 // An import refused; the text is the reason in the player's words. Nothing was written.
 class TransferError : public std::runtime_error {
@@ -29,13 +29,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string Export(const engine::Settings& store);
+// `classicPrefix` starts the keys of the Classic game (a scene setting); Hard Mode's are fixed.
+std::string Export(const engine::Settings& store, std::string_view classicPrefix);
 // The check value a file carries over the compact text of its "progress" member.
 std::string Check(std::string_view text);
 
 // Merges `text` into the store, with `today` (YYYYMMDD) deciding which daily streak still
 // runs. Returns what it took, in the player's words. Throws TransferError before writing
 // anything when the text is damaged, of another game or of a newer format.
-std::string Import(engine::Settings& store, std::string_view text, int32_t today);
+std::string Import(engine::Settings& store, std::string_view text, int32_t today,
+                   std::string_view classicPrefix);
 
 }  // namespace progress

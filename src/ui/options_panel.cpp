@@ -20,7 +20,11 @@ void OptionsPanel::OnStart() {
     if (panel) panel->SetActive(false);
 }
 
-void OptionsPanel::Open() {
+void OptionsPanel::Open(bool overAGame) {
+    overGame = overAGame;
+    if (progressNotice) progressNotice->SetText("");
+    if (exportButton) exportButton->SetActive(static_cast<bool>(actions.exportProgress));
+    if (importButton) importButton->SetActive(static_cast<bool>(actions.importProgress));
     Refresh();
     if (panel) panel->SetActive(true);
 }
@@ -73,4 +77,17 @@ void OptionsPanel::Refresh() {
         repeatDelay->SetText(
             fmt::format("{:.2f} s", static_cast<double>(o->RepeatDelayMs()) / 1000));
     }
+}
+
+void OptionsPanel::ExportProgress() {
+    if (!actions.exportProgress) return;
+    const std::string said = actions.exportProgress();
+    if (progressNotice) progressNotice->SetText(said);
+}
+
+void OptionsPanel::ImportProgress() {
+    if (!actions.importProgress) return;
+    const std::string said =
+        overGame ? std::string("Go back to the home screen to import") : actions.importProgress();
+    if (progressNotice) progressNotice->SetText(said);
 }

@@ -3,9 +3,18 @@
 // option's value and changes it through GameOptions, which stores it.
 
 #include <array>
+#include <functional>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/widgets.h"
+
+// Export and Import of the player's progress; each returns what to tell the player. Null where
+// the host offers neither.
+struct ProgressActions {
+    std::function<std::string()> exportProgress;
+    std::function<std::string()> importProgress;
+};
 
 class OptionsPanel : public engine::Component {
 public:
@@ -20,15 +29,25 @@ public:
     engine::SceneObject* panel = nullptr;
     std::array<engine::Text*, static_cast<size_t>(Row::Count)> values{};
     engine::Text* repeatDelay = nullptr;
+    engine::SceneObject* exportButton = nullptr;
+    engine::SceneObject* importButton = nullptr;
+    engine::Text* progressNotice = nullptr;
+    ProgressActions actions;
 
     void OnCreated() override;
     void OnStart() override;
     void OnDestroyed() override;
 
-    void Open();
+    // From the pause menu a game is on screen, whose live copy an import would be written under.
+    void Open(bool overAGame = false);
     void Close();
     void Toggle(Row row);
     // One step of 0.05 s up or down, kept within 0 to 0.3 s.
     void StepRepeatDelay(int steps);
     void Refresh();
+    void ExportProgress();
+    void ImportProgress();
+
+private:
+    bool overGame = false;
 };

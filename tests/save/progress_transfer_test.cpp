@@ -28,14 +28,14 @@ protected:
     static void Play(engine::Settings& s, int32_t classicScore, int32_t hardBest, int levels,
                      int32_t dailyDay, int32_t streak) {
         s.SetInt("TestClassic111111", 0);
-        s.SetString("TestClassic111111Matrix", "[[0,1],[2,0]]");
-        s.SetString("TestClassic111111CurrentPieceX", R"({"Items":[4,5]})");
-        s.SetString("TestClassic111111CurrentPieceY", R"({"Items":[18,18]})");
-        s.SetInt("TestClassic111111RotatePivotX", 4);
-        s.SetInt("TestClassic111111RotatePivotY", 18);
-        s.SetInt("TestClassic111111Score", classicScore);
-        s.SetInt("TestClassic111111Best", classicScore + 10);
-        s.SetInt("TestClassic111111NextPiece", 3);
+        s.SetString("Matrix", "[[0,1],[2,0]]");
+        s.SetString("CurrentPieceX", R"({"Items":[4,5]})");
+        s.SetString("CurrentPieceY", R"({"Items":[18,18]})");
+        s.SetInt("RotatePivotX", 4);
+        s.SetInt("RotatePivotY", 18);
+        s.SetInt("Score", classicScore);
+        s.SetInt("Best", classicScore + 10);
+        s.SetInt("NextPiece", 3);
         s.SetInt("countLine", classicScore / 10);
         s.SetString("ReplayInPlayClassic", "a replay of " + std::to_string(classicScore));
         s.SetInt("TestHardMode222222", 0);
@@ -58,19 +58,19 @@ protected:
 TEST_F(ProgressTransferTest, AnExportTakenToANewDeviceBringsEverythingAlong) {
     auto phone = NewStore();
     Play(*phone, 120, 45, 4, 20270102, 6);
-    const std::string text = progress::Export(*phone);
+    const std::string text = progress::Export(*phone, "");
     EXPECT_LT(text.size(), 2000u);
 
     auto desktop = NewStore();
-    const std::string said = progress::Import(*desktop, text, kToday);
+    const std::string said = progress::Import(*desktop, text, kToday, "");
     EXPECT_EQ(said,
               "Imported: best scores, 4 levels open, a daily streak of 6, the Classic game at 120 "
               "and the Hard Mode game at 0");
-    EXPECT_EQ(progress::Export(*desktop), text);
-    EXPECT_EQ(desktop->GetString("TestClassic111111Matrix"), "[[0,1],[2,0]]");
+    EXPECT_EQ(progress::Export(*desktop, ""), text);
+    EXPECT_EQ(desktop->GetString("Matrix"), "[[0,1],[2,0]]");
     EXPECT_EQ(desktop->GetInt("countLine"), 12);
     EXPECT_EQ(desktop->GetString("ReplayInPlayClassic"), "a replay of 120");
-    EXPECT_EQ(progress::Import(*desktop, text, kToday),
+    EXPECT_EQ(progress::Import(*desktop, text, kToday, ""),
               "Nothing to take: this game already has all of it");
 }
 
@@ -82,10 +82,10 @@ TEST_F(ProgressTransferTest, AnImportTakesTheHigherOfEachAndLowersNothing) {
     auto here = NewStore();
     Play(*here, 200, 40, 7, 20261229, 30);
 
-    EXPECT_EQ(progress::Import(*here, progress::Export(*there), kToday),
+    EXPECT_EQ(progress::Import(*here, progress::Export(*there, ""), kToday, ""),
               "Imported: best scores and a daily streak of 3");
-    EXPECT_EQ(here->GetInt("TestClassic111111Best"), 210);
-    EXPECT_EQ(here->GetInt("TestClassic111111Score"), 200);
+    EXPECT_EQ(here->GetInt("Best"), 210);
+    EXPECT_EQ(here->GetInt("Score"), 200);
     EXPECT_EQ(here->GetString("ReplayInPlayClassic"), "a replay of 200");
     EXPECT_EQ(here->GetInt("TestHardMode222222Best"), 900);
     EXPECT_EQ(here->GetInt("LevelsUnlocked"), 7);
@@ -95,7 +95,7 @@ TEST_F(ProgressTransferTest, AnImportTakesTheHigherOfEachAndLowersNothing) {
     EXPECT_EQ(here->GetInt("DailyBest"), 330);
 
     // And back: what rose there comes from here.
-    EXPECT_EQ(progress::Import(*there, progress::Export(*here), kToday),
+    EXPECT_EQ(progress::Import(*there, progress::Export(*here, ""), kToday, ""),
               "Imported: best scores, 7 levels open and the Classic game at 200");
     EXPECT_EQ(there->GetInt("DailyStreak"), 3);
     EXPECT_EQ(there->GetInt("countLine"), 20);
@@ -104,7 +104,7 @@ TEST_F(ProgressTransferTest, AnImportTakesTheHigherOfEachAndLowersNothing) {
 TEST_F(ProgressTransferTest, ADamagedOrForeignFileIsRefusedWithItsReasonAndChangesNothing) {
     auto source = NewStore();
     Play(*source, 120, 45, 4, kToday, 2);
-    const std::string good = progress::Export(*source);
+    const std::string good = progress::Export(*source, "");
     engine::JsonValue file = engine::ParseJson(good);
 
     auto edited = [&](auto change) {
@@ -126,7 +126,8 @@ TEST_F(ProgressTransferTest, ADamagedOrForeignFileIsRefusedWithItsReasonAndChang
     };
     const std::vector<Case> cases = {
         {"empty", "", "This is not a progress file of this game"},
-        {"a replay", "stackfall replay 1\nmode Classic\n", "This is not a progress file of this game"},
+        {"a replay", "stackfall replay 1\nmode Classic\n",
+         "This is not a progress file of this game"},
         {"cut short", good.substr(0, good.size() / 2), "This is not a progress file of this game"},
         {"another game", edited([](auto& f) { f["game"] = "otherfall"; }),
          "This progress file is of another game (\"otherfall\")"},
@@ -137,8 +138,7 @@ TEST_F(ProgressTransferTest, ADamagedOrForeignFileIsRefusedWithItsReasonAndChang
          "This progress file is damaged: its check value does not match what it holds"},
         {"no check", edited([](auto& f) { f.erase("check"); }),
          "This progress file is damaged: the file has no \"check\""},
-        {"a negative best, sealed",
-         resealed([](auto& p) { p["hardMode"]["best"] = -5; }),
+        {"a negative best, sealed", resealed([](auto& p) { p["hardMode"]["best"] = -5; }),
          "This progress file is damaged: \"best\" in hardMode is not a whole number from 0"},
         {"a board of the wrong kind, sealed",
          resealed([](auto& p) { p["classic"]["game"]["Matrix"] = 3; }),
@@ -150,16 +150,16 @@ TEST_F(ProgressTransferTest, ADamagedOrForeignFileIsRefusedWithItsReasonAndChang
     };
     auto target = NewStore();
     Play(*target, 10, 5, 1, 20261231, 1);
-    const std::string before = progress::Export(*target);
+    const std::string before = progress::Export(*target, "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            progress::Import(*target, c.text, kToday);
+            progress::Import(*target, c.text, kToday, "");
             ADD_FAILURE() << "taken";
         } catch (const progress::TransferError& e) {
             EXPECT_EQ(std::string(e.what()), c.reason);
         }
-        EXPECT_EQ(progress::Export(*target), before);
+        EXPECT_EQ(progress::Export(*target, ""), before);
         EXPECT_FALSE(target->HasPending());
     }
 }
