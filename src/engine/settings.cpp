@@ -345,6 +345,18 @@ struct Settings::Impl {
     // While the file cannot be used: whether trying it again may help, and when.
     bool canReopen = false;
     int reopenCountdown = 0;
+    // The file and its log as this store last left them, to tell when something else has
+    // removed, replaced, truncated or written over them while the game runs.
+    struct Mark {
+        bool known = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        timespec mtime{};
+    };
+    Mark fileMark, logMark;
+    bool walMode = true;
+    int rebuilds = 0;
 
     void Start();
     void Open();
@@ -360,6 +372,10 @@ struct Settings::Impl {
     void ClearPending();
     void MarkPending(Values::value_type& entry);
     bool BothCopiesHold(const Values::value_type& entry);
+    void NoteFile();
+    std::string WhatBecameOfFile();
+    void RebuildIfGone();
+    void Rebuild(const std::string& what);
 
     template <class V>
     void Set(std::string_view key, V&& value);
@@ -656,7 +672,8 @@ void Settings::Impl::Open() {
     if (schema == Schema::Fresh) Exec(conn.get(), "PRAGMA page_size=1024");
 
     const std::string journal = QueryText(conn.get(), "PRAGMA journal_mode=WAL");
-    if (journal != "wal") {
+    walMode = journal == "wal";
+    if (!walMode) {
         Log::Warning(
             fmt::format("settings: {} runs with journal mode {}, not wal", path.string(), journal));
     }
@@ -701,6 +718,8 @@ void Settings::Impl::Open() {
     upsert = std::move(upsertStmt);
     upsertHighest = std::move(upsertHighestStmt);
     for (size_t i = 0; i < std::size(kHighestTables); ++i) keep[i] = std::move(keepStmts[i]);
+    logMark = {};
+    NoteFile();
 }
 
 void Settings::Impl::Load(sqlite3* conn) {
@@ -783,10 +802,11 @@ Values Settings::Impl::Salvage(Highest& kept) {
     return rows;
 }
 
-bool Settings::Impl::MoveAside(const std::string& reason) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return false;
+namespace {
 
+// A name beside the store that no file, log or index has yet.
+std::filesystem::path AsideName(const std::filesystem::path& path) {
+    std::error_code ec;
     const std::string base = path.string() + ".corrupt-" + UtcStamp();
     std::filesystem::path target = base;
     for (int n = 2; std::filesystem::exists(target, ec) ||
@@ -795,6 +815,20 @@ bool Settings::Impl::MoveAside(const std::string& reason) {
          ++n) {
         target = fmt::format("{}-{}", base, n);
     }
+    return target;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool Settings::Impl::MoveAside(const std::string& reason) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+
+    const std::filesystem::path target = AsideName(path);
 
     std::filesystem::rename(path, target, ec);
     if (ec) {
@@ -820,6 +854,106 @@ bool Settings::Impl::MoveAside(const std::string& reason) {
         }
     }
     return true;
+}
+
+void Settings::Impl::NoteFile() {
+    const auto note = [](const std::filesystem::path& file, Mark& mark) {
+        struct stat st {};
+        mark.known = ::stat(file.c_str(), &st) == 0;
+        if (!mark.known) return;
+        mark.dev = st.st_dev;
+        mark.ino = st.st_ino;
+        mark.size = st.st_size;
+        mark.mtime = st.st_mtim;
+    };
+    note(path, fileMark);
+    // The log grows with every commit: only which file it is counts, and it may come later.
+    if (!logMark.known) note(WithSuffix(path, "-wal"), logMark);
+}
+
+// "" while the file and its log are the ones this store last wrote.
+std::string Settings::Impl::WhatBecameOfFile() {
+    if (!fileMark.known) return {};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // Anything but a missing file (a folder made unreadable) says nothing about the file.
+        return errno == ENOENT || errno == ENOTDIR ? "was removed" : "";
+    }
+    if (st.st_dev != fileMark.dev || st.st_ino != fileMark.ino) return "was replaced";
+    if (st.st_size != fileMark.size || !SameTime(st.st_mtim, fileMark.mtime)) {
+        return "was truncated or written over";
+    }
+    const std::filesystem::path wal = WithSuffix(path, "-wal");
+    if (!logMark.known) {
+        NoteFile();
+        return {};
+    }
+    if (::stat(wal.c_str(), &st) != 0) return errno == ENOENT ? "lost its log" : "";
+    if (st.st_dev != logMark.dev || st.st_ino != logMark.ino) return "had its log replaced";
+    return {};
+}
+
+void Settings::Impl::RebuildIfGone() {
+    if (!db) return;
+    const std::string what = WhatBecameOfFile();
+    if (!what.empty()) Rebuild(what);
+}
+
+// Something else took the file from under the store. Writing on would put the player's progress
+// into a file no one will find, or over one that is not the store; the next start would then
+// set it aside and lose every value. So the old connection goes without folding its log into
+// whatever is there now, that is kept aside with the old log, and everything this store holds
+// goes into a new store at the next commit.
+void Settings::Impl::Rebuild(const std::string& what) {
+    begin.reset();
+    commit.reset();
+    rollback.reset();
+    upsert.reset();
+    upsertHighest.reset();
+    for (StmtPtr& copy : keep) copy.reset();
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.reset();
+    walFrames = 0;
+    fileMark = {};
+    logMark = {};
+    ++rebuilds;
+
+    std::error_code ec;
+    std::string kept;
+    bool moved = true;
+    const std::filesystem::path target = AsideName(path);
+    for (const std::string_view suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path from = WithSuffix(path, suffix);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(from, ec))) continue;
+        std::filesystem::rename(from, WithSuffix(target, suffix), ec);
+        if (ec) {
+            Log::Error(
+                fmt::format("settings: cannot move {} aside: {}", from.string(), ec.message()));
+            moved = false;
+        } else if (kept.empty()) {
+            kept = fmt::format("; what was there is kept as {}", target.string());
+        }
+    }
+    Log::Error(fmt::format(
+        "settings: {} {} while the game ran; writing everything the game holds into a new "
+        "store{}",
+        path.string(), what, kept));
+    for (auto& entry : values) {
+        if (!std::holds_alternative<std::monostate>(entry.second.value)) MarkPending(entry);
+    }
+    canReopen = true;
+    reopenCountdown = kReopenEvery;
+    if (!moved) {
+        notSaving = PlayerReason(SQLITE_CANTOPEN, Why::Unavailable);
+        return;
+    }
+    try {
+        Open();
+    } catch (const Refused& refused) {
+        notSaving = PlayerReason(refused);
+        Log::Error(fmt::format("settings: cannot make a new store at {} ({}); trying again later",
+                               path.string(), refused.reason));
+    }
 }
 
 int Settings::Impl::WriteEntry(const Values::value_type& entry) {
@@ -944,8 +1078,10 @@ Settings::~Settings() {
     // Only running out of memory while logging can throw here, and quit is no time to handle it.
     try {
         Impl& s = *impl;
-        // One last try, of the file too when it could not be opened.
+        // One last try, of the file too when it could not be opened, and into a new store when
+        // the file went away in play, even with nothing new to write.
         s.reopenCountdown = 1;
+        s.RebuildIfGone();
         Commit();
         if (!s.pending.empty()) {
             std::string keys;
@@ -1009,6 +1145,7 @@ void Settings::KeepHighest(std::string_view key) {
 void Settings::Commit() {
     Impl& s = *impl;
     if (s.pending.empty()) return;
+    s.RebuildIfGone();
     if (!s.db) {
         // Everything stays pending, for the file once it can be opened; reads see it meanwhile.
         s.TryReopen();
@@ -1023,11 +1160,14 @@ void Settings::Commit() {
             // has: on a nearly full disk that is often what lets the commit through.
             sqlite3_wal_checkpoint_v2(s.db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                       nullptr);
+            s.NoteFile();
             rc = s.WriteAll();
             if (rc != SQLITE_OK) s.RollbackIfOpen();
         }
     }
     if (rc == SQLITE_OK) {
+        // Without a log, each commit writes the file itself.
+        if (!s.walMode) s.NoteFile();
         const size_t saved = s.pending.size();
         s.ClearPending();
         s.notSaving.clear();
@@ -1066,12 +1206,15 @@ void Settings::EndFrame(double seconds, bool inPlay) {
 
 void Settings::Checkpoint() {
     Impl& s = *impl;
+    // Never fold the log into a file that is no longer the store.
+    s.RebuildIfGone();
     if (!s.db) return;
     s.sinceCheckpoint = 0;
     int logFrames = 0;
     int copied = 0;
     const int rc = sqlite3_wal_checkpoint_v2(s.db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                              &logFrames, &copied);
+    s.NoteFile();
     if (rc == SQLITE_OK) {
         s.checkpointFailing = false;
         // A log copied in full starts over at the next commit; a reader still using some of it
@@ -1098,6 +1241,10 @@ bool Settings::HasPending() const {
 
 const std::string& Settings::NotSavingReason() const {
     return impl->notSaving;
+}
+
+int Settings::Rebuilds() const {
+    return impl->rebuilds;
 }
 
 const std::filesystem::path& Settings::MovedAside() const {

@@ -42,8 +42,10 @@ public:
     void KeepHighest(std::string_view key);
 
     // End of frame (and quit): one BEGIN IMMEDIATE ... COMMIT for everything written since the
-    // last commit. A failed commit checkpoints and tries once more; if that fails too, it is
-    // logged once and the writes stay pending for the next try.
+    // last commit, into the file this store opened: one that something else has taken away is
+    // made anew in the folder (the folder too) with everything the store holds. A failed commit
+    // checkpoints and tries once more; if that fails too, it is logged once and the writes stay
+    // pending for the next try.
     void Commit();
     // End of a frame of `seconds` of real time: Commit(), then a checkpoint when one is due. In
     // play that is only once the log has grown large, since a checkpoint syncs the file; outside
@@ -62,6 +64,9 @@ public:
     // Why what is written now would not reach the file, in the player's words; empty while
     // saving works.
     const std::string& NotSavingReason() const;
+    // How often the file was found removed, replaced, truncated or written over at a commit or
+    // at quit, and everything held was written into a new store in its place.
+    int Rebuilds() const;
     // Where an unreadable file was moved, if one was.
     const std::filesystem::path& MovedAside() const;
     const std::filesystem::path& Path() const;

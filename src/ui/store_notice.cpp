@@ -14,14 +14,25 @@ void StoreNotice::OnFrame() {
     engine::Runtime& rt = GetRuntime();
     if (!rt.HasSettings()) return;
     const engine::Settings& store = rt.GetSettings();
-    const bool setAside =
-        !store.MovedAside().empty() && rt.GetClock().RealTime() < kSetAsideSeconds;
-    if (store.NotSavingReason() == reason && setAside == setAsideShowing) return;
+    const double now = rt.GetClock().RealTime();
+    const bool setAside = !store.MovedAside().empty() && now < kSetAsideSeconds;
+    if (store.Rebuilds() != rebuildsSeen) {
+        rebuildsSeen = store.Rebuilds();
+        rebuiltAt = now;
+    }
+    const bool rebuilt = rebuildsSeen > 0 && now < rebuiltAt + kSetAsideSeconds;
+    if (store.NotSavingReason() == reason && setAside == setAsideShowing &&
+        rebuilt == rebuiltShowing) {
+        return;
+    }
     reason = store.NotSavingReason();
     setAsideShowing = setAside;
+    rebuiltShowing = rebuilt;
     // Not saving matters more than a file kept long ago: it is the one shown while both hold.
     if (!reason.empty()) {
         Show("Progress is not being saved: " + reason);
+    } else if (rebuilt) {
+        Show("Your saved data was removed or changed in play; it was saved again");
     } else if (setAside) {
         Show("Your saved data could not be read; it was kept as " +
              store.MovedAside().filename().string());

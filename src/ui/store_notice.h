@@ -1,8 +1,8 @@
 #pragma once
 // A small line at the top of the screen that tells the player what the settings store cannot do:
-// "Progress is not being saved: <reason>" while it lasts, and once, after a damaged store was
-// set aside, where its file was kept. Each notice is also logged when it appears, so a headless
-// run says it too.
+// "Progress is not being saved: <reason>" while it lasts, once after a damaged store was set
+// aside, where its file was kept, and once when the store was taken away in play and saved anew.
+// Each notice is also logged when it appears, so a headless run says it too.
 
 #include <filesystem>
 #include <string>
@@ -12,7 +12,8 @@
 
 class StoreNotice : public engine::Component {
 public:
-    // How long the set-aside notice stays, in real seconds from the start.
+    // How long the set-aside notice stays, in real seconds from the start (and the saved-again
+    // one from when the store was made anew).
     static constexpr double kSetAsideSeconds = 12;
 
     engine::SceneObject* panel = nullptr;  // shown only while there is something to say
@@ -29,5 +30,9 @@ private:
     // What the store said last time: compared each frame without building a text.
     std::string reason;
     bool setAsideShowing = false;
+    // The store's count of files made anew in play, and when it last rose.
+    int rebuildsSeen = 0;
+    double rebuiltAt = 0;
+    bool rebuiltShowing = false;
     std::string shown;
 };

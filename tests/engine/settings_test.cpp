@@ -488,6 +488,113 @@ TEST_P(NotAFileTest, IsRefusedAtOnceAndLeftAloneUntilItIsGone) {
 INSTANTIATE_TEST_SUITE_P(Settings, NotAFileTest, ::testing::ValuesIn(kNotAFile),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// What can become of the store while the game runs, and the folder it is in.
+struct TakenAway {
+    const char* name;
+    std::function<void(const fs::path& dir, const fs::path& db)> act;
+    bool keptAside;  // something was left at the store's place, to be set aside
+};
+
+const TakenAway kTakenAway[] = {
+    {"Truncated", [](const fs::path&, const fs::path& db) { fs::resize_file(db, 0); }, true},
+    {"WrittenOver",
+     [](const fs::path&, const fs::path& db) {
+         const std::string bytes = ReadFile(db);
+         WriteFile(db, std::string(bytes.size(), '\x11'));
+     },
+     true},
+    {"Replaced",
+     [](const fs::path& dir, const fs::path& db) {
+         MakeWithSql(dir / "other.db",
+                     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, "
+                     "value NOT NULL); INSERT INTO settings VALUES('Best', 1)");
+         fs::rename(dir / "other.db", db);
+     },
+     true},
+    {"Removed", [](const fs::path&, const fs::path& db) { fs::remove(db); }, true},
+    {"LogRemoved", [](const fs::path&, const fs::path& db) { fs::remove(fs::path(db) += "-wal"); },
+     true},
+    {"FolderRemoved", [](const fs::path& dir, const fs::path&) { fs::remove_all(dir); }, false},
+    {"FolderMoved",
+     [](const fs::path& dir, const fs::path&) { fs::rename(dir, fs::path(dir) += "-moved"); },
+     false},
+};
+
+class TakenAwayTest : public SettingsTest, public ::testing::WithParamInterface<TakenAway> {
+protected:
+    void TearDown() override {
+        fs::remove_all(fs::path(dir) += "-moved");
+        SettingsTest::TearDown();
+    }
+    // A store with a best and a list in its file (checkpointed, so the file itself holds them)
+    // and one more commit in its log.
+    void Fill(Settings& settings) {
+        settings.KeepHighest("Best");
+        settings.SetInt("Best", 260);
+        settings.SetInt("HardBest", 152);
+        settings.SetString("Levels", "[1,2]");
+        settings.Commit();
+        settings.Checkpoint();
+        settings.SetInt("Score", 40);
+        settings.Commit();
+    }
+    void ExpectEverythingIn(const fs::path& db, int score) {
+        {
+            const Settings reopened(db);
+            EXPECT_TRUE(reopened.MovedAside().empty());
+            EXPECT_EQ(reopened.GetInt("Best"), 260);
+            EXPECT_EQ(reopened.GetInt("HardBest"), 152);
+            EXPECT_EQ(reopened.GetString("Levels"), "[1,2]");
+            EXPECT_EQ(reopened.GetInt("Score"), score);
+        }
+        RawDb raw(db);
+        EXPECT_EQ(raw.Rows("SELECT count(*) FROM highest WHERE key = 'Best' AND value = 260"),
+                  (std::vector<std::vector<std::string>>{{"1"}}))
+            << "the new store lacks the best's checked copy";
+    }
+    int Notes(const std::string& part) const {
+        return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(), [&](auto& l) {
+            return l.text.find(part) != std::string::npos;
+        }));
+    }
+};
+
+TEST_P(TakenAwayTest, AtTheNextCommitEverythingHeldGoesIntoANewStore) {
+    {
+        Settings settings(path);
+        Fill(settings);
+        GetParam().act(dir, path);
+        settings.SetInt("Score", 48);
+        settings.Commit();
+        EXPECT_EQ(settings.Rebuilds(), 1);
+        EXPECT_EQ(settings.NotSavingReason(), "");
+        EXPECT_FALSE(settings.HasPending());
+        settings.SetInt("Score", 56);  // and it goes on in the new one
+        settings.Commit();
+        settings.Checkpoint();
+        EXPECT_EQ(settings.Rebuilds(), 1);
+    }
+    EXPECT_EQ(Notes("while the game ran; writing everything the game holds into a new store"), 1);
+    ExpectEverythingIn(path, 56);
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        aside += entry.path().filename().string().starts_with("settings.db.corrupt-") ? 1 : 0;
+    }
+    EXPECT_EQ(aside > 0, GetParam().keptAside);
+}
+
+TEST_P(TakenAwayTest, AtQuitEverythingHeldGoesIntoANewStore) {
+    {
+        Settings settings(path);
+        Fill(settings);
+        GetParam().act(dir, path);
+    }
+    ExpectEverythingIn(path, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TakenAwayTest, ::testing::ValuesIn(kTakenAway),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // A store of the first layout, its settings in a table without rowid, opens with every row
 // and leaves the file in the rowid table with the version raised, once and for good.
 TEST_F(SettingsTest, FirstLayoutIsCarriedIntoTheRowidTable) {

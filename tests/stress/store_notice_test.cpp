@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
@@ -71,6 +74,67 @@ TEST_F(StoreNoticeTest, SaysOnceWhereTheUnreadableStoreWasKept) {
     Relaunch();  // the store that replaced it is fine: nothing to say
     Frames(2);
     EXPECT_EQ(Notice(), "");
+}
+
+// The store truncated, replaced or gone with its folder in play: the game writes everything it
+// holds into a new store at once and says so once; the next start has every value.
+TEST_F(StoreNoticeTest, AStoreTakenAwayInPlayIsSavedAgainAndSaidOnce) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> act;
+    };
+    const Case cases[] = {
+        {"truncated", [](const fs::path& dir) { fs::resize_file(dir / "settings.db", 0); }},
+        {"replaced",
+         [](const fs::path& dir) {
+             std::ofstream(dir / "other", std::ios::binary) << "not a store";
+             fs::rename(dir / "other", dir / "settings.db");
+         }},
+        {"folder deleted", [](const fs::path& dir) { fs::remove_all(dir); }},
+    };
+    const std::string saidAgain =
+        "Your saved data was removed or changed in play; it was saved again";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataDir.Path());
+        fs::create_directories(dataDir.Path());
+        stress::good_store::WriteGoodStore(dataDir.Path() / "settings.db");
+        SessionOptions options = Options();
+        options.levels = stress::QuickLevels(6);
+        Launch(options);
+        log.Clear();
+        Click("mode-classic");
+        Frames(30);
+        c.act(dataDir.Path());
+        Seconds(4);  // fall steps save the game
+        EXPECT_EQ(Notice(), saidAgain);
+        const auto said = std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& l) {
+            return l.text == "notice: " + saidAgain;
+        });
+        EXPECT_EQ(said, 1);
+        const auto before = State();
+        Quit();
+
+        Launch(options);
+        Frames(2);
+        EXPECT_EQ(Notice(), "");
+        EXPECT_EQ(State()["unlockedLevels"], stress::good_store::kUnlocked);
+        Click("mode-classic");
+        const auto after = State();
+        for (const char* field : {"board", "current", "score", "best", "nextType", "holdType"}) {
+            EXPECT_EQ(after[field], before[field]) << field;
+        }
+        EXPECT_EQ(after["best"], stress::good_store::kClassicBest);
+        bool hardBest = false;
+        for (const auto& [key, value] : StoredKeys()) {
+            if (key == std::string(stress::good_store::kHard) + "Best") {
+                hardBest = value == std::to_string(stress::good_store::kHardBest);
+            }
+        }
+        EXPECT_TRUE(hardBest);
+        Quit();
+    }
 }
 
 }  // namespace
