@@ -118,7 +118,15 @@ void WriteSavedGameStart(GameMode mode, const ReplayStart& start) {
     s->SetBest();
 }
 
-ReplayRecorder::ReplayRecorder(engine::Runtime& rt) : runtime(rt) {}
+ReplayRecorder* ReplayRecorder::live = nullptr;
+
+ReplayRecorder::ReplayRecorder(engine::Runtime& rt) : runtime(rt) {
+    live = this;
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    if (live == this) live = nullptr;
+}
 
 engine::Settings* ReplayRecorder::Store() const {
     return runtime.HasSettings() ? &runtime.GetSettings() : nullptr;
@@ -164,6 +172,10 @@ void ReplayRecorder::GameStarting(GameMode mode, bool daily) {
                 // The game plays on; the text is kept where it will not be written over, since
                 // it is the only copy of what the replay held.
                 Store()->SetString(replay_keys::SetAside(mode), text);
+                setAsideNotice =
+                    fmt::format("The replay of this game could not be read; it was kept as {}",
+                                replay_keys::SetAside(mode));
+                setAsideAt = runtime.GetClock().RealTime();
                 engine::Log::Warning(fmt::format(
                     "the replay of the saved {} game cannot be read ({}); it is set aside as {} "
                     "and the game is recorded anew from here",

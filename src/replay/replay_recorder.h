@@ -44,6 +44,9 @@ void WriteSavedGameStart(GameMode mode, const ReplayStart& start);
 class ReplayRecorder final : public PlayLog {
 public:
     explicit ReplayRecorder(engine::Runtime& runtime);
+    ~ReplayRecorder() override;
+    ReplayRecorder(const ReplayRecorder&) = delete;
+    ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
     void GameStarting(GameMode mode, bool daily) override;
     void Input(PlayInput input) override;
@@ -60,6 +63,13 @@ public:
     // A game recorded by an earlier session of this run (the one closed to watch a replay): it
     // stays the latest until this session records one of its own.
     void CarryOver(const Replay& game) { latest = game; }
+    // What the player is told once an in-play replay that could not be read was set aside, and
+    // when (real seconds); empty while none was.
+    const std::string& SetAsideNotice() const { return setAsideNotice; }
+    double SetAsideAt() const { return setAsideAt; }
+
+    // The recorder of the session being played, for the notice line; null while none records.
+    static ReplayRecorder* live;
 
 private:
     void StartDaily();
@@ -78,6 +88,8 @@ private:
     uint64_t segmentStart = 0;
     uint64_t lastFlush = 0;
     bool tooLong = false;
+    std::string setAsideNotice;
+    double setAsideAt = 0;
     // A stretch is being played: from its start to home, its end or the quit.
     bool inStretch = false;
 };

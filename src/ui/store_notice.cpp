@@ -4,6 +4,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "engine/settings.h"
+#include "replay/replay_recorder.h"
 
 void StoreNotice::OnStart() {
     if (panel) panel->SetActive(false);
@@ -21,13 +22,17 @@ void StoreNotice::OnFrame() {
         rebuiltAt = now;
     }
     const bool rebuilt = rebuildsSeen > 0 && now < rebuiltAt + kSetAsideSeconds;
+    const ReplayRecorder* recorder = ReplayRecorder::live;
+    const bool replaySetAside = recorder && !recorder->SetAsideNotice().empty() &&
+                                now < recorder->SetAsideAt() + kSetAsideSeconds;
     if (store.NotSavingReason() == reason && setAside == setAsideShowing &&
-        rebuilt == rebuiltShowing) {
+        rebuilt == rebuiltShowing && replaySetAside == replaySetAsideShowing) {
         return;
     }
     reason = store.NotSavingReason();
     setAsideShowing = setAside;
     rebuiltShowing = rebuilt;
+    replaySetAsideShowing = replaySetAside;
     // Not saving matters more than a file kept long ago: it is the one shown while both hold.
     if (!reason.empty()) {
         Show("Progress is not being saved: " + reason);
@@ -36,6 +41,8 @@ void StoreNotice::OnFrame() {
     } else if (setAside) {
         Show("Your saved data could not be read; it was kept as " +
              store.MovedAside().filename().string());
+    } else if (replaySetAside) {
+        Show(recorder->SetAsideNotice());
     } else {
         Show("");
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A small line at the top of the screen that tells the player what the settings store cannot do:
 // "Progress is not being saved: <reason>" while it lasts, once after a damaged store was set
-// aside, where its file was kept, and once when the store was taken away in play and saved anew.
-// Each notice is also logged when it appears, so a headless run says it too.
+// aside, where its file was kept, once when the store was taken away in play and saved anew,
+// and once when a game's replay could not be read and was kept aside. Each notice is also
+// logged when it appears, so a headless run says it too.
 
 #include <filesystem>
 #include <string>
@@ -34,5 +35,6 @@ private:
     int rebuildsSeen = 0;
     double rebuiltAt = 0;
     bool rebuiltShowing = false;
+    bool replaySetAsideShowing = false;
     std::string shown;
 };

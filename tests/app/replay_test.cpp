@@ -208,11 +208,18 @@ TEST_F(ReplayTest, AnInPlayReplayThatCannotBeReadIsSetAsideAndTheGameGoesOn) {
     EXPECT_EQ(Replayed(), last);
     const engine::Settings store(dataDir.Path() / "settings.db");
     EXPECT_EQ(store.GetString("ReplaySetAsideClassic"), damaged);
-    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const engine::LogLine& l) {
-        return l.text.find(
-                   "replay line 7: expected 'start {...}'); it is set aside as "
-                   "ReplaySetAsideClassic") != std::string::npos;
-    }));
+    const auto logged = [&](const std::string& text) {
+        return std::any_of(log.lines.begin(), log.lines.end(), [&](const engine::LogLine& l) {
+            return l.text.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(
+        logged("replay line 7: expected 'start {...}'); it is set aside as "
+               "ReplaySetAsideClassic"));
+    // And on screen, where the player sees it.
+    EXPECT_TRUE(
+        logged("notice: The replay of this game could not be read; it was kept as "
+               "ReplaySetAsideClassic"));
 }
 
 TEST_F(ReplayTest, WatchingAReplayLeavesThePlayersStoreAsItWas) {
