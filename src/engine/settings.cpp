@@ -327,6 +327,7 @@ using Highest = std::map<std::string, int64_t, std::less<>>;
 
 struct Settings::Impl {
     std::filesystem::path path;
+    std::filesystem::path walPath;  // made once: every commit looks at it
     std::filesystem::path movedAside;
     // Declared before the statements so that they are finalized before it closes.
     DbPtr db;
@@ -373,7 +374,7 @@ struct Settings::Impl {
     void MarkPending(Values::value_type& entry);
     bool BothCopiesHold(const Values::value_type& entry);
     void NoteFile();
-    std::string WhatBecameOfFile();
+    const char* WhatBecameOfFile();
     void RebuildIfGone();
     void Rebuild(const std::string& what);
 
@@ -868,35 +869,34 @@ void Settings::Impl::NoteFile() {
     };
     note(path, fileMark);
     // The log grows with every commit: only which file it is counts, and it may come later.
-    if (!logMark.known) note(WithSuffix(path, "-wal"), logMark);
+    if (!logMark.known) note(walPath, logMark);
 }
 
-// "" while the file and its log are the ones this store last wrote.
-std::string Settings::Impl::WhatBecameOfFile() {
-    if (!fileMark.known) return {};
+// Null while the file and its log are the ones this store last wrote. Runs at every commit, so
+// it allocates nothing.
+const char* Settings::Impl::WhatBecameOfFile() {
+    if (!fileMark.known) return nullptr;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         // Anything but a missing file (a folder made unreadable) says nothing about the file.
-        return errno == ENOENT || errno == ENOTDIR ? "was removed" : "";
+        return errno == ENOENT || errno == ENOTDIR ? "was removed" : nullptr;
     }
     if (st.st_dev != fileMark.dev || st.st_ino != fileMark.ino) return "was replaced";
     if (st.st_size != fileMark.size || !SameTime(st.st_mtim, fileMark.mtime)) {
         return "was truncated or written over";
     }
-    const std::filesystem::path wal = WithSuffix(path, "-wal");
     if (!logMark.known) {
         NoteFile();
-        return {};
+        return nullptr;
     }
-    if (::stat(wal.c_str(), &st) != 0) return errno == ENOENT ? "lost its log" : "";
+    if (::stat(walPath.c_str(), &st) != 0) return errno == ENOENT ? "lost its log" : nullptr;
     if (st.st_dev != logMark.dev || st.st_ino != logMark.ino) return "had its log replaced";
-    return {};
+    return nullptr;
 }
 
 void Settings::Impl::RebuildIfGone() {
     if (!db) return;
-    const std::string what = WhatBecameOfFile();
-    if (!what.empty()) Rebuild(what);
+    if (const char* what = WhatBecameOfFile()) Rebuild(what);
 }
 
 // Something else took the file from under the store. Writing on would put the player's progress
@@ -1070,6 +1070,7 @@ void Settings::Impl::Set(std::string_view key, V&& value) {
 
 Settings::Settings(std::filesystem::path path) : impl(std::make_unique<Impl>()) {
     impl->path = std::move(path);
+    impl->walPath = WithSuffix(impl->path, "-wal");
     impl->pending.reserve(32);
     impl->Start();
 }
