@@ -12,6 +12,22 @@ class SceneObject;
 class Transform;
 class Runtime;
 
+// The engine's own widget families, told apart without asking the type system: the scene walks
+// and lookups meet every component of the scene each time, and a tag costs one compare.
+enum class ComponentKind : uint8_t {
+    Other,
+    SpriteRenderer,
+    Camera,
+    Canvas,
+    Text,
+    Image,
+    Button,
+    TouchArea,
+    Animator,
+    AudioSource,
+    ScrollList,
+};
+
 class Component {
 public:
     Component() = default;
@@ -20,6 +36,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     SceneObject& Object() const { return *object; }
+    ComponentKind Kind() const { return kind; }
     Transform& GetTransform() const;
     Runtime& GetRuntime() const;
     bool IsActiveAndEnabled() const;
@@ -45,10 +62,14 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnDestroyed() {}
 
+protected:
+    explicit Component(ComponentKind k) : kind(k) {}
+
 private:
     friend class Runtime;
     friend class SceneObject;
     SceneObject* object = nullptr;
+    ComponentKind kind = ComponentKind::Other;
     bool started = false;
     bool destroyed = false;
     mutable std::shared_ptr<const char> life;

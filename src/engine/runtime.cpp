@@ -70,11 +70,25 @@ const Template* Runtime::AddTemplate(std::string name, std::function<void(SceneO
 void Runtime::Register(Component* component, bool hasStart, bool hasFrame) {
     components.push_back(component);
     // Sorted once here, so that no lookup has to ask every component what it is.
-    if (auto* canvas = dynamic_cast<Canvas*>(component)) canvases.push_back(canvas);
-    if (auto* button = dynamic_cast<Button*>(component)) buttons.push_back(button);
+    switch (component->Kind()) {
+        case ComponentKind::Canvas:
+            canvases.push_back(static_cast<Canvas*>(component));
+            break;
+        case ComponentKind::Button:
+            buttons.push_back(static_cast<Button*>(component));
+            ++controlsRevision;
+            break;
+        case ComponentKind::Image:
+            images.push_back(static_cast<Image*>(component));
+            ++controlsRevision;
+            break;
+        default:
+            break;
+    }
     if (hasFrame) frameComponents.push_back(component);
     if (hasStart || hasFrame) {
         pendingStart.push_back(component);
+        ++startsQueued;
     } else {
         component->started = true;  // nothing to run before its first frame
     }
@@ -132,8 +146,21 @@ void Runtime::DestroyNow(SceneObject* object) {
         c->OnDestroyed();
     }
     for (auto& c : object->components) {
-        if (auto* canvas = dynamic_cast<Canvas*>(c.get())) std::erase(canvases, canvas);
-        if (auto* button = dynamic_cast<Button*>(c.get())) std::erase(buttons, button);
+        switch (c->Kind()) {
+            case ComponentKind::Canvas:
+                std::erase(canvases, static_cast<Canvas*>(c.get()));
+                break;
+            case ComponentKind::Button:
+                std::erase(buttons, static_cast<Button*>(c.get()));
+                ++controlsRevision;
+                break;
+            case ComponentKind::Image:
+                std::erase(images, static_cast<Image*>(c.get()));
+                ++controlsRevision;
+                break;
+            default:
+                break;
+        }
         std::replace(components.begin(), components.end(), c.get(),
                      static_cast<Component*>(nullptr));
         std::replace(frameComponents.begin(), frameComponents.end(), c.get(),
@@ -171,16 +198,26 @@ void Runtime::LoadScene(std::string name, std::function<void(Runtime&)> build) {
 }
 
 void Runtime::RunStarts() {
+    if (startsQueued == startsQueuedSeen && activations == activationsSeen && !disabledWaiting) {
+        return;
+    }
+    // Taken before the pass: an OnStart that shows an object already passed over brings the
+    // next frame's pass (one that queues a component starts it in this pass).
+    activationsSeen = activations;
+    startsQueuedSeen = startsQueued;
+    disabledWaiting = false;
     startScratch.clear();
     // Indexing, not iterating: an OnStart may create components, which start in this pass too.
     for (size_t i = 0; i < pendingStart.size(); ++i) {
         Component* c = pendingStart[i];
         // A newcomer already on its way out (a second single instance) never starts.
         if (!c || c->destroyed || c->object->destroyPending) continue;
-        if (c->object->ActiveInHierarchy() && c->enabled) {
+        const bool shown = c->object->ActiveInHierarchy();
+        if (shown && c->enabled) {
             c->started = true;
             c->OnStart();
         } else {
+            disabledWaiting = disabledWaiting || shown;
             startScratch.push_back(c);
         }
     }

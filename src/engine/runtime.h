@@ -62,6 +62,10 @@ public:
     // control up needs no walk of the whole world.
     const std::vector<Canvas*>& Canvases() const { return canvases; }
     const std::vector<Button*>& Buttons() const { return buttons; }
+    const std::vector<Image*>& Images() const { return images; }
+    // Changes whenever a button or a picture comes or goes, or an object is renamed: whoever
+    // indexes controls by name rebuilds the index then, and only then.
+    uint64_t ControlsRevision() const { return controlsRevision; }
     // Whether `a` comes before `b` in a depth-first walk of the scene (roots in order, each
     // object before its children, children in order).
     bool BeforeInScene(const Transform& a, const Transform& b) const;
@@ -135,8 +139,18 @@ private:
     std::vector<Component*> frameComponents;  // those with an OnFrame, in creation order
     std::vector<Component*> pendingStart;
     std::vector<Component*> startScratch;
+    // What the last start pass left waiting, so that a frame in which nothing could have made
+    // any of them startable skips the pass: only a new component, an object shown or moved (a
+    // waiting one's hierarchy shown) or a waiting one that is shown but disabled.
+    uint64_t startsQueued = 0;
+    uint64_t startsQueuedSeen = ~uint64_t{0};
+    uint64_t activations = 0;
+    uint64_t activationsSeen = ~uint64_t{0};
+    bool disabledWaiting = false;
     std::vector<Canvas*> canvases;
     std::vector<Button*> buttons;
+    std::vector<Image*> images;
+    uint64_t controlsRevision = 0;
     std::vector<SceneObject*> destroyQueue;
     std::deque<Template> templates;
     bool registryHasHoles = false;

@@ -16,6 +16,7 @@ void Transform::SetParent(Transform* newParent) {
         std::erase(rt.roots, object);
     }
     parent = newParent;
+    ++rt.activations;  // under a shown parent now, perhaps
     if (parent) {
         parent->children.push_back(this);
     } else {
@@ -54,6 +55,11 @@ SceneObject::SceneObject(Runtime& rt, std::string n)
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetName(std::string n) {
+    name = std::move(n);
+    ++runtime->controlsRevision;
+}
+
 bool SceneObject::ActiveInHierarchy() const {
     for (const Transform* t = &transform; t; t = t->Parent()) {
         if (!t->Object().active) return false;
@@ -75,6 +81,7 @@ void SceneObject::SetActive(bool value) {
     if (active == value) return;
     const bool wasActive = ActiveInHierarchy();
     active = value;
+    if (value) ++runtime->activations;
     if (wasActive && !value) StopRoutinesBelow(transform, runtime->GetScheduler());
 }
 

@@ -55,7 +55,7 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
 
     const std::string& Name() const { return name; }
-    void SetName(std::string n) { name = std::move(n); }
+    void SetName(std::string n);
     Transform& GetTransform() { return transform; }
     const Transform& GetTransform() const { return transform; }
 
@@ -68,12 +68,7 @@ public:
     T* AddComponent(Args&&... args);
 
     template <class T>
-    T* GetComponent() const {
-        for (const auto& c : components) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        }
-        return nullptr;
-    }
+    T* GetComponent() const;
     template <class T>
     T* GetComponentInChildren() const;
 
@@ -115,6 +110,21 @@ T* SceneObject::AddComponent(Args&&... args) {
     constexpr bool hasFrame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
     Attach(std::move(owned), hasStart, hasFrame);
     return raw;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+    if constexpr (requires { T::kKind; }) {
+        // The engine's widgets are final and tagged: no cast to try.
+        for (const auto& c : components) {
+            if (c->Kind() == T::kKind) return static_cast<T*>(c.get());
+        }
+    } else {
+        for (const auto& c : components) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+    }
+    return nullptr;
 }
 
 template <class T>

@@ -106,7 +106,7 @@ void SceneView::WalkWorld(engine::Transform& t, engine::Vec3 parentPosition,
     const auto [position, scale] = Placement(t, parentPosition, parentScale);
     for (const auto& c : o.Components()) {
         if (!buildWorld) break;
-        auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get());
+        auto* sprite = As<const engine::SpriteRenderer>(c.get());
         if (!sprite || !sprite->sprite.IsSet()) continue;
         const float w = sprite->sprite.size.x * std::abs(scale.x) * pixelsPerUnit;
         const float h = sprite->sprite.size.y * std::abs(scale.y) * pixelsPerUnit;
@@ -140,11 +140,11 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
     engine::ScrollList* list = nullptr;
     engine::Button* button = nullptr;
     for (const auto& c : o.Components()) {
-        if (auto* b = dynamic_cast<engine::Button*>(c.get())) {
+        if (auto* b = As<engine::Button>(c.get())) {
             button = b;
-        } else if (auto* l = dynamic_cast<engine::ScrollList*>(c.get())) {
+        } else if (auto* l = As<engine::ScrollList>(c.get())) {
             list = l;
-        } else if (auto* area = dynamic_cast<engine::TouchArea*>(c.get())) {
+        } else if (auto* area = As<engine::TouchArea>(c.get())) {
             touches.push_back(
                 {area, CanvasRect(position, area->size), clip, static_cast<int>(items.size())});
         }
@@ -168,7 +168,7 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
         item.button = owner;
         item.component = component;
         item.alpha = shown;
-        if (auto* image = dynamic_cast<engine::Image*>(component)) {
+        if (auto* image = As<engine::Image>(component)) {
             if (!image->sprite.IsSet()) continue;
             const engine::Vec2 size =
                 image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
@@ -179,7 +179,7 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
             item.modal = (!owner || owner == button) && image->color.a > 0 && item.rect.x <= 0.5f &&
                          item.rect.y <= 0.5f && item.rect.x + item.rect.w >= width - 0.5f &&
                          item.rect.y + item.rect.h >= height - 0.5f;
-        } else if (auto* text = dynamic_cast<engine::Text*>(component)) {
+        } else if (auto* text = As<engine::Text>(component)) {
             if (text->GetText().empty()) continue;
             item.kind = ViewItem::Kind::Text;
             item.rect = CanvasRect(position, text->size);

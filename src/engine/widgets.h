@@ -25,15 +25,21 @@ struct Sprite {
     bool IsSet() const { return !name.empty(); }
 };
 
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::SpriteRenderer;
+    SpriteRenderer() : Component(kKind) {}
+
     Sprite sprite;
     Color color = kOpaqueWhite;
     int order = 0;  // higher draws later
 };
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Camera;
+    Camera() : Component(kKind) {}
+
     float orthographicSize = 5;  // half the world height shown
     // World width and height shown on a screen of the given pixel size.
     Vec2 WorldSize(int screenWidth, int screenHeight) const {
@@ -51,20 +57,29 @@ public:
 };
 
 // Marks the root of the canvas; everything below it is a widget layer.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Canvas;
+    Canvas() : Component(kKind) {}
+
     Vec2 referenceSize{kCanvasWidth, kCanvasHeight};
 };
 
 class Widget : public Component {
 public:
     Vec2 size{0, 0};
+
+protected:
+    explicit Widget(ComponentKind kind) : Component(kind) {}
 };
 
 enum class TextAlign { Left, Center, Right };
 
-class Text : public Widget {
+class Text final : public Widget {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Text;
+    Text() : Widget(kKind) {}
+
     void SetText(std::string_view value) {
         if (value == text) return;
         text.assign(value);
@@ -86,14 +101,20 @@ private:
     uint32_t revision = 0;
 };
 
-class Image : public Widget {
+class Image final : public Widget {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Image;
+    Image() : Widget(kKind) {}
+
     Sprite sprite;
     Color color = kOpaqueWhite;
 };
 
-class Button : public Widget {
+class Button final : public Widget {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Button;
+    Button() : Widget(kKind) {}
+
     // Click fires on release inside; press and release serve held controls.
     std::function<void()> onClick;
     std::function<void()> onPress;
@@ -129,8 +150,11 @@ private:
 // A surface that follows one finger (or the mouse) from down to up, for gestures. Points are
 // canvas pixels, origin at the canvas centre, y up. A button or picture above it keeps its
 // touches, and an open menu covers it.
-class TouchArea : public Widget {
+class TouchArea final : public Widget {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::TouchArea;
+    TouchArea() : Widget(kKind) {}
+
     enum class Phase { Down, Move, Up, Cancel };  // Cancel: the touch ended without lifting
     std::function<void(Phase, Vec2)> onTouch;
     void Touch(Phase phase, Vec2 at) {
@@ -148,8 +172,11 @@ struct AnimationClip {
     float fromAlpha = 1;
 };
 
-class Animator : public Component {
+class Animator final : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::Animator;
+    Animator() : Component(kKind) {}
+
     std::vector<AnimationClip> clips;
     // Every clip is at its end at once (reduced motion).
     bool instant = false;
@@ -192,8 +219,11 @@ public:
     virtual void Stop(AudioSource& source) = 0;
 };
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::AudioSource;
+    AudioSource() : Component(kKind) {}
+
     const AudioClip* clip = nullptr;
     bool loop = false;
     bool playOnStart = false;
@@ -214,8 +244,11 @@ private:
 
 // A recycling list: keeps `columns` x `visibleRows` cells under `content` and tells each which
 // list position it shows.
-class ScrollList : public Widget {
+class ScrollList final : public Widget {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::ScrollList;
+    ScrollList() : Widget(kKind) {}
+
     int totalCount = 0;
     int columns = 1;
     int visibleRows = 1;
@@ -244,5 +277,15 @@ private:
     float scroll = 0;
     bool built = false;
 };
+
+// The component as that engine widget, or null: the tag's compare in place of a cast.
+template <class T>
+T* As(Component* c) {
+    return c && c->Kind() == T::kKind ? static_cast<T*>(c) : nullptr;
+}
+template <class T>
+const T* As(const Component* c) {
+    return c && c->Kind() == T::kKind ? static_cast<const T*>(c) : nullptr;
+}
 
 }  // namespace engine

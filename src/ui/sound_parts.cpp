@@ -15,7 +15,7 @@ namespace {
 // Every sound under `o` that is playing now, one-shots included, stops.
 void StopAll(engine::SceneObject& o) {
     for (const auto& c : o.Components()) {
-        if (auto* source = dynamic_cast<engine::AudioSource*>(c.get())) source->Stop();
+        if (auto* source = engine::As<engine::AudioSource>(c.get())) source->Stop();
     }
     for (engine::Transform* child : o.GetTransform().Children()) StopAll(child->Object());
 }

@@ -65,6 +65,53 @@ TEST_F(RuntimeFrameTest, ComponentOnAnInactiveObjectStartsWhenItIsActivated) {
     EXPECT_EQ(Take(), (Journal{"p.start", "p.frame"}));
 }
 
+// Frames in which nothing could wake a waiting component skip the start pass: each way of
+// waking one must still start it, after idle frames.
+struct WakeCase {
+    const char* name;
+    void (*hide)(SceneObject& probe, SceneObject& holder);
+    void (*wake)(SceneObject& probe, SceneObject& holder);
+};
+
+class StartWakeTest : public RuntimeFrameTest, public testing::WithParamInterface<WakeCase> {};
+
+TEST_P(StartWakeTest, WaitingComponentStartsInTheFrameAfterItIsWoken) {
+    SceneObject* holder = Create("holder");
+    Probe& p = MakeProbe("p", &holder->GetTransform());
+    GetParam().hide(p.Object(), *holder);
+    Frames(3);
+    EXPECT_TRUE(Take().empty());
+
+    GetParam().wake(p.Object(), *holder);
+    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"p.start", "p.frame"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StartWakeTest,
+    testing::Values(
+        WakeCase{"ParentShown", [](SceneObject&, SceneObject& h) { h.SetActive(false); },
+                 [](SceneObject&, SceneObject& h) { h.SetActive(true); }},
+        WakeCase{"Enabled",
+                 [](SceneObject& p, SceneObject&) { p.GetComponent<Probe>()->enabled = false; },
+                 [](SceneObject& p, SceneObject&) { p.GetComponent<Probe>()->enabled = true; }},
+        WakeCase{"MovedUnderAShownParent", [](SceneObject&, SceneObject& h) { h.SetActive(false); },
+                 [](SceneObject& p, SceneObject&) { p.GetTransform().SetParent(nullptr); }}),
+    CaseName{});
+
+TEST_F(RuntimeFrameTest, ComponentShownByAnotherOnStartAfterItWasPassedOverStartsNextFrame) {
+    SceneObject* hidden = Create("hidden");
+    MakeProbe("waiting", &hidden->GetTransform());
+    hidden->SetActive(false);
+    Probe& waker = MakeProbe("waker");
+    waker.onStart = [&] { hidden->SetActive(true); };
+
+    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"waker.start", "waker.frame"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"waiting.start", "waiting.frame", "waker.frame"}));
+}
+
 // --- destroying ---
 
 struct DestroyCase {

@@ -43,47 +43,9 @@ void HeadlessBackend::Post(std::function<void()> action) {
     queued.push_back(std::move(action));
 }
 
-namespace {
-
-// The first shown button of that name in scene order, from the runtime's index of buttons.
-engine::Button* FirstActiveNamed(engine::Runtime& runtime, std::string_view control) {
-    engine::Button* first = nullptr;
-    for (engine::Button* b : runtime.Buttons()) {
-        const engine::SceneObject& o = b->Object();
-        if (o.Name() != control || !o.ActiveInHierarchy()) continue;
-        if (!first || runtime.BeforeInScene(o.GetTransform(), first->Object().GetTransform())) {
-            first = b;
-        }
-    }
-    return first;
-}
-
-bool OnCanvas(const engine::SceneObject& o) {
-    for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent()) {
-        if (t->Object().GetComponent<engine::Canvas>()) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 engine::Button* HeadlessBackend::FindOnScreen(std::string_view control) const {
-    // Most asks are for controls not shown at all: answer those without laying out the screen.
-    engine::Button* named = FirstActiveNamed(runtime, control);
-    if (!named) return nullptr;
     // As the player sees it: a control under an open menu or a full-screen ad is not there.
-    // (One that is there but not yet interactable is found; pressing it does nothing.)
-    view.Build(runtime, false);
-    const auto& items = view.Items();
-    for (size_t i = static_cast<size_t>(std::max(view.WorldCount(), view.TopModal() + 1));
-         i < items.size(); ++i) {
-        const engine::ViewItem& item = items[i];
-        if (item.kind == engine::ViewItem::Kind::Hit && item.button->Object().Name() == control) {
-            return item.button;
-        }
-    }
-    // A button off the canvas (a bare test scene) counts while nothing covers the screen.
-    return view.TopModal() < 0 && !OnCanvas(named->Object()) ? named : nullptr;
+    return finder.Find(runtime, control);
 }
 
 void HeadlessBackend::Queue(Kind kind, std::string_view control) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/control_finder.h"
 #include "engine/runtime.h"
 #include "engine/scene_view.h"
 
@@ -79,7 +80,7 @@ private:
     engine::TouchArea* touching = nullptr;  // the area the finger went down on
     engine::SceneObject* touchingObject = nullptr;
     // Kept between lookups, so that finding a control allocates nothing.
-    mutable engine::SceneView view;
+    mutable engine::ControlFinder finder;
 };
 
 }  // namespace platform::headless

@@ -56,13 +56,13 @@ void SceneRenderer::Prepare(engine::Runtime& runtime) {
         engine::Transform* t = stack.back();
         stack.pop_back();
         for (const auto& c : t->Object().Components()) {
-            if (auto* image = dynamic_cast<const engine::Image*>(c.get());
+            if (auto* image = engine::As<const engine::Image>(c.get());
                 image && image->sprite.IsSet()) {
                 const engine::Vec2 size =
                     image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
                 art.Prepare(image->sprite.name, static_cast<int>(std::lround(size.x * unit)),
                             static_cast<int>(std::lround(size.y * unit)));
-            } else if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(c.get());
+            } else if (auto* sprite = engine::As<const engine::SpriteRenderer>(c.get());
                        sprite && sprite->sprite.IsSet()) {
                 const engine::Vec3 scale = t->LossyScale();
                 art.Prepare(sprite->sprite.name,
