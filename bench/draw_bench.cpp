@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "alloc_counter.h"
 #include "app/session.h"
 #include "engine/log.h"
+#include "engine/scene_view.h"
 #include "game/control_game.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/screenshot.h"
@@ -145,6 +147,71 @@ void BM_WindowBusyFrame(benchmark::State& state) {
     state.SetLabel(std::string(info.name ? info.name : "?") + (asked ? " (asked for)" : ""));
 }
 
+// The real Classic game in a window, the fast fall held: every malloc of the process
+// in a whole frame (events, game, drawing and presenting, the store's commit), for frames in
+// which a piece lands and the next one enters. The game starts over when it is lost.
+void BM_WindowLandingFrameAllocations(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    DrawBenchDir dir;
+    Session session(BusyGame::Options(dir.path));
+    engine::Runtime& rt = session.Runtime();
+    platform::sdl::WindowOptions options;
+    platform::sdl::SdlWindow window(rt, options);
+    const double dt = 1.0 / 60.0;
+    auto reachable = [&](const char* name) {
+        engine::SceneView view;
+        view.Build(rt, false);
+        return view.Reachable(name);
+    };
+    auto click = [&](const char* name) {
+        if (engine::Button* b = reachable(name)) b->Click();
+    };
+    // The player holds the fast fall, so that pieces land often.
+    auto holdDown = [&] {
+        if (engine::Button* b = reachable("down")) b->Press();
+    };
+    for (int i = 0; i < 5; ++i) rt.Frame(dt);
+    click("mode-classic");
+    for (int i = 0; i < 5; ++i) rt.Frame(dt);
+    holdDown();
+    int64_t landings = 0;
+    int64_t allocations = 0;
+    int64_t most = 0;
+    for (auto _ : state) {
+        ControlGame* game = ControlGame::instance;
+        if (!game || game->CheckLost()) {
+            state.PauseTiming();
+            click("give-up");
+            for (int i = 0; i < 3; ++i) rt.Frame(dt);
+            click("restart");
+            for (int i = 0; i < 5; ++i) rt.Frame(dt);
+            holdDown();
+            state.ResumeTiming();
+            continue;
+        }
+        const Location before = game->rotatePivot;
+        int64_t count = 0;
+        {
+            const bench::CountAllocations counting;
+            rt.Frame(dt);
+            count = counting.Count();
+        }
+        const Location after = game->rotatePivot;
+        const bool landed = ControlGame::instance == game && after != before &&
+                            !(after.x == before.x && std::abs(after.y - before.y) == 1);
+        if (!landed) continue;
+        ++landings;
+        allocations += count;
+        most = std::max(most, count);
+    }
+    const double perLanding =
+        landings ? static_cast<double>(allocations) / static_cast<double>(landings) : 0.0;
+    state.counters["allocs/landing"] = perLanding;
+    state.counters["allocs/landing_max"] = static_cast<double>(most);
+    state.counters["landings"] = static_cast<double>(landings);
+    state.SetLabel("goal: <= 2 per frame where a piece lands");
+}
+
 // Only where there is a display to open a window on.
 const bool windowBenchRegistered = [] {
     const char* display = std::getenv("DISPLAY");
@@ -154,6 +221,10 @@ const bool windowBenchRegistered = [] {
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(3)
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_WindowLandingFrameAllocations",
+                                 BM_WindowLandingFrameAllocations)
+        ->Iterations(1800)
+        ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -197,7 +197,7 @@ void BM_HeadlessClassicRandomControls(benchmark::State& state) {
         state.counters["us_per_sim_s_10000s"] = costs[2];
         state.counters["cost_10000s_over_100s"] = costs[2] / costs[0];
     }
-    state.SetLabel("goal: >= 10000x at 3600 s; cost per second the same at 100 s and 10,000 s");
+    state.SetLabel("goal: >= 15000x at 3600 s; cost per second the same at 100 s and 10,000 s");
 }
 BENCHMARK(BM_HeadlessClassicRandomControls)
     ->UseManualTime()

@@ -5,8 +5,9 @@
 # ltris when it is installed (`apt-get install ltris`; nothing here needs it).
 #
 # Figures: CPU per busy frame (full board, every text, drawn and presented; the whole process's
-# CPU time, GL driver threads included), peak memory (maximum resident set) over a run, and the
-# share of one core used while a Classic game runs untouched for PLAY_SECONDS.
+# CPU time, GL driver threads included), peak memory (maximum resident set) over a run, against
+# twice the peer's, the share of one core used while a Classic game runs untouched for
+# PLAY_SECONDS, and the allocations in a frame where a piece lands.
 #
 # Usage: bench/window.sh [BUILD_DIR]   (default build/release; `make bench` builds it)
 set -euo pipefail
@@ -103,6 +104,14 @@ run_peer() {
   measure
 }
 
+# Allocations in a frame where a piece lands: "mean max" over the benchmark's landings.
+landing_allocations() {
+  "$bench" --benchmark_filter='^BM_WindowLandingFrameAllocations' --benchmark_format=csv 2>/dev/null |
+    awk -F, 'NR == 1 {for (i = 1; i <= NF; i++) col[$i] = i}
+             NR > 1 && col["\"allocs/landing\""] {
+               printf "%.1f %d\n", $col["\"allocs/landing\""], $col["\"allocs/landing_max\""]}'
+}
+
 busy_frame_ms() {  # CPU per busy frame in ms, from the benchmark's mean
   env "$@" "$bench" --benchmark_filter='^BM_WindowBusyFrame' --benchmark_format=csv 2>/dev/null |
     awk -F, '/_mean"?,/ {printf "%.2f\n", $4 / 1000}'
@@ -111,6 +120,7 @@ busy_frame_ms() {  # CPU per busy frame in ms, from the benchmark's mean
 echo "window under Xvfb (1080 x 1920, no GPU), Classic left alone for $play_seconds s"
 frame=$(busy_frame_ms)
 frame_gl=$(busy_frame_ms SDL_RENDER_DRIVER=opengl)
+read -r landing landing_max < <(landing_allocations)
 run_game SDL_RENDER_DRIVER=opengl
 share_gl=$share peak_gl=$peak
 peer_share=
@@ -126,7 +136,18 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf (b > 0) ? "%.1fx" : "-", a / b}
 row "figure" "measured" "goal"
 row "busy frame, CPU (window's own renderer)" "$frame ms" "<= 2 ms: $(verdict "$frame" 2)"
 row "busy frame, CPU (GL asked for)" "$frame_gl ms" "$(ratio "$frame_gl" "$frame") the window's"
-row "peak memory (window's own renderer)" "$peak MB" "<= 60 MB: $(verdict "$peak" 60)"
+# The goal for memory is twice what the peer game takes; without the peer, twice its figure
+# from the last run that had it.
+if [ -n "$peer_share" ]; then
+  memory_goal=$(awk -v p="$peer_peak" 'BEGIN {printf "%.1f", 2 * p}')
+  row "peak memory (window's own renderer)" "$peak MB" \
+    "<= 2x the peer's ($memory_goal MB): $(verdict "$peak" "$memory_goal"), $(ratio "$peak" "$peer_peak")"
+else
+  row "peak memory (window's own renderer)" "$peak MB" \
+    "<= 40.8 MB (2 x ltris's 20.4 MB; not installed: apt-get install ltris): $(verdict "$peak" 40.8)"
+fi
+row "allocations, frame where a piece lands" "$landing" "<= 2: $(verdict "$landing" 2)"
+row "allocations, most in one such frame" "$landing_max" ""
 row "peak memory (GL asked for)" "$peak_gl MB" "$(ratio "$peak_gl" "$peak") the window's"
 if [ -n "$peer_share" ]; then
   row "CPU while a game runs (window's own)" "$share %" \
