@@ -79,8 +79,18 @@ void ControlFinder::FindLayers(Runtime& runtime) {
     const Screen& screen = runtime.GetApp().screen;
     const float width = static_cast<float>(std::max(1, screen.width));
     const float height = static_cast<float>(std::max(1, screen.height));
+    // Most pictures are far too small to cover the screen at any canvas's scale: those are
+    // passed over without placing them.
+    float mostScale = 0;
+    for (const Canvas* canvas : runtime.Canvases()) {
+        const Vec2 r = canvas->referenceSize;
+        mostScale =
+            std::max(mostScale, r.x > 0 && r.y > 0 ? std::min(width / r.x, height / r.y) : 1.0f);
+    }
     for (const Image* image : runtime.Images()) {
         if (!image->sprite.IsSet() || image->color.a == 0) continue;
+        const Vec2 size = image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
+        if (size.x * mostScale < width - 1 || size.y * mostScale < height - 1) continue;
         const Place place = PlaceOf(image->Object());
         // Under another button it is that button's face, not a layer.
         if (!place.canvas || (place.owner && !place.ownButton)) continue;
@@ -88,7 +98,6 @@ void ControlFinder::FindLayers(Runtime& runtime) {
         const float canvasScale = reference.x > 0 && reference.y > 0
                                       ? std::min(width / reference.x, height / reference.y)
                                       : 1.0f;
-        const Vec2 size = image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
         const float w = size.x * canvasScale, h = size.y * canvasScale;
         const float x = width / 2 + place.position.x * canvasScale - w / 2;
         const float y = height / 2 - place.position.y * canvasScale - h / 2;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/runtime.h"
@@ -103,26 +104,32 @@ void GameManager::WriteGame() {
 
 void GameManager::SetMatrix() {
     // The list of column texts, each column's own list text inside it with its quotes escaped:
-    // what JsonHelper makes of it in two passes, written in one (every fall step saves it).
+    // what JsonHelper makes of it in two passes, written in one (every fall step saves it),
+    // straight into the kept buffer: room for the longest number in every cell, cut after.
     std::string& out = matrixText;
-    out.clear();
-    out += "{\"Items\":[";
+    size_t room = 12;
+    for (const std::vector<BoxColor>& column : matrix) room += 17 + 12 * column.size();
+    out.resize(room);
+    char* p = out.data();
+    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
+    put("{\"Items\":[");
     for (size_t x = 0; x < matrix.size(); ++x) {
-        if (x) out += ',';
-        out += "\"{\\\"Items\\\":[";
+        if (x) *p++ = ',';
+        put("\"{\\\"Items\\\":[");
         const std::vector<BoxColor>& column = matrix[x];
         for (size_t y = 0; y < column.size(); ++y) {
-            if (y) out += ',';
+            if (y) *p++ = ',';
             const auto value = static_cast<int32_t>(column[y]);
             if (value >= 0 && value <= 9) {
-                out += static_cast<char>('0' + value);
+                *p++ = static_cast<char>('0' + value);
             } else {
-                out += std::to_string(value);
+                p = std::to_chars(p, p + 11, value).ptr;
             }
         }
-        out += "]}\"";
+        put("]}\"");
     }
-    out += "]}";
+    put("]}");
+    out.resize(static_cast<size_t>(p - out.data()));
     Store().SetString(Key(matrixKey), out);
 }
 
