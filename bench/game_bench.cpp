@@ -1,11 +1,16 @@
 // The game's own costs: one fall step with its saves and commit, and a whole headless game.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "app/headless_runner.h"
@@ -136,6 +141,54 @@ void BM_ClassicGameFrameAllocations(benchmark::State& state) {
     state.SetLabel("goal: 0 per waiting frame, <= 2 per fall-step frame");
 }
 BENCHMARK(BM_ClassicGameFrameAllocations)->Unit(benchmark::kMicrosecond);
+
+// The headless game as a program, from exec to exit, each run a process of its own on one
+// data folder: warm, the program and its files in the OS cache after the first run. (The
+// child's peak memory is no measure here: a forked child starts with the benchmark's pages.)
+struct ProgramRun {
+    double seconds = 0;
+};
+
+ProgramRun RunGame(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    const std::string program = STACKFALL_BINARY_DIR "/src/app/stackfall";
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ProgramRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.seconds = -1;
+    return run;
+}
+
+void BM_HeadlessProgramStart(benchmark::State& state) {
+    BenchDir dir;
+    const std::vector<std::string> args = {
+        "--headless", "--data-dir", dir.path.string(), "--seconds", "0.02", "--ads", "none"};
+    for (auto _ : state) {
+        const ProgramRun run = RunGame(args);
+        if (run.seconds < 0) state.SkipWithError("the game failed");
+        state.SetIterationTime(run.seconds);
+    }
+    state.SetLabel("exec to the first frame and exit; warm");
+}
+BENCHMARK(BM_HeadlessProgramStart)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // Classic with a player pressing a random control every half second, headless, for 100 s,
 // one hour and 10,000 s of simulated time, one after another in one run: how many times real

@@ -55,8 +55,21 @@ test('first frame after a page load: 1.5 s cold, 0.5 s from the service worker',
     cached.push(await firstFrame(page));
     await page.close();
   }
-  // A phone at a pixel ratio of 3, drawn at 2: no target of its own, for the README.
-  const phone3 = await openGame(browser, url, { viewport: { ...phone, deviceScaleFactor: 3 } });
+  // A phone at a pixel ratio of 3, drawn at 2: no target of its own, for the README. Cold, as
+  // a first visit is (a browser of its own each time), and from the worker's cache.
+  const ratio3 = { viewport: { ...phone, deviceScaleFactor: 3 } };
+  const cold3 = [];
+  for (let i = 0; i < COLD_LOADS; i++) {
+    const fresh = await launch();
+    try {
+      cold3.push(await firstFrame(await openGame(fresh, url, ratio3)));
+    } finally {
+      await fresh.close();
+    }
+  }
+  figures.firstFrameColdAtRatio3Ms = median(cold3);
+  figures.firstFrameColdAtRatio3LoadsMs = cold3;
+  const phone3 = await openGame(browser, url, ratio3);
   figures.firstFrameCachedAtRatio3Ms = await firstFrame(phone3);
   await phone3.close();
 
