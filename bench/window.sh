@@ -112,6 +112,25 @@ landing_allocations() {
                printf "%.1f %d\n", $col["\"allocs/landing\""], $col["\"allocs/landing_max\""]}'
 }
 
+# Peak memory of a headless Classic game, fast fall held until it tops out, ten minutes of its
+# clock, in MB. The shell polls the run's high-water mark, which only rises and stands still long
+# before the end, so its last reading is the peak; a child the benchmark program forked would
+# start out holding the benchmark's own pages.
+headless_peak_mb() {
+  local pid kb last=0
+  rm -rf "$scratch/headless"
+  printf '0.5 mode classic\n1.0 press down\n600 quit\n' >"$scratch/headless.txt"
+  "$app" --headless --data-dir "$scratch/headless" --ads none --seed 7 \
+    --script "$scratch/headless.txt" >/dev/null 2>&1 &
+  pid=$!
+  while kb=$(peak_kb "$pid" 2>/dev/null) && [ -n "$kb" ]; do
+    last=$kb
+    sleep 0.01
+  done
+  wait "$pid" || true
+  awk -v p="$last" 'BEGIN {printf "%.1f", p / 1024}'
+}
+
 busy_frame_ms() {  # CPU per busy frame in ms, from the benchmark's mean
   env "$@" "$bench" --benchmark_filter='^BM_WindowBusyFrame' --benchmark_format=csv 2>/dev/null |
     awk -F, '/_mean"?,/ {printf "%.2f\n", $4 / 1000}'
@@ -121,6 +140,7 @@ echo "window under Xvfb (1080 x 1920, no GPU), Classic left alone for $play_seco
 frame=$(busy_frame_ms)
 frame_gl=$(busy_frame_ms SDL_RENDER_DRIVER=opengl)
 read -r landing landing_max < <(landing_allocations)
+headless_peak=$(headless_peak_mb)
 run_game SDL_RENDER_DRIVER=opengl
 share_gl=$share peak_gl=$peak
 peer_share=
@@ -148,6 +168,7 @@ else
 fi
 row "allocations, frame where a piece lands" "$landing" "<= 2: $(verdict "$landing" 2)"
 row "allocations, most in one such frame" "$landing_max" ""
+row "peak memory, headless (600 s Classic game)" "$headless_peak MB" ""
 row "peak memory (GL asked for)" "$peak_gl MB" "$(ratio "$peak_gl" "$peak") the window's"
 if [ -n "$peer_share" ]; then
   row "CPU while a game runs (window's own)" "$share %" \
