@@ -71,7 +71,7 @@ fuzz: setup
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 WEB_PORT ?= 8080
 web: setup
-	./scripts/setup-web
+	JOBS=$(JOBS) ./scripts/setup-web
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS) --target stackfall level_data
 	$(WEB_ENV) emcmake cmake -S web -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
