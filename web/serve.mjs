@@ -1,5 +1,6 @@
 // Serves a folder on 127.0.0.1 only: `node serve.mjs DIR [PORT]`. Port 0 picks a free one; the
-// address is printed on the first line. Compresses when the browser asks, as a real host would.
+// address is printed on the first line. Sends the build's precompressed copy of a file (FILE.br,
+// FILE.gz) as the browser accepts, as a host for the page should; gzips what has none.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -27,6 +28,20 @@ export function serve(dir, port = 0) {
     packed.set(file, entry);
     return entry.body;
   };
+  // The encodings the browser takes, best first, each with the file that holds it.
+  // A copy older than its file is left alone: the file was built again without it.
+  const accepted = async (file, mtime, header) => {
+    const takes = (name) => new RegExp(`\\b${name}\\b(?!;q=0(\\.0*)?\\b)`).test(header || '');
+    for (const [name, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (!takes(name)) continue;
+      try {
+        if ((await stat(file + ext)).mtimeMs >= mtime) return { name, file: file + ext };
+      } catch {
+        // not built for this one
+      }
+    }
+    return takes('gzip') ? { name: 'gzip', file: null } : null;
+  };
   const server = createServer(async (req, res) => {
     try {
       const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
@@ -43,21 +58,28 @@ export function serve(dir, port = 0) {
       // Every load asks again (no-cache) and a file unchanged since is answered with 304, not
       // sent again. The service worker's install fetches every file right after the page's
       // first load fetched them: without a tag to compare, a first visit downloads it all twice.
-      const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      // Pictures are compressed already.
+      const encoding = /\.png$/.test(file) ? null : await accepted(file, info.mtimeMs, req.headers['accept-encoding']);
+      // Each encoding is a body of its own, so each has its own tag.
+      const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}${encoding ? '-' + encoding.name : ''}"`;
       const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
+        Vary: 'Accept-Encoding',
         ETag: tag,
       };
       if (req.headers['if-none-match'] === tag) {
         res.writeHead(304, headers).end();
         return;
       }
-      let body = await readFile(file);
-      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-        body = gzipped(file, body, info.mtimeMs);
-        headers['Content-Encoding'] = 'gzip';
+      let body;
+      if (encoding?.file) {
+        body = await readFile(encoding.file);
+      } else {
+        body = await readFile(file);
+        if (encoding) body = gzipped(file, body, info.mtimeMs);
       }
+      if (encoding) headers['Content-Encoding'] = encoding.name;
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
       if (req.method === 'HEAD') {

@@ -14,6 +14,7 @@ let browser;
 let server;
 let url;
 const figures = {};
+const pageFiles = () => readdirSync(pageDir).filter((n) => !/\.(br|gz)$/.test(n));
 
 before(async () => {
   ({ server, url } = await startServer());
@@ -41,8 +42,9 @@ test('bytes downloaded, and the page opens offline from the service worker', asy
     const out = {};
     for (const n of names) out[n] = (await (await fetch(n, { cache: 'no-store' })).arrayBuffer()).byteLength;
     return out;
-  }, readdirSync(pageDir));
+  }, pageFiles());
   figures.downloadBytes = Object.values(files).reduce((a, b) => a + b, 0);
+  // What the page fetches, without the copies the build precompressed for the server.
   figures.downloadCompressedBytes = Object.keys(files)
     .map((n) => gzipSync(readFileSync(join(pageDir, n)), { level: 6 }).length)
     .reduce((a, b) => a + b, 0);
