@@ -379,6 +379,35 @@ TEST_F(DrawingTest, FullHdPaintsThePicturesAtDoubleDensity) {
     EXPECT_GT(steps, 6);
 }
 
+// A page paints only what its first frame shows before it, and the scene's other pictures in
+// the still frames after: the first frame is the same, and the rest are all painted soon.
+TEST_F(DrawingTest, PaintingAheadDrawsTheSameFirstFrameAndPaintsTheRestInStillFrames) {
+    LaunchOnScreen();
+    Shot();
+    const int every = screen->Scene().Art().TextureCount();
+    std::vector<Color> whole;
+    for (int y = 0; y < screen->Height(); y += 7)
+        for (int x = 0; x < screen->Width(); x += 7) whole.push_back(screen->PixelAt(x, y));
+
+    platform::sdl::SceneRenderer ahead(screen->Renderer(), "DejaVu Sans");
+    ahead.SetPaintAhead(true);
+    ahead.Draw(Rt());
+    const int first = ahead.Art().TextureCount();
+    EXPECT_LT(first, every / 2) << "only what the home screen shows";
+    size_t i = 0;
+    for (int y = 0; y < screen->Height(); y += 7)
+        for (int x = 0; x < screen->Width(); x += 7)
+            ASSERT_EQ(screen->PixelAt(x, y), whole[i++]) << x << "," << y;
+
+    int stills = 0;
+    while (ahead.Art().TextureCount() < every && stills < 600) {
+        EXPECT_FALSE(ahead.DrawIfChanged(Rt()));
+        ++stills;
+    }
+    EXPECT_EQ(ahead.Art().TextureCount(), every);
+    EXPECT_GT(stills, 0);
+}
+
 TEST_F(DrawingTest, TextIsPaintedAgainOnlyWhenItChanges) {
     LaunchOnScreen();
     Shot();

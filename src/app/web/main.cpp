@@ -102,6 +102,8 @@ int main() {
     // one, before the game starts.
     options.session.heldLock = engine::InstanceLock::HeldByPlatform();
     options.keepPlacement = false;
+    // At a phone's pixel ratio painting every picture first would hold the first frame back.
+    options.window.paintAhead = true;
     try {
         // Kept for the page's lifetime: main returns and the browser calls the turns.
         g_web = new WebGame(options);

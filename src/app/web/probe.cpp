@@ -80,6 +80,11 @@ EMSCRIPTEN_KEEPALIVE double stackfall_probe_heap() {
     return static_cast<double>(mallinfo().uordblks);
 }
 
+// Frames the window presented: a picture that did not change is not presented again.
+EMSCRIPTEN_KEEPALIVE double stackfall_probe_presented() {
+    return g_window ? static_cast<double>(g_window->Presented()) : 0.0;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_state() {
     g_answer = g_runtime ? engine::DumpJson(GameStateSnapshot(*g_runtime)) : "null";
     return g_answer.c_str();

@@ -878,6 +878,27 @@ void ArtLibrary::SetUnit(float u) {
 
 void ArtLibrary::Clear() {
     families.clear();
+    later.clear();
+    nextLater = 0;
+}
+
+void ArtLibrary::PrepareLater(std::string_view name, int w, int h) {
+    later.push_back({std::string(name), w, h});
+}
+
+bool ArtLibrary::PaintAhead(double seconds) {
+    if (nextLater == later.size()) return false;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const auto budget =
+        static_cast<Uint64>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+    while (nextLater < later.size() && SDL_GetPerformanceCounter() - start < budget) {
+        const Later& next = later[nextLater++];
+        Get(next.name, next.width, next.height);
+    }
+    if (nextLater < later.size()) return true;
+    later = {};
+    nextLater = 0;
+    return false;
 }
 
 int ArtLibrary::TextureCount() const {

@@ -58,10 +58,14 @@ public:
 
     // The picture of `name` at that pixel size, painted the first time it is asked for.
     Picture Get(std::string_view name, int pixelWidth, int pixelHeight);
-    // Paints the scene's pictures ahead of the first frame.
+    // Paints one of the scene's pictures ahead of need.
     void Prepare(std::string_view name, int pixelWidth, int pixelHeight) {
         Get(name, pixelWidth, pixelHeight);
     }
+    // Keeps it for PaintAhead instead.
+    void PrepareLater(std::string_view name, int pixelWidth, int pixelHeight);
+    // Paints kept pictures until `seconds` have passed; whether any are left.
+    bool PaintAhead(double seconds);
     void SetUnit(float pixelsPerCanvasPixel);
     float Unit() const { return unit; }
     // Drops every texture (the pixel scale changed).
@@ -87,6 +91,13 @@ private:
     float unit = 1;
     std::unordered_map<std::string, std::vector<Variant>, NameHash, std::equal_to<>> families;
     std::set<std::string, std::less<>> reportedUnknown;
+    struct Later {
+        std::string name;
+        int width;
+        int height;
+    };
+    std::vector<Later> later;
+    size_t nextLater = 0;
 };
 
 // Straight-alpha ARGB pixels as a texture (blend mode left to the caller); rows [first, end)

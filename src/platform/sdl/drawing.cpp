@@ -48,7 +48,14 @@ SceneRenderer::SceneRenderer(SDL_Renderer* r, const std::string& fontFamily)
 
 void SceneRenderer::Prepare(engine::Runtime& runtime) {
     // Paints every picture the scene holds, shown or not, so that opening a menu later costs
-    // no painting.
+    // no painting: before the first frame, or after it in still frames.
+    auto prepare = [this](const std::string& name, int w, int h) {
+        if (paintAhead) {
+            art.PrepareLater(name, w, h);
+        } else {
+            art.Prepare(name, w, h);
+        }
+    };
     std::vector<engine::Transform*> stack;
     for (engine::SceneObject* root : runtime.Roots()) stack.push_back(&root->GetTransform());
     const float ppu = view.PixelsPerUnit();
@@ -60,16 +67,16 @@ void SceneRenderer::Prepare(engine::Runtime& runtime) {
                 image && image->sprite.IsSet()) {
                 const engine::Vec2 size =
                     image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
-                art.Prepare(image->sprite.name, static_cast<int>(std::lround(size.x * unit)),
-                            static_cast<int>(std::lround(size.y * unit)));
+                prepare(image->sprite.name, static_cast<int>(std::lround(size.x * unit)),
+                        static_cast<int>(std::lround(size.y * unit)));
             } else if (auto* sprite = engine::As<const engine::SpriteRenderer>(c.get());
                        sprite && sprite->sprite.IsSet()) {
                 const engine::Vec3 scale = t->LossyScale();
-                art.Prepare(sprite->sprite.name,
-                            static_cast<int>(std::lround(sprite->sprite.size.x * std::abs(scale.x) *
-                                                         ppu * unit)),
-                            static_cast<int>(std::lround(sprite->sprite.size.y * std::abs(scale.y) *
-                                                         ppu * unit)));
+                prepare(sprite->sprite.name,
+                        static_cast<int>(
+                            std::lround(sprite->sprite.size.x * std::abs(scale.x) * ppu * unit)),
+                        static_cast<int>(
+                            std::lround(sprite->sprite.size.y * std::abs(scale.y) * ppu * unit)));
             }
         }
         for (engine::Transform* child : t->Children()) stack.push_back(child);
@@ -84,7 +91,12 @@ void SceneRenderer::Draw(engine::Runtime& runtime) {
 
 bool SceneRenderer::DrawIfChanged(engine::Runtime& runtime) {
     const uint64_t hash = Layout(runtime);
-    if (drawn && hash == drawnHash) return false;
+    if (drawn && hash == drawnHash) {
+        // A still frame has time to spare for the pictures not shown yet.
+        constexpr double kPaintAheadSeconds = 0.004;
+        art.PaintAhead(kPaintAheadSeconds);
+        return false;
+    }
     drawnHash = hash;
     drawn = true;
     Render();

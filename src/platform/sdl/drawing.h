@@ -38,6 +38,9 @@ public:
     // Draws only when the picture would differ from the last one drawn (something moved,
     // changed colour or text, or the output changed size); returns whether it drew.
     bool DrawIfChanged(engine::Runtime& runtime);
+    // Whether the scene's pictures that are not on screen are painted in still frames after
+    // the first one shows instead of all before it.
+    void SetPaintAhead(bool later) { paintAhead = later; }
 
     const SceneView& View() const { return view; }
     ArtLibrary& Art() { return art; }
@@ -75,6 +78,7 @@ private:
     SceneView view;
     float unit = 0;
     bool prepared = false;
+    bool paintAhead = false;
     int currentClip = -1;
     uint64_t frame = 0;
 

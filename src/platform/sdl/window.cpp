@@ -131,6 +131,7 @@ SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
         SDL_SetWindowIcon(window.get(), icon.get());
 
     scene = std::make_unique<SceneRenderer>(renderer.get(), options.fontFamily);
+    scene->SetPaintAhead(options.paintAhead);
     input.onToggleFullscreen = [this] { ToggleFullscreen(); };
     if (options.audio) {
         audio = std::make_unique<MixerOutput>();

@@ -36,6 +36,10 @@ struct WindowOptions {
     bool fullscreen = false;
     bool audio = true;
     std::string fontFamily = "DejaVu Sans";
+    // Paints only the pictures the first frame shows before it, the scene's others over the
+    // still frames that follow (a page at a high pixel ratio, where painting them all first
+    // keeps the player waiting).
+    bool paintAhead = false;
 };
 
 // Whether the window should draw with SDL's software renderer into the window's own surface
