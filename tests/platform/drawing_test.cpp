@@ -408,6 +408,42 @@ TEST_F(DrawingTest, PaintingAheadDrawsTheSameFirstFrameAndPaintsTheRestInStillFr
     EXPECT_GT(stills, 0);
 }
 
+// A page's canvas keeps its picture, and a changed frame draws only where it changed: after
+// every move of a game the kept picture is what a frame drawn whole shows.
+TEST_F(DrawingTest, FramesDrawnOnlyWhereTheyChangedShowWhatWholeFramesShow) {
+    ClassicUnderWay();
+    const platform::sdl::SurfacePtr kept(SDL_CreateRGBSurfaceWithFormat(
+        0, screen->Width(), screen->Height(), 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(kept);
+    const platform::sdl::RendererPtr keeper(SDL_CreateSoftwareRenderer(kept.get()));
+    ASSERT_TRUE(keeper);
+    platform::sdl::SceneRenderer partial(keeper.get(), "DejaVu Sans");
+    partial.SetPartialRedraw(true);
+    partial.Draw(Rt());
+    const char* moves[] = {"left", "rotate", "right", "right", "hold", "left", "rotate"};
+    for (int step = 0; step < 28; ++step) {
+        SessionTest::Click(moves[step % 7]);
+        Step(step % 3 == 0 ? 30 : 4);
+        partial.DrawIfChanged(Rt());
+        Shot();
+        SDL_LockSurface(kept.get());
+        const auto* pixels = static_cast<const Uint32*>(kept->pixels);
+        for (int y = 0; y < screen->Height(); y += 3) {
+            for (int x = 0; x < screen->Width(); x += 3) {
+                Uint8 r = 0, g = 0, b = 0, a = 0;
+                SDL_GetRGBA(pixels[y * kept->pitch / 4 + x], kept->format, &r, &g, &b, &a);
+                const Color whole = screen->PixelAt(x, y);
+                if (whole.r != r || whole.g != g || whole.b != b) {
+                    SDL_UnlockSurface(kept.get());
+                    FAIL() << "step " << step << " differs at " << x << "," << y;
+                }
+            }
+        }
+        SDL_UnlockSurface(kept.get());
+    }
+    EXPECT_GT(partial.PartialFrames(), 10);
+}
+
 TEST_F(DrawingTest, TextIsPaintedAgainOnlyWhenItChanges) {
     LaunchOnScreen();
     Shot();

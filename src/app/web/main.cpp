@@ -104,6 +104,7 @@ int main() {
     options.keepPlacement = false;
     // At a phone's pixel ratio painting every picture first would hold the first frame back.
     options.window.paintAhead = true;
+    options.window.partialRedraw = platform::web::CanvasKeepsItsPicture();
     try {
         // Kept for the page's lifetime: main returns and the browser calls the turns.
         g_web = new WebGame(options);

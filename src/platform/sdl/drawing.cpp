@@ -86,7 +86,7 @@ void SceneRenderer::Prepare(engine::Runtime& runtime) {
 void SceneRenderer::Draw(engine::Runtime& runtime) {
     drawnHash = Layout(runtime);
     drawn = true;
-    Render();
+    Render(false);
 }
 
 bool SceneRenderer::DrawIfChanged(engine::Runtime& runtime) {
@@ -99,7 +99,7 @@ bool SceneRenderer::DrawIfChanged(engine::Runtime& runtime) {
     }
     drawnHash = hash;
     drawn = true;
-    Render();
+    Render(true);
     return true;
 }
 
@@ -124,6 +124,7 @@ uint64_t SceneRenderer::Layout(engine::Runtime& runtime) {
         layer.reset();
         layerValid = false;
         prepared = false;
+        drawnItemsValid = false;
     }
 
     view.Build(runtime);
@@ -152,7 +153,7 @@ uint64_t SceneRenderer::Layout(engine::Runtime& runtime) {
     return h.value;
 }
 
-void SceneRenderer::Render() {
+void SceneRenderer::Render(bool mayBePartial) {
     ++frame;
     const float lw = view.Width();
     const float lh = view.Height();
@@ -175,9 +176,25 @@ void SceneRenderer::Render() {
                           .opaque;
         }
     }
+    partialNow = false;
+    if (partialRedraw) {
+        CollectDrawn(nowItems);
+        // A menu's kept background is drawn to a texture of its own: such frames are whole.
+        partialNow = mayBePartial && drawnItemsValid && ow == drawnW && oh == drawnH &&
+                     view.TopModal() < 0 && FindChange(changed);
+        std::swap(drawnItems, nowItems);
+        drawnItemsValid = true;
+        drawnW = ow;
+        drawnH = oh;
+        ++(partialNow ? partialFrames : fullFrames);
+    }
     currentClip = -2;
     SetClip(-1);
-    if (!covered) {
+    if (partialNow) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer, &changed);
+    } else if (!covered) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }
@@ -195,13 +212,148 @@ void SceneRenderer::Render() {
     }
     DrawRange(first, count);
     DrawFocusRing();
+    partialNow = false;
+    currentClip = -2;
     SetClip(-1);
     if (frame % 600 == 0) texts.Sweep(frame);
+}
+
+uint64_t SceneRenderer::ItemHash(const ViewItem& item) const {
+    Hasher h;
+    h.Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item.component)));
+    h.Add(item.rect.x);
+    h.Add(item.rect.y);
+    h.Add(item.rect.w);
+    h.Add(item.rect.h);
+    h.Add(uint64_t(static_cast<uint32_t>(item.clip)));
+    h.Add(uint64_t{item.alpha});
+    switch (item.kind) {
+        case ViewItem::Kind::Sprite: {
+            const auto& s = *static_cast<const engine::SpriteRenderer*>(item.component);
+            h.Add(s.sprite.name);
+            h.Add(s.color);
+            break;
+        }
+        case ViewItem::Kind::Image: {
+            const auto& image = *static_cast<const engine::Image*>(item.component);
+            h.Add(image.sprite.name);
+            h.Add(image.color);
+            break;
+        }
+        case ViewItem::Kind::Text: {
+            const auto& t = *static_cast<const engine::Text*>(item.component);
+            h.Add(uint64_t{t.Revision()});
+            h.Add(t.color);
+            h.Add(uint64_t(static_cast<uint32_t>(t.fontSize)) << 1 | (t.bold ? 1u : 0u));
+            h.Add(uint64_t(static_cast<uint32_t>(t.align)));
+            break;
+        }
+        case ViewItem::Kind::Hit:
+            break;
+    }
+    return h.value;
+}
+
+void SceneRenderer::CollectDrawn(std::vector<Drawn>& out) {
+    out.clear();
+    const auto& clips = view.Clips();
+    for (const ViewItem& item : view.Items()) {
+        if (item.kind == ViewItem::Kind::Hit) continue;
+        uint64_t hash = ItemHash(item);
+        Rect bounds = item.rect;
+        if (item.kind == ViewItem::Kind::Text) {
+            // A text's picture may be wider or taller than its box: it covers what it shows.
+            const auto& text = *static_cast<const engine::Text*>(item.component);
+            const TextPicture picture = texts.Get(text, unit, frame);
+            const float w = static_cast<float>(picture.width) / unit;
+            const float h = static_cast<float>(picture.height) / unit;
+            const Rect& r = item.rect;
+            float x = r.x + (r.w - w) / 2;
+            if (text.align == engine::TextAlign::Left) x = r.x;
+            if (text.align == engine::TextAlign::Right) x = r.x + r.w - w;
+            const float y = r.y + (r.h - h) / 2;
+            const float x0 = std::min(r.x, x);
+            const float y0 = std::min(r.y, y);
+            bounds = {x0, y0, std::max(r.x + r.w, x + w) - x0, std::max(r.y + r.h, y + h) - y0};
+        }
+        if (item.clip >= 0) {
+            const Rect& c = clips[static_cast<size_t>(item.clip)];
+            Hasher h;
+            h.Add(hash);
+            h.Add(c.x);
+            h.Add(c.y);
+            h.Add(c.w);
+            h.Add(c.h);
+            hash = h.value;
+            bounds = bounds.Intersect(c);
+        }
+        out.push_back({hash, bounds});
+    }
+    if (ringShown) {
+        Hasher h;
+        h.Add(ringRect.x);
+        h.Add(ringRect.y);
+        h.Add(ringRect.w);
+        h.Add(ringRect.h);
+        h.Add(uint64_t(static_cast<uint32_t>(ringClip)));
+        constexpr float kReach = 8;
+        out.push_back({h.value,
+                       {ringRect.x - kReach, ringRect.y - kReach, ringRect.w + 2 * kReach,
+                        ringRect.h + 2 * kReach}});
+    }
+}
+
+bool SceneRenderer::FindChange(SDL_Rect& out) {
+    auto byHash = [](const Drawn& a, const Drawn& b) { return a.hash < b.hash; };
+    std::sort(drawnItems.begin(), drawnItems.end(), byHash);
+    std::sort(nowItems.begin(), nowItems.end(), byHash);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool any = false;
+    auto add = [&](const Rect& r) {
+        if (r.w <= 0 || r.h <= 0) return;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w);
+        y1 = std::max(y1, r.y + r.h);
+        any = true;
+    };
+    // What was drawn and is no longer, and what is drawn anew.
+    size_t i = 0;
+    size_t j = 0;
+    while (i < drawnItems.size() || j < nowItems.size()) {
+        if (j == nowItems.size() ||
+            (i < drawnItems.size() && drawnItems[i].hash < nowItems[j].hash)) {
+            add(drawnItems[i++].bounds);
+        } else if (i == drawnItems.size() || nowItems[j].hash < drawnItems[i].hash) {
+            add(nowItems[j++].bounds);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    // Nothing came or went, yet the picture changed (an order, a clip): drawn whole.
+    if (!any) return false;
+    const float lw = view.Width();
+    const float lh = view.Height();
+    // A margin for edges snapped to output pixels.
+    constexpr float kMargin = 2;
+    const int left = std::max(0, static_cast<int>(std::floor(x0 - kMargin)));
+    const int top = std::max(0, static_cast<int>(std::floor(y0 - kMargin)));
+    const int right =
+        std::min(static_cast<int>(std::ceil(lw)), static_cast<int>(std::ceil(x1 + kMargin)));
+    const int bottom =
+        std::min(static_cast<int>(std::ceil(lh)), static_cast<int>(std::ceil(y1 + kMargin)));
+    if (right <= left || bottom <= top) return false;
+    // Most of the picture: drawing it whole costs hardly more.
+    if (static_cast<float>((right - left) * (bottom - top)) > 0.6f * lw * lh) return false;
+    out = {left, top, right - left, bottom - top};
+    return true;
 }
 
 void SceneRenderer::DrawFocusRing() {
     if (!ringShown) return;
     SetClip(ringClip);
+    if (clipMissed) return;
     constexpr float kGap = 3;
     constexpr float kWidth = 4;
     const Rect& r = ringRect;
@@ -224,19 +376,30 @@ void SceneRenderer::DrawRange(int first, int end) {
 void SceneRenderer::SetClip(int clip) {
     if (clip == currentClip) return;
     currentClip = clip;
+    clipMissed = false;
     if (clip < 0) {
-        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_RenderSetClipRect(renderer, partialNow ? &changed : nullptr);
         return;
     }
     const Rect& r = view.Clips()[static_cast<size_t>(clip)];
-    const SDL_Rect rect{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
-                        static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
+    SDL_Rect rect{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                  static_cast<int>(std::lround(r.w)), static_cast<int>(std::lround(r.h))};
+    if (partialNow) {
+        SDL_Rect both{};
+        // An empty clip would draw everywhere: what falls outside the change is not drawn.
+        if (!SDL_IntersectRect(&rect, &changed, &both)) {
+            clipMissed = true;
+            return;
+        }
+        rect = both;
+    }
     SDL_RenderSetClipRect(renderer, &rect);
 }
 
 void SceneRenderer::DrawItem(const ViewItem& item) {
     if (item.kind == ViewItem::Kind::Hit) return;
     SetClip(item.clip);
+    if (clipMissed) return;
     const Rect& r = item.rect;
     // Edges snap to output pixels so neighbouring cells tile without seams.
     const float hair = Hair();
@@ -331,38 +494,7 @@ uint64_t SceneRenderer::HashRange(int first, int end) const {
     const auto& items = view.Items();
     for (int i = first; i < end; ++i) {
         const ViewItem& item = items[static_cast<size_t>(i)];
-        if (item.kind == ViewItem::Kind::Hit) continue;
-        h.Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item.component)));
-        h.Add(item.rect.x);
-        h.Add(item.rect.y);
-        h.Add(item.rect.w);
-        h.Add(item.rect.h);
-        h.Add(uint64_t(static_cast<uint32_t>(item.clip)));
-        h.Add(uint64_t{item.alpha});
-        switch (item.kind) {
-            case ViewItem::Kind::Sprite: {
-                const auto& s = *static_cast<const engine::SpriteRenderer*>(item.component);
-                h.Add(s.sprite.name);
-                h.Add(s.color);
-                break;
-            }
-            case ViewItem::Kind::Image: {
-                const auto& image = *static_cast<const engine::Image*>(item.component);
-                h.Add(image.sprite.name);
-                h.Add(image.color);
-                break;
-            }
-            case ViewItem::Kind::Text: {
-                const auto& t = *static_cast<const engine::Text*>(item.component);
-                h.Add(uint64_t{t.Revision()});
-                h.Add(t.color);
-                h.Add(uint64_t(static_cast<uint32_t>(t.fontSize)) << 1 | (t.bold ? 1u : 0u));
-                h.Add(uint64_t(static_cast<uint32_t>(t.align)));
-                break;
-            }
-            case ViewItem::Kind::Hit:
-                break;
-        }
+        if (item.kind != ViewItem::Kind::Hit) h.Add(ItemHash(item));
     }
     for (const Rect& c : view.Clips()) {
         h.Add(c.x);

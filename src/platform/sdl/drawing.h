@@ -41,6 +41,12 @@ public:
     // Whether the scene's pictures that are not on screen are painted in still frames after
     // the first one shows instead of all before it.
     void SetPaintAhead(bool later) { paintAhead = later; }
+    // Whether a changed frame may draw only the part of the picture that differs from the last
+    // one drawn, over what the output still shows (a canvas that keeps its picture).
+    void SetPartialRedraw(bool on) { partialRedraw = on; }
+    // Changed frames drawn in part, and in full.
+    int64_t PartialFrames() const { return partialFrames; }
+    int64_t FullFrames() const { return fullFrames; }
 
     const SceneView& View() const { return view; }
     ArtLibrary& Art() { return art; }
@@ -57,7 +63,17 @@ private:
     void Prepare(engine::Runtime& runtime);
     // Lays the scene out for the output as it is now; returns the whole picture's hash.
     uint64_t Layout(engine::Runtime& runtime);
-    void Render();
+    void Render(bool mayBePartial);
+    // What each drawn thing looks like and where it covers, for the next frame to compare.
+    struct Drawn {
+        uint64_t hash;
+        Rect bounds;
+    };
+    void CollectDrawn(std::vector<Drawn>& out);
+    uint64_t ItemHash(const ViewItem& item) const;
+    // The part of the picture that differs from the last frame, in whole canvas pixels; false
+    // when it had better be drawn whole.
+    bool FindChange(SDL_Rect& out);
     void DrawRange(int first, int end);
     void DrawItem(const ViewItem& item);
     void DrawFocusRing();
@@ -79,6 +95,18 @@ private:
     float unit = 0;
     bool prepared = false;
     bool paintAhead = false;
+    bool partialRedraw = false;
+    // This frame draws only inside `changed`; a clip that misses it draws nothing.
+    bool partialNow = false;
+    SDL_Rect changed{};
+    bool clipMissed = false;
+    std::vector<Drawn> drawnItems;
+    std::vector<Drawn> nowItems;
+    bool drawnItemsValid = false;
+    int drawnW = 0;
+    int drawnH = 0;
+    int64_t partialFrames = 0;
+    int64_t fullFrames = 0;
     int currentClip = -1;
     uint64_t frame = 0;
 

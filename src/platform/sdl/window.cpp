@@ -132,6 +132,7 @@ SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
 
     scene = std::make_unique<SceneRenderer>(renderer.get(), options.fontFamily);
     scene->SetPaintAhead(options.paintAhead);
+    scene->SetPartialRedraw(options.partialRedraw);
     input.onToggleFullscreen = [this] { ToggleFullscreen(); };
     if (options.audio) {
         audio = std::make_unique<MixerOutput>();

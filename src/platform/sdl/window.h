@@ -40,6 +40,9 @@ struct WindowOptions {
     // still frames that follow (a page at a high pixel ratio, where painting them all first
     // keeps the player waiting).
     bool paintAhead = false;
+    // Changed frames draw only where the picture changed: the output keeps its picture from
+    // one frame to the next (a page's canvas made to).
+    bool partialRedraw = false;
 };
 
 // Whether the window should draw with SDL's software renderer into the window's own surface

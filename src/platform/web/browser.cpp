@@ -10,6 +10,7 @@ int stackfall_share(const char* text);
 int stackfall_share_file(const char* name, const char* contents, int length);
 double stackfall_page_seed();
 void stackfall_report_turn(int frames, double milliseconds);
+int stackfall_canvas_keeps_picture();
 }
 
 namespace platform::web {
@@ -54,6 +55,10 @@ std::optional<uint64_t> SeedFromPage() {
 
 void ReportTurn(int frames, double milliseconds) {
     stackfall_report_turn(frames, milliseconds);
+}
+
+bool CanvasKeepsItsPicture() {
+    return stackfall_canvas_keeps_picture() != 0;
 }
 
 }  // namespace platform::web

@@ -43,4 +43,8 @@ std::optional<uint64_t> SeedFromPage();
 // Tells the page that a turn ran `frames` frames and drew one (the tests wait on this).
 void ReportTurn(int frames, double milliseconds);
 
+// Whether the page's canvas keeps its picture between frames, so that a frame may draw only
+// what changed.
+bool CanvasKeepsItsPicture();
+
 }  // namespace platform::web

@@ -113,6 +113,14 @@ mergeInto(LibraryManager.library, {
     return Math.min(ratio, 2);
   },
 
+  // The page makes the drawing context, and asks it to keep its picture: a frame then draws
+  // only what changed, instead of the whole canvas again on the CPU of a phone without a GPU.
+  stackfall_canvas_keeps_picture: function () {
+    const gl = Module.preinitializedWebGLContext;
+    const kept = gl && gl.getContextAttributes && gl.getContextAttributes();
+    return kept && kept.preserveDrawingBuffer ? 1 : 0;
+  },
+
   stackfall_report_turn: function (frames, ms) {
     if (Module.stackfallPage) Module.stackfallPage.onTurn(frames, ms);
   },
