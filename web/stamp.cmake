@@ -30,7 +30,8 @@ configure_file(${PAGE_DIR}/service-worker.js ${OUT_DIR}/service-worker.js @ONLY)
 foreach(f index.html manifest.webmanifest stackfall.js stackfall.wasm stackfall.data
         service-worker.js)
     if(BROTLI)
-        execute_process(COMMAND ${BROTLI} --force --best --output=${OUT_DIR}/${f}.br ${OUT_DIR}/${f}
+        execute_process(COMMAND ${BROTLI} --force --best --no-copy-stat
+                                --output=${OUT_DIR}/${f}.br ${OUT_DIR}/${f}
                         COMMAND_ERROR_IS_FATAL ANY)
     endif()
     if(GZIP)
