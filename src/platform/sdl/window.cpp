@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/sdl/art.h"
 
 namespace platform::sdl {
@@ -26,10 +30,18 @@ bool SoftwareGlRenderer(std::string_view glRenderer) {
 
 namespace {
 
+RendererPtr OpenSoftwareRenderer(SDL_Window* window) {
+    // Straight into the window's surface (shared memory under X11): SDL would otherwise
+    // present that surface through a GL texture, loading the very driver we avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+}
+
+#ifndef __EMSCRIPTEN__
 // A GPU the kernel drives shows up as a render node. Where the platform says nothing, assume
-// one: desktops elsewhere have one, and the browser's canvas is the browser's business.
+// one: desktops elsewhere have one.
 bool GpuDevice() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+#if defined(__linux__) && !defined(__ANDROID__)
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
         if (entry.path().filename().string().starts_with("renderD")) return true;
@@ -54,13 +66,23 @@ std::string GlRendererName(SDL_Renderer* renderer) {
     return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
 }
 
-RendererPtr OpenSoftwareRenderer(SDL_Window* window) {
-    // Straight into the window's surface (shared memory under X11): SDL would otherwise
-    // present that surface through a GL texture, loading the very driver we avoid.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return RendererPtr(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
-}
+#endif
 
+#ifdef __EMSCRIPTEN__
+// Asking for a 2D context on a canvas that already holds WebGL gives none, and SDL's software
+// path would then fail inside the page's script rather than report it.
+EM_JS(int, CanvasTakes2d, (), { return Module['canvas'].getContext('2d') ? 1 : 0; });
+
+// The page draws through WebGL whatever rasterises it behind (a phone's GPU, or a software GL
+// on a machine without one): the desktop's software-GL check does not apply there.
+RendererPtr OpenRenderer(SDL_Window* window) {
+    RendererPtr r(
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!r) r.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED));
+    if (!r && CanvasTakes2d()) r = OpenSoftwareRenderer(window);
+    return r;
+}
+#else
 RendererPtr OpenRenderer(SDL_Window* window) {
     if (PreferSoftwareRenderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), GpuDevice(),
                                std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
@@ -77,6 +99,7 @@ RendererPtr OpenRenderer(SDL_Window* window) {
     if (!r) r = OpenSoftwareRenderer(window);
     return r;
 }
+#endif
 
 // A window placed where no display is (a monitor unplugged since) could never be seen: it must
 // overlap one by a good part of a title bar.
