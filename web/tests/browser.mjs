@@ -124,34 +124,37 @@ export async function letGoOfTheStore(browser, url) {
   return locks;
 }
 
-// The store's files as the browser keeps them, read from another page of the same origin.
-export async function storedFiles(browser, url) {
+// The store's files as the browser keeps them, read in a page of the game's origin.
+export function readStore() {
+  return new Promise((ok, fail) => {
+    const req = indexedDB.open('/data');
+    req.onerror = () => fail(String(req.error));
+    req.onsuccess = () => {
+      const db = req.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return ok({});
+      const out = {};
+      const tx = db.transaction('FILE_DATA', 'readonly');
+      const cursor = tx.objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return;
+        if (c.value.contents) out[c.key] = Array.from(c.value.contents);
+        c.continue();
+      };
+      tx.oncomplete = () => {
+        db.close();
+        ok(out);
+      };
+    };
+  });
+}
+
+// The same from another page of the same origin (`at`: a file of the page that this browser
+// shows rather than downloads).
+export async function storedFiles(browser, url, at = 'manifest.webmanifest') {
   const page = await browser.newPage();
-  await page.goto(`${url}manifest.webmanifest`);
-  const files = await page.evaluate(
-    () =>
-      new Promise((ok, fail) => {
-        const req = indexedDB.open('/data');
-        req.onerror = () => fail(String(req.error));
-        req.onsuccess = () => {
-          const db = req.result;
-          if (!db.objectStoreNames.contains('FILE_DATA')) return ok({});
-          const out = {};
-          const tx = db.transaction('FILE_DATA', 'readonly');
-          const cursor = tx.objectStore('FILE_DATA').openCursor();
-          cursor.onsuccess = () => {
-            const c = cursor.result;
-            if (!c) return;
-            if (c.value.contents) out[c.key] = Array.from(c.value.contents);
-            c.continue();
-          };
-          tx.oncomplete = () => {
-            db.close();
-            ok(out);
-          };
-        };
-      }),
-  );
+  await page.goto(`${url}${at}`);
+  const files = await page.evaluate(readStore);
   await page.close();
   return files;
 }
@@ -235,7 +238,9 @@ async function cdp(page) {
 
 // `points` ([{x, y, id}]): for touchStart and touchMove every finger down after the event; for
 // touchEnd the fingers that lift (none: all of them).
+// A page of another engine brings its own way of touching (`stackfallTouch`).
 export async function touch(page, type, points) {
+  if (page.stackfallTouch) return page.stackfallTouch(type, points);
   const session = await cdp(page);
   await session.send('Input.dispatchTouchEvent', {
     type,
