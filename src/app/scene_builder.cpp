@@ -286,15 +286,15 @@ void Builder::BuildHome(SceneObject* canvas) {
     // They close ranks when the remove-ads control goes.
     SceneObject* storeRow = Object("StoreRow", modePanel, {0, -372});
     storeRow->AddComponent<RowLayout>()->gap = 7;
-    MakeButton(controls::kRate, storeRow, {}, {110, 64}, "button", "Rate",
+    MakeButton(controls::kRate, storeRow, {}, {110, 66}, "button", "Rate",
                onAds(&ManagerAds::RateApp));
-    MakeButton(controls::kMoreGames, storeRow, {}, {110, 64}, "button", "More",
+    MakeButton(controls::kMoreGames, storeRow, {}, {110, 66}, "button", "More",
                onAds(&ManagerAds::MoreGame));
-    MakeButton(controls::kShare, storeRow, {}, {110, 64}, "button", "Share",
+    MakeButton(controls::kShare, storeRow, {}, {110, 66}, "button", "Share",
                onAds(&ManagerAds::ShareApp));
     // It takes the banner away, nothing else: the video that revives a game stays.
     engine::Button* removeAds =
-        MakeButton(controls::kRemoveAds, storeRow, {}, {152, 64}, "button", "No banner", nullptr);
+        MakeButton(controls::kRemoveAds, storeRow, {}, {152, 66}, "button", "No banner", nullptr);
     // Once ads are removed the control has nothing left to do.
     removeAds->onClick = [removeAds] {
         if (ManagerAds::Ins) ManagerAds::Ins->RemoveAds();
@@ -304,13 +304,13 @@ void Builder::BuildHome(SceneObject* canvas) {
     // A phone leaves a game by its own means; a desktop window needs a way out of its own.
     if (rt.GetApp().platform == "desktop") {
         engine::Runtime* runtime = &rt;
-        MakeButton(controls::kQuit, modePanel, {196, 436}, {116, 56}, "button", "Quit",
+        MakeButton(controls::kQuit, modePanel, {196, 436}, {116, 66}, "button", "Quit",
                    [runtime] { runtime->RequestQuit(); });
     }
 
     // The best games, to watch again or share; across from Quit.
     replaysOpener =
-        &MakeButton(controls::kReplays, modePanel, {-186, 436}, {144, 56}, "button", "Replays", [] {
+        &MakeButton(controls::kReplays, modePanel, {-186, 436}, {144, 66}, "button", "Replays", [] {
              ReplayPanel::instance->Open();
          })->Object();
 
@@ -365,7 +365,7 @@ void Builder::BuildHome(SceneObject* canvas) {
     extras->thumb = thumb;
     extras->trackHeight = 440;
     extras->newest = Label("level-newest", levelList, "", {0, -232}, {460, 28}, 20, kMuted, true);
-    MakeButton(controls::kBack, levelList, {0, -284}, {200, 58}, "button", "Back", [] {
+    MakeButton(controls::kBack, levelList, {0, -284}, {200, 66}, "button", "Back", [] {
         UIHome::instance->BackToChangeMode();
     })->goesBack = true;
 
@@ -632,11 +632,11 @@ void Builder::BuildIngame(SceneObject* canvas) {
     std::tie(panels->overLabels, panels->overValues) = NumberColumns("over", overCard, 40);
     // The game just over, to watch again or to share; shown once its replay is kept.
     overWatch =
-        &MakeButton(controls::kWatch, overCard, {-85, -95}, {160, 56}, "button", "Watch", [] {
+        &MakeButton(controls::kWatch, overCard, {-85, -95}, {160, 66}, "button", "Watch", [] {
              ReplayPanel::instance->Watch(ReplayPick::ThisGame);
          })->Object();
     overShare =
-        &MakeButton(controls::kShareReplay, overCard, {85, -95}, {160, 56}, "button", "Share", [] {
+        &MakeButton(controls::kShareReplay, overCard, {85, -95}, {160, 66}, "button", "Share", [] {
              ReplayPanel::instance->Share(ReplayPick::ThisGame);
          })->Object();
     overNotice = Label("over-notice", overCard, "", {0, -148}, {430, 40}, 16, kMuted);
@@ -695,7 +695,7 @@ void Builder::BuildOptions(SceneObject* canvas) {
     for (const Switch& sw : switches) {
         label(sw.control, sw.text, y);
         const Row row = sw.row;
-        engine::Button* b = MakeButton(sw.control, card, {150, y}, {120, 62}, "button", "On",
+        engine::Button* b = MakeButton(sw.control, card, {150, y}, {120, 66}, "button", "On",
                                        [options, row] { options->Toggle(row); });
         options->values[static_cast<size_t>(row)] = Caption(*b);
         y -= 80;
@@ -703,13 +703,14 @@ void Builder::BuildOptions(SceneObject* canvas) {
     // The stepper ends where the switches do, clear of its label; the hint runs under both.
     Label("option-delay-label", card, "Repeat delay", {-110, y}, {200, 50}, 26, kInk)->align =
         engine::TextAlign::Left;
-    Label("option-delay-hint", card, "before a held sideways move repeats", {-30, y - 44},
+    Label("option-delay-hint", card, "before a held sideways move repeats", {-30, y - 50},
           {360, 28}, 20, kMuted)
         ->align = engine::TextAlign::Left;
-    MakeButton(controls::kOptionDelayDown, card, {14, y}, {52, 52}, "button", "-",
+    // A finger's width each, 44 CSS px on the smallest phone.
+    MakeButton(controls::kOptionDelayDown, card, {20, y}, {66, 66}, "button", "-",
                [options] { options->StepRepeatDelay(-1); });
-    options->repeatDelay = Label("option-delay", card, "", {97, y}, {96, 50}, 24, kAccent, true);
-    MakeButton(controls::kOptionDelayUp, card, {184, y}, {52, 52}, "button", "+",
+    options->repeatDelay = Label("option-delay", card, "", {98, y}, {90, 50}, 24, kAccent, true);
+    MakeButton(controls::kOptionDelayUp, card, {177, y}, {66, 66}, "button", "+",
                [options] { options->StepRepeatDelay(1); });
     // The player's progress, to take to another device and back.
     options->actions = services.progress;
@@ -783,11 +784,11 @@ void Builder::BuildReplays(SceneObject* canvas) {
         row.score->align = engine::TextAlign::Left;
         const ReplayPick pick = c.pick;
         row.watch =
-            &MakeButton(c.watch, card, {40, y}, {116, 60}, "button", "Watch", [replays, pick] {
+            &MakeButton(c.watch, card, {40, y}, {116, 66}, "button", "Watch", [replays, pick] {
                  replays->Watch(pick);
              })->Object();
         row.share =
-            &MakeButton(c.share, card, {152, y}, {100, 60}, "button", "Share", [replays, pick] {
+            &MakeButton(c.share, card, {152, y}, {100, 66}, "button", "Share", [replays, pick] {
                  replays->Share(pick);
              })->Object();
         y -= 92;

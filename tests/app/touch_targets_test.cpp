@@ -1,0 +1,124 @@
+// Every control a finger can reach is big enough for one on the smallest phone the page is laid
+// out for: 44 CSS px both ways at 360 x 640, where the canvas is drawn at 2/3 of its size.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/canvas_size.h"
+#include "engine/control_names.h"
+#include "engine/scene_view.h"
+#include "support/session_fixture.h"
+
+namespace {
+
+using testing_support::MakeLevel;
+
+constexpr float kFinger = 44.0f * static_cast<float>(engine::kCanvasWidth) / 360.0f;
+
+class TouchTargetTest : public testing_support::SessionTest {
+protected:
+    bool Visible(const char* what) { return State()["visible"][what].get<bool>(); }
+
+    // The reachable controls smaller than a finger, as "name WxH" in CSS px at 360 wide.
+    std::vector<std::string> Small() {
+        engine::SceneView view;
+        view.Build(Rt(), false);
+        std::vector<std::string> small;
+        const auto& items = view.Items();
+        for (size_t i = static_cast<size_t>(std::max(view.WorldCount(), view.TopModal() + 1));
+             i < items.size(); ++i) {
+            const engine::ViewItem& item = items[i];
+            if (item.kind != engine::ViewItem::Kind::Hit || !item.button->interactable) continue;
+            const std::string& name = item.button->Object().Name();
+            // The ad network sizes its own banner; the game only leaves room for it.
+            if (name == controls::kAdBanner) continue;
+            if (item.rect.w < kFinger - 0.5f || item.rect.h < kFinger - 0.5f) {
+                const float css = 360.0f / static_cast<float>(engine::kCanvasWidth);
+                small.push_back(name + " " + std::to_string(static_cast<int>(item.rect.w * css)) +
+                                "x" + std::to_string(static_cast<int>(item.rect.h * css)));
+            }
+        }
+        return small;
+    }
+
+    void ExpectFingerSized(const char* screen) {
+        SCOPED_TRACE(screen);
+        EXPECT_EQ(Small(), std::vector<std::string>{});
+    }
+
+    void PlayUntil(const char* menu) {
+        Press("down");
+        for (int i = 0; i < 120 * 60 && !Visible(menu); ++i) Frames(1);
+        Release("down");
+        ASSERT_TRUE(Visible(menu));
+    }
+};
+
+TEST_F(TouchTargetTest, EveryScreenAndPanelOfTheDesktopAndThePage) {
+    for (const char* platform : {"web", "desktop"}) {
+        SCOPED_TRACE(platform);
+        SessionOptions o;
+        o.platform = platform;
+        o.ads = "none";
+        o.canWatch = true;
+        o.seed = 7;
+        o.levels = std::vector<LevelInfo>{MakeLevel("first", {}, {MissonType::Score, 8}),
+                                          MakeLevel("second", {}, {MissonType::Score, 8})};
+        Launch(o);
+        Seconds(1);  // the mode panel rises into place
+        ExpectFingerSized("home");
+        Click(controls::kOptions);
+        ExpectFingerSized("options");
+        Click(controls::kOptionsDone);
+        Click(controls::kModeDaily);
+        ExpectFingerSized("daily");
+        Click(controls::kDailyBack);
+
+        Click(controls::kModeClassic);
+        Seconds(1);
+        ExpectFingerSized("classic");
+        Click(controls::kPause);
+        ExpectFingerSized("pause");
+        Click(controls::kContinue);
+        PlayUntil("lostMenu");
+        ExpectFingerSized("lost");
+        Click(controls::kGiveUp);
+        Seconds(1);
+        ASSERT_TRUE(Visible("gameOverMenu"));
+        ExpectFingerSized("game over, its replay kept");
+        Click(controls::kRestart);
+        Seconds(1);
+        Press("down");
+        Seconds(2);
+        Release("down");
+        Click(controls::kPause);
+        Click(controls::kRestart);
+        ExpectFingerSized("the question before a restart");
+        Click(controls::kKeepPlaying);
+        Click(controls::kPause);
+        Click(controls::kHome);
+        Seconds(1);
+        Click(controls::kReplays);
+        ExpectFingerSized("replays, with a game kept");
+        Click(controls::kReplaysBack);
+
+        Click(controls::kModeLevel);
+        Seconds(1);
+        ExpectFingerSized("level list");
+        Act("level 1");
+        PlayUntil("winMenu");
+        Seconds(1);
+        ExpectFingerSized("won");
+        Click(controls::kNextLevel);
+        PlayUntil("winMenu");
+        Click(controls::kNextLevel);
+        ASSERT_TRUE(Visible("levelsDoneMenu"));
+        ExpectFingerSized("every level done");
+        Quit();
+    }
+}
+
+}  // namespace
