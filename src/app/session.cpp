@@ -253,11 +253,29 @@ Session::Session(const SessionOptions& options)
             };
         }
     }
-    // A replay's scratch session keeps no progress of the player's; a page's data folder is
-    // no place the player can reach.
+    // A replay's scratch session keeps no progress of the player's. A page's data folder is no
+    // place the player can reach: the page downloads the file and picks one to import.
     if (recorder && options.platform != "web") {
         services.progress.exportProgress = [this] { return ExportProgress(); };
         services.progress.importProgress = [this] { return ImportProgress(); };
+    } else if (recorder) {
+        services.progress.exportProgress = [this] {
+            const engine::App& app = runtime->GetApp();
+            if (!app.shareFile) return std::string("The progress cannot be saved here");
+            return app.shareFile(
+                std::string(progress::kFileName),
+                progress::Export(runtime->GetSettings(), settings.classicKeyPrefix));
+        };
+        services.progress.importProgress = [this] {
+            const engine::App& app = runtime->GetApp();
+            if (!app.chooseFile || !app.chooseFile())
+                return std::string("Files cannot be opened here");
+            return std::string("Choose the progress file to import");
+        };
+        runtime->GetApp().fileChosen = [this](const std::string& text) {
+            const std::string said = ImportProgressText(text, "the chosen file");
+            if (OptionsPanel::instance) OptionsPanel::instance->ShowProgressNotice(said);
+        };
     }
     services.levels = std::move(levels);
     services.backToMain = [this] { runtime->LoadScene("main", SceneBuilder("main")); };
@@ -330,14 +348,22 @@ std::string Session::ImportProgress() {
         return fmt::format("Put {} in\n{} to import it", progress::kFileName,
                            ShownFolder(dataDir, home ? home : ""));
     }
+    try {
+        return ImportProgressText(engine::ReadWholeFile(path, progress::kMostBytes + 1),
+                                  path.string());
+    } catch (const engine::FileReadError& e) {
+        return fmt::format("{} cannot be read: {}", progress::kFileName, e.what());
+    }
+}
+
+std::string Session::ImportProgressText(const std::string& text, const std::string& from) {
     engine::Settings& store = runtime->GetSettings();
     try {
-        const std::string text = engine::ReadWholeFile(path, progress::kMostBytes + 1);
         const int32_t today = DailyManager::instance && DailyManager::instance->today
                                   ? DailyManager::instance->today
                                   : DailyManager::TodayUtc();
         std::string said = progress::Import(store, text, today, settings.classicKeyPrefix);
-        engine::Log::Info(fmt::format("progress imported from {}: {}", path.string(), said));
+        engine::Log::Info(fmt::format("progress imported from {}: {}", from, said));
         // The kept stores hold the live copies the screens and the next game read.
         if (ClassicManager::instance) {
             ClassicManager::instance->FirstTimePlay(std::string(ClassicManager::firstPlayKey));
@@ -349,11 +375,8 @@ std::string Session::ImportProgress() {
             LevelManager::instance->FirstTimePlay(std::string(LevelManager::firstPlayKey));
         }
         return said;
-    } catch (const engine::FileReadError& e) {
-        return fmt::format("{} cannot be read: {}", progress::kFileName, e.what());
     } catch (const progress::TransferError& e) {
-        engine::Log::Warning(
-            fmt::format("the progress in {} is refused: {}", path.string(), e.what()));
+        engine::Log::Warning(fmt::format("the progress in {} is refused: {}", from, e.what()));
         return e.what();
     }
 }

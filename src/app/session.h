@@ -130,6 +130,8 @@ private:
     // Options' Export and Import: a file of the data folder on the desktop.
     std::string ExportProgress() const;
     std::string ImportProgress();
+    // Merges a progress file's text and reloads the kept stores; what to tell the player.
+    std::string ImportProgressText(const std::string& text, const std::string& from);
 
     // What makes the scene of that name; throws SessionError for a scene the game has not.
     std::function<void(engine::Runtime&)> SceneBuilder(const std::string& name);

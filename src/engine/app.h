@@ -41,6 +41,18 @@ public:
     // player, which says so when it failed.
     std::function<std::string(const std::string& name, const std::string& contents)> shareFile;
 
+    // A host whose own storage lies under the settings store (a browser's): a number that
+    // changes whenever what follows does, so a frame asks without copying; why what the store
+    // commits does not last there, empty while it does; and a word for the player, said once.
+    std::function<int()> storageGeneration;
+    std::function<std::string()> storageProblem;
+    std::function<std::string()> storageWord;
+
+    // Asks the player for a file to read (a browser's file picker); false where the host has
+    // none. The chosen file's text reaches `fileChosen` later, between frames.
+    std::function<bool()> chooseFile;
+    std::function<void(const std::string& text)> fileChosen;
+
     bool OpenUrl(const std::string& url) const { return openUrl ? openUrl(url) : false; }
     bool IsAndroid() const { return platform == "android"; }
 };

@@ -91,3 +91,7 @@ void OptionsPanel::ImportProgress() {
         overGame ? std::string("Go back to the home screen to import") : actions.importProgress();
     if (progressNotice) progressNotice->SetText(said);
 }
+
+void OptionsPanel::ShowProgressNotice(const std::string& text) {
+    if (progressNotice) progressNotice->SetText(text);
+}

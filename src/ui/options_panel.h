@@ -47,6 +47,8 @@ public:
     void Refresh();
     void ExportProgress();
     void ImportProgress();
+    // What an import that finished later (a file the player chose) has to say.
+    void ShowProgressNotice(const std::string& text);
 
 private:
     bool overGame = false;

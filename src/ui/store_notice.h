@@ -2,8 +2,9 @@
 // A small line at the top of the screen that tells the player what the settings store cannot do:
 // "Progress is not being saved: <reason>" while it lasts, once after a damaged store was set
 // aside, where its file was kept, once when the store was taken away in play and saved anew,
-// and once when a game's replay could not be read and was kept aside. Each notice is also
-// logged when it appears, so a headless run says it too.
+// once when a game's replay could not be read and was kept aside, and the same for the storage
+// a browser keeps the store in, with the browser's word about it (saves it cleared, how to keep
+// them). Each notice is also logged when it appears, so a headless run says it too.
 
 #include <filesystem>
 #include <string>
@@ -26,7 +27,7 @@ public:
     const std::string& Shown() const { return shown; }
 
 private:
-    void Show(std::string message);
+    void Show(std::string message, bool warn = true);
 
     // What the store said last time: compared each frame without building a text.
     std::string reason;
@@ -36,5 +37,11 @@ private:
     double rebuiltAt = 0;
     bool rebuiltShowing = false;
     bool replaySetAsideShowing = false;
+    // The host's storage, as its generation last said; the word shows from `wordSince`.
+    int hostGeneration = 0;
+    std::string hostProblem;
+    std::string hostWord;
+    double wordSince = 0;
+    bool wordShowing = false;
     std::string shown;
 };

@@ -34,16 +34,20 @@ WebGame* g_web = nullptr;
 void Equip(engine::Runtime& runtime) {
     engine::App& app = runtime.GetApp();
     app.setClipboard = platform::web::ShareText;
+    app.chooseFile = platform::web::ChooseFile;
+    app.storageGeneration = platform::web::StorageGeneration;
+    app.storageProblem = platform::web::StorageProblem;
+    app.storageWord = platform::web::StorageWord;
     app.shareFile = [](const std::string& name, const std::string& contents) {
         switch (platform::web::ShareFile(name, contents)) {
             case platform::web::FileShare::Downloaded:
-                return fmt::format("Replay downloaded as\n{}", name);
+                return fmt::format("Downloaded as\n{}", name);
             case platform::web::FileShare::DownloadedAndShared:
-                return fmt::format("Replay downloaded as\n{} and offered to share", name);
+                return fmt::format("Downloaded as\n{} and offered to share", name);
             case platform::web::FileShare::Failed:
                 break;
         }
-        return std::string("The replay could not be downloaded");
+        return fmt::format("{} could not be downloaded", name);
     };
 }
 
@@ -76,6 +80,10 @@ void Turn() {
     }
     frames += game.Turn(start / 1000.0);
     Follow(web);
+    if (std::optional<std::string> chosen = platform::web::TakeChosenFile()) {
+        const engine::App& app = game.Runtime().GetApp();
+        if (app.fileChosen) app.fileChosen(*chosen);
+    }
     platform::web::SyncSavesIfWritten();
     platform::web::ReportTurn(frames, emscripten_get_now() - start);
     if (game.Over()) {

@@ -4,6 +4,11 @@
 extern "C" {
 void stackfall_sync_saves();
 int stackfall_take_return();
+int stackfall_storage_generation();
+int stackfall_choose_file();
+int stackfall_chosen_file_length();
+void stackfall_take_chosen_file(char* buffer, int size);
+int stackfall_storage_text(int which, char* buffer, int size);
 void stackfall_set_audio(int running);
 void stackfall_guard_audio();
 int stackfall_share(const char* text);
@@ -17,6 +22,46 @@ namespace platform::web {
 
 void SyncSavesIfWritten() {
     stackfall_sync_saves();
+}
+
+namespace {
+
+std::string StorageText(int which) {
+    std::string text(256, '\0');
+    const int needed = stackfall_storage_text(which, text.data(), static_cast<int>(text.size()));
+    if (needed >= static_cast<int>(text.size())) {
+        text.assign(static_cast<size_t>(needed) + 1, '\0');
+        stackfall_storage_text(which, text.data(), static_cast<int>(text.size()));
+    }
+    text.resize(static_cast<size_t>(needed));
+    return text;
+}
+
+}  // namespace
+
+int StorageGeneration() {
+    return stackfall_storage_generation();
+}
+
+std::string StorageProblem() {
+    return StorageText(0);
+}
+
+std::string StorageWord() {
+    return StorageText(1);
+}
+
+bool ChooseFile() {
+    return stackfall_choose_file() != 0;
+}
+
+std::optional<std::string> TakeChosenFile() {
+    const int length = stackfall_chosen_file_length();
+    if (length < 0) return std::nullopt;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    stackfall_take_chosen_file(text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(length));
+    return text;
 }
 
 bool TakeReturnFromBackground() {

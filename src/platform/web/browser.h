@@ -4,9 +4,10 @@
 //
 // Implements: the saves folder kept in the browser's storage (mounted and read back by the
 // page before the game starts, see storage.js), a sync of it after every turn in which the
-// settings store wrote, the return from the background, the share sheet with a clipboard copy,
-// a file as a download and through the share sheet, and a few page-side figures for the browser
-// tests. Leaves out: the frame loop (the app's web main), the page itself (web/).
+// settings store wrote, what the page's storage cannot keep, the return from the background, the
+// share sheet with a clipboard copy, a file as a download and through the share sheet, and a few
+// page-side figures for the browser tests. Leaves out: the frame loop (the app's web main), the
+// page itself (web/).
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,17 @@ inline constexpr const char* kAssetDir = "/assets";
 // After each turn of the loop: when the store's files changed since the last sync, the page
 // writes them to its storage. One sync runs at a time; a change during one starts another.
 void SyncSavesIfWritten();
+// The browser's storage under the saves folder: a number that changes whenever what follows
+// does; why what the store commits does not last there (no storage in a private window, a full
+// quota), empty while it does; and a word for the player, said once (the browser cleared the
+// saves; how to keep them).
+int StorageGeneration();
+std::string StorageProblem();
+std::string StorageWord();
+// Opens the browser's file picker; false where the page cannot. The text of the file the player
+// chooses is taken once, by a later turn.
+bool ChooseFile();
+std::optional<std::string> TakeChosenFile();
 // True once after the page came back from the background (the tab was hidden).
 bool TakeReturnFromBackground();
 // Suspends or resumes the page's audio, which plays on while the loop is still.

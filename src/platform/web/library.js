@@ -7,6 +7,20 @@ mergeInto(LibraryManager.library, {
     if (Module.stackfallStorage) Module.stackfallStorage.afterTurn();
   },
 
+  stackfall_storage_generation: function () {
+    const page = Module.stackfallPage;
+    return page ? page.storageGeneration | 0 : 0;
+  },
+
+  // 0: why saves do not last here, 1: the word said once. Copied into `buffer` of `size`
+  // bytes; returns the bytes the whole text needs.
+  stackfall_storage_text: function (which, buffer, size) {
+    const page = Module.stackfallPage;
+    const text = (page && (which === 0 ? page.storageProblem : page.storageWord)) || '';
+    stringToUTF8(text, buffer, size);
+    return lengthBytesUTF8(text);
+  },
+
   stackfall_take_return: function () {
     const page = Module.stackfallPage;
     if (!page || !page.returned) return 0;
@@ -95,6 +109,53 @@ mergeInto(LibraryManager.library, {
       // A page without downloads keeps what it managed.
     }
     return done;
+  },
+
+  // The browser's file picker, opened in the turn after the player's tap (still inside the
+  // tap's activation); the chosen file's text waits for the program on the page.
+  stackfall_choose_file: function () {
+    const page = Module.stackfallPage;
+    if (!page) return 0;
+    try {
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.accept = '.json,application/json,text/plain';
+      input.style.display = 'none';
+      input.addEventListener('change', function () {
+        const file = input.files && input.files[0];
+        input.remove();
+        if (!file) return;
+        // No progress file comes near this; a bigger one is refused all the same.
+        file
+          .slice(0, 300 * 1024)
+          .text()
+          .then(function (text) {
+            page.chosenFile = text;
+          })
+          .catch(function () {
+            page.chosenFile = '';
+          });
+      });
+      document.body.appendChild(input);
+      input.click();
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // The bytes of the chosen file's text, or -1 while none is waiting.
+  stackfall_chosen_file_length: function () {
+    const page = Module.stackfallPage;
+    if (!page || typeof page.chosenFile !== 'string') return -1;
+    return lengthBytesUTF8(page.chosenFile);
+  },
+
+  stackfall_take_chosen_file: function (buffer, size) {
+    const page = Module.stackfallPage;
+    if (!page || typeof page.chosenFile !== 'string') return;
+    stringToUTF8(page.chosenFile, buffer, size);
+    page.chosenFile = undefined;
   },
 
   stackfall_page_seed: function () {

@@ -6,11 +6,99 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   const dir = '/data';
   FS.mkdir(dir);
-  FS.mount(IDBFS, {}, dir);
+  const page = Module.stackfallPage || {};
+  // What the game shows of the browser's storage (browser.h): why saves do not last here, and
+  // a word said once. The generation changes with either, so a frame asks without copying.
+  page.storageGeneration = 0;
+  page.storageProblem = '';
+  page.storageWord = '';
+  const setProblem = function (text) {
+    if (page.storageProblem === text) return;
+    page.storageProblem = text;
+    page.storageGeneration++;
+  };
+  const say = function (text) {
+    page.storageWord = text;
+    page.storageGeneration++;
+  };
+  // A private window may have no IndexedDB at all, or one that refuses to open: the game then
+  // plays on the file system in memory and says that nothing is kept.
+  const durable = typeof indexedDB !== 'undefined' && indexedDB !== null;
+  FS.mount(durable ? IDBFS : MEMFS, {}, dir);
+  // A write-back over the quota aborts its transaction, and the file system layer listens only
+  // for errors and completion: its callback would never come, and no save after it would start.
+  // Each of its transactions tells an abort to the write-back waiting on it.
+  let onAbort = null;
+  if (durable) {
+    const getDB = IDBFS.getDB;
+    IDBFS.getDB = function (name, callback) {
+      getDB(name, function (err, db) {
+        if (db && !db.stackfallWatched) {
+          db.stackfallWatched = true;
+          const open = db.transaction.bind(db);
+          db.transaction = function (names, mode) {
+            const t = open(names, mode);
+            t.addEventListener('abort', function () {
+              if (!onAbort) return;
+              // The layer counts its syncs in flight down only in the callback it never gets.
+              if (FS.syncFSRequests > 0) FS.syncFSRequests--;
+              onAbort(t.error || new Error('the write-back was aborted'));
+            });
+            return t;
+          };
+        }
+        callback(err, db);
+      });
+    };
+  }
+  if (!durable) setProblem('this window keeps no storage');
+  // Set once the browser has held a save; what it clears with the saves it may keep, so a fresh
+  // start after that is one the player is told about.
+  const remembered = function (key, value) {
+    try {
+      if (value !== undefined) localStorage.setItem(key, value);
+      return localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+  };
+  const keepAsking = function () {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage
+      .persisted()
+      .then(function (kept) {
+        return kept || navigator.storage.persist();
+      })
+      .then(function (kept) {
+        if (kept || remembered('stackfall-told-keep')) return;
+        remembered('stackfall-told-keep', '1');
+        say('Add the game to the home screen to keep your saves');
+      })
+      .catch(function () {});
+  };
   addRunDependency('stackfall-saves');
   const readBack = function () {
+    if (!durable) {
+      removeRunDependency('stackfall-saves');
+      return;
+    }
     FS.syncfs(true, function (err) {
-      if (err) console.warn('stackfall: the saved games could not be read back', err);
+      if (err) {
+        console.warn('stackfall: the saved games could not be read back', err);
+        setProblem('this window keeps no storage');
+      } else {
+        let found = true;
+        try {
+          FS.stat(dir + '/settings.db');
+        } catch (e) {
+          found = false;
+        }
+        if (!found && remembered('stackfall-saved')) {
+          say('The browser cleared the saves: this is a fresh start');
+        } else {
+          keepAsking();
+        }
+      }
       removeRunDependency('stackfall-saves');
     });
   };
@@ -18,7 +106,6 @@ Module.preRun.push(function () {
   // would write back over each other. The owner holds this lock for its lifetime; another tab
   // says so and waits, and starts on the owner's last write-back once that tab is gone (also
   // what a reload sees while the page before it is still letting go).
-  const page = Module.stackfallPage || {};
   page.ownsStore = false;
   const holdForever = function () {
     page.ownsStore = true;
@@ -62,11 +149,17 @@ Module.preRun.push(function () {
     started: 0, // syncs started and finished, for the tests
     finished: 0,
     failed: 0,
+    retryAt: 0, // after a failed write-back: when to try again though nothing changed
     afterTurn: function () {
+      if (!durable) return;
       const now = stamp();
       if (storage.seen === null) storage.seen = now; // what was just read back
-      if (now === storage.seen) return;
+      // While write-backs fail, one try each few seconds, whatever changed meanwhile.
+      if (storage.retryAt > 0 && Date.now() < storage.retryAt) return;
+      const retry = storage.retryAt > 0;
+      if (now === storage.seen && !retry) return;
       storage.seen = now;
+      storage.retryAt = 0;
       storage.sync();
     },
     sync: function () {
@@ -76,19 +169,33 @@ Module.preRun.push(function () {
       }
       storage.running = true;
       storage.started++;
-      FS.syncfs(false, function (err) {
+      let finished = false;
+      const finish = function (err) {
+        // An aborted write-back may still call back later; it counts once.
+        if (finished) return;
+        finished = true;
+        onAbort = null;
         storage.running = false;
         if (err) {
           storage.failed++;
           console.warn('stackfall: the game could not be saved to the browser', err);
+          // Everything stays in memory; each later write-back takes all of it, and one is tried
+          // now and then while nothing changes.
+          const full = err && (err.name === 'QuotaExceededError' || /quota/i.test(String(err)));
+          setProblem(full ? "the browser's storage is full" : 'the browser refused to store it');
+          storage.retryAt = Date.now() + 5000;
         } else {
           storage.finished++;
+          remembered('stackfall-saved', '1');
+          setProblem('');
         }
         if (storage.again) {
           storage.again = false;
           storage.sync();
         }
-      });
+      };
+      onAbort = finish;
+      FS.syncfs(false, finish);
     },
   };
   Module.stackfallStorage = storage;
