@@ -192,8 +192,10 @@ async function harnessServer() {
     } else if (path === '/__harness.js') {
       res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-cache' }).end(script);
     } else if (path === '/' || path === '/index.html') {
-      const html = readFileSync(join(pageDir, 'index.html'), 'utf8')
-        .replace('<script async src="stackfall.js">', '<script src="__harness.js"></script>\n<script async src="stackfall.js">');
+      // Ahead of the page's own loader, so that the harness sees the game from its first frame.
+      const page = readFileSync(join(pageDir, 'index.html'), 'utf8');
+      const html = page.replace('<script>', '<script src="__harness.js"></script>\n<script>');
+      assert.notEqual(html, page, 'index.html has no script for the harness to go before');
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-cache' }).end(html);
     } else {
       plain(req, res);
