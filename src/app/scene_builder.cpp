@@ -17,7 +17,6 @@
 #include "save/level_manager.h"
 #include "ui/add_level_view.h"
 #include "ui/control_ui.h"
-#include "ui/daily_panel.h"
 #include "ui/game_options.h"
 #include "ui/game_panels.h"
 #include "ui/hold_hint.h"
@@ -25,12 +24,14 @@
 #include "ui/level_change.h"
 #include "ui/level_list_extras.h"
 #include "ui/levels_done.h"
-#include "ui/options_panel.h"
+#include "ui/panels/daily_panel.h"
+#include "ui/panels/options_panel.h"
+#include "ui/panels/replay_panel.h"
+#include "ui/panels/store_notice.h"
 #include "ui/play_feedback.h"
-#include "ui/replay_panel.h"
 #include "ui/row_layout.h"
+#include "ui/screen_kit.h"
 #include "ui/sound_parts.h"
-#include "ui/store_notice.h"
 #include "ui/touch_gestures.h"
 #include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
@@ -48,7 +49,7 @@ constexpr int kCellLevels = 4;  // columns of the level list
 // Where the two goal icons stand at the top of a level.
 constexpr float kGoalIcon1 = -118;
 constexpr float kGoalIcon2 = 36;
-constexpr Vec2 kCanvas{engine::kCanvasWidth, engine::kCanvasHeight};
+using screen_kit::kCanvas;
 
 // A sound or music switch pressed anywhere: the stored option follows it.
 void Toggle(ControlAudio& toggle) {
@@ -59,10 +60,10 @@ void Toggle(ControlAudio& toggle) {
 // The board colours: index = BoxColor value.
 constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
 
-class Builder : widget_kit::WidgetKit {
+class Builder : screen_kit::ScreenKit {
 public:
     Builder(engine::Runtime& runtime, const SceneSettings& s, const SceneServices& sv)
-        : WidgetKit(runtime), settings(s), services(sv) {}
+        : ScreenKit(runtime), settings(s), services(sv) {}
 
     void Build();
 
@@ -72,16 +73,8 @@ private:
     void BuildAds();
     void BuildController();
     void BuildCanvas();
-    void BuildOptions(SceneObject* canvas);
-    void BuildDaily(SceneObject* canvas);
-    void BuildReplays(SceneObject* canvas);
     void BuildHome(SceneObject* canvas);
     void BuildIngame(SceneObject* canvas);
-    SceneObject* BuildMenu(const std::string& name, SceneObject* parent, const std::string& title,
-                           Vec2 card = {420, 560});
-    // The numbers of a game in two columns, centred on `y` of the card.
-    std::pair<engine::Text*, engine::Text*> NumberColumns(const std::string& name,
-                                                          SceneObject* card, float y);
     void BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName);
     void BuildBoardTouch(SceneObject* ingame);
     ControlAudio* SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
@@ -220,26 +213,6 @@ void Builder::BuildController() {
     controller->timeToHorizontal = settings.timeToHorizontal;
     controller->timeToDestroyRow = settings.timeToDestroyRow;
     controller->levels = services.levels;
-}
-
-SceneObject* Builder::BuildMenu(const std::string& name, SceneObject* parent,
-                                const std::string& title, Vec2 size) {
-    // A dimmed screen with a card in the middle.
-    SceneObject* menu = Panel(name, parent, {0, 0}, kCanvas, "dim", {0, 0, 0, 170});
-    // A button that does nothing: the menu takes every touch, so nothing under it is pressed.
-    menu->AddComponent<engine::Button>()->size = kCanvas;
-    SceneObject* card = Panel(name + "-card", menu, {0, 20}, size, "panel");
-    Label(name + "-title", card, title, {0, size.y / 2 - 60}, {size.x - 40, 70}, 44, kAccent, true);
-    return card;
-}
-
-std::pair<engine::Text*, engine::Text*> Builder::NumberColumns(const std::string& name,
-                                                               SceneObject* card, float y) {
-    engine::Text* labels = Label(name + "-labels", card, "", {-70, y}, {240, 220}, 24, kMuted);
-    labels->align = engine::TextAlign::Left;
-    engine::Text* values = Label(name + "-values", card, "", {110, y}, {120, 220}, 24, kInk, true);
-    values->align = engine::TextAlign::Right;
-    return {labels, values};
 }
 
 ControlAudio* Builder::SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
@@ -548,7 +521,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     })->focusable = false;
 
     auto* panels = canvas->AddComponent<GamePanels>();
-    SceneObject* pause = BuildMenu("PauseMenu", ingame, "Paused");
+    SceneObject* pause = Menu("PauseMenu", ingame, "Paused");
     MakeButton(controls::kContinue, pause, {0, 110}, {320, 90}, "button", "Continue", [] {
         ControlGame::instance->Continue();
     })->goesBack = true;
@@ -569,7 +542,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
 
     // Over the pause menu: a scored game is thrown away only when the player says so. Keeping
     // the game is the first choice, so Enter never throws it away.
-    SceneObject* question = BuildMenu("RestartQuestion", ingame, "Restart?", {420, 420});
+    SceneObject* question = Menu("RestartQuestion", ingame, "Restart?", {420, 420});
     Label("restart-hint", question, "This game and its score will be lost.", {0, 80}, {380, 60}, 22,
           kMuted);
     MakeButton(controls::kKeepPlaying, question, {0, -20}, {320, 90}, "button", "Keep playing",
@@ -580,7 +553,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     panels->restartQuestion = &question->GetTransform().Parent()->Object();
 
     // The day has one counted attempt: leaving it is the player's choice, never a slip.
-    SceneObject* daily = BuildMenu("DailyQuestion", ingame, "End today's game?", {420, 420});
+    SceneObject* daily = Menu("DailyQuestion", ingame, "End today's game?", {420, 420});
     Label("daily-question-hint", daily, "Its score is today's attempt;\nlater games are practice.",
           {0, 70}, {380, 80}, 22, kMuted);
     MakeButton(controls::kDailyKeepPlaying, daily, {0, -30}, {320, 90}, "button", "Keep playing",
@@ -590,7 +563,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
                [panels] { panels->EndDailyAttempt(); });
     panels->dailyQuestion = &daily->GetTransform().Parent()->Object();
 
-    SceneObject* lostCard = BuildMenu("LostMenu", ingame, "Out of room!");
+    SceneObject* lostCard = Menu("LostMenu", ingame, "Out of room!");
     Label("lost-hint", lostCard, "Watch a video to clear the top rows", {0, 150}, {380, 40}, 22,
           kMuted);
     engine::Text* count = Label("countdown", lostCard, "5", {0, 60}, {200, 110}, 96, kAccent, true);
@@ -599,7 +572,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     MakeButton(controls::kGiveUp, lostCard, {0, -180}, {320, 90}, "button", "Give up",
                [] { ControlGame::instance->GameOver(); });
 
-    SceneObject* winCard = BuildMenu("WinMenu", ingame, "Level complete!", {460, 740});
+    SceneObject* winCard = Menu("WinMenu", ingame, "Level complete!", {460, 740});
     panels->winLevel = Label("win-level", winCard, "", {0, 222}, {420, 44}, 32, kInk, true);
     panels->winName = Label("win-name", winCard, "", {0, 184}, {420, 34}, 24, kMuted, true);
     std::tie(panels->winLabels, panels->winValues) = NumberColumns("win", winCard, 40);
@@ -615,7 +588,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     })->goesBack = true;
 
     // After the last level there is no next one: a closing panel says so.
-    SceneObject* doneCard = BuildMenu("LevelsDoneMenu", ingame, "All levels done!", {460, 460});
+    SceneObject* doneCard = Menu("LevelsDoneMenu", ingame, "All levels done!", {460, 460});
     Label("levels-done-hint", doneCard, "You have finished every level.", {0, 90}, {420, 44}, 26,
           kInk);
     MakeButton(controls::kLevels, doneCard, {0, -30}, {320, 90}, "button-accent", "Levels",
@@ -626,7 +599,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     done->panel = &doneCard->GetTransform().Parent()->Object();
     done->winMenu = &winCard->GetTransform().Parent()->Object();
 
-    SceneObject* overCard = BuildMenu("GameOverMenu", ingame, "Game over", {460, 740});
+    SceneObject* overCard = Menu("GameOverMenu", ingame, "Game over", {460, 740});
     panels->overScore = Label("over-score", overCard, "0", {0, 222}, {420, 76}, 64, kInk, true);
     panels->overBest = Label("over-best", overCard, "", {0, 166}, {420, 36}, 28, kAccent, true);
     std::tie(panels->overLabels, panels->overValues) = NumberColumns("over", overCard, 40);
@@ -669,150 +642,16 @@ void Builder::BuildIngame(SceneObject* canvas) {
     display->countTime = count;
 }
 
-void Builder::BuildOptions(SceneObject* canvas) {
-    // Over both menus, so it opens the same from the home screen and from the pause menu.
-    SceneObject* card = BuildMenu("OptionsMenu", canvas, "Options", {480, 900});
-    auto* options = canvas->AddComponent<OptionsPanel>();
-    options->panel = &card->GetTransform().Parent()->Object();
-    auto label = [&](const std::string& name, const std::string& text, float y) {
-        Label(name + "-label", card, text, {-80, y}, {260, 50}, 26, kInk)->align =
-            engine::TextAlign::Left;
-    };
-    using Row = OptionsPanel::Row;
-    struct Switch {
-        const char* control;
-        const char* text;
-        Row row;
-    };
-    constexpr std::array<Switch, 5> switches{{
-        {controls::kOptionSound, "Sound", Row::Sound},
-        {controls::kOptionMusic, "Music", Row::Music},
-        {controls::kOptionShadow, "Landing shadow", Row::Shadow},
-        {controls::kOptionMotion, "Reduced motion", Row::ReducedMotion},
-        {controls::kOptionGestures, "Touch gestures", Row::Gestures},
-    }};
-    float y = 290;
-    for (const Switch& sw : switches) {
-        label(sw.control, sw.text, y);
-        const Row row = sw.row;
-        engine::Button* b = MakeButton(sw.control, card, {150, y}, {120, 66}, "button", "On",
-                                       [options, row] { options->Toggle(row); });
-        options->values[static_cast<size_t>(row)] = Caption(*b);
-        y -= 80;
-    }
-    // The stepper ends where the switches do, clear of its label; the hint runs under both.
-    Label("option-delay-label", card, "Repeat delay", {-110, y}, {200, 50}, 26, kInk)->align =
-        engine::TextAlign::Left;
-    Label("option-delay-hint", card, "before a held sideways move repeats", {-30, y - 50},
-          {360, 28}, 20, kMuted)
-        ->align = engine::TextAlign::Left;
-    // A finger's width each, 44 CSS px on the smallest phone.
-    MakeButton(controls::kOptionDelayDown, card, {20, y}, {66, 66}, "button", "-",
-               [options] { options->StepRepeatDelay(-1); });
-    options->repeatDelay = Label("option-delay", card, "", {98, y}, {90, 50}, 24, kAccent, true);
-    MakeButton(controls::kOptionDelayUp, card, {177, y}, {66, 66}, "button", "+",
-               [options] { options->StepRepeatDelay(1); });
-    // The player's progress, to take to another device and back.
-    options->actions = services.progress;
-    options->exportButton =
-        &MakeButton(controls::kOptionExport, card, {-110, -240}, {200, 70}, "button", "Export",
-                    [options] { options->ExportProgress(); })
-             ->Object();
-    options->importButton =
-        &MakeButton(controls::kOptionImport, card, {110, -240}, {200, 70}, "button", "Import",
-                    [options] { options->ImportProgress(); })
-             ->Object();
-    options->progressNotice =
-        Label("option-progress-notice", card, "", {0, -310}, {440, 56}, 18, kMuted);
-    options->progressNotice->wrap = true;
-    MakeButton(controls::kOptionsDone, card, {0, -385}, {320, 80}, "button-accent", "Done",
-               [options] { options->Close(); })
-        ->goesBack = true;
-}
-
-void Builder::BuildDaily(SceneObject* canvas) {
-    SceneObject* card = BuildMenu("DailyMenu", canvas, "Daily challenge", {440, 600});
-    auto* daily = canvas->AddComponent<DailyPanel>();
-    daily->panel = &card->GetTransform().Parent()->Object();
-    Label("daily-hint", card, "The same pieces for everyone today", {0, 168}, {400, 34}, 22,
-          kMuted);
-    daily->date = Label("daily-date", card, "", {0, 124}, {400, 40}, 26, kInk, true);
-    daily->today = Label("daily-today", card, "", {0, 60}, {400, 44}, 30, kAccent, true);
-    daily->best = Label("daily-best", card, "", {0, 10}, {400, 40}, 26, kInk);
-    daily->streak = Label("daily-streak", card, "", {0, -34}, {400, 40}, 26, kInk);
-    engine::Button* play = MakeButton(controls::kDailyPlay, card, {0, -120}, {320, 90},
-                                      "button-accent", "Play", [daily] { daily->Play(); });
-    daily->playCaption =
-        play->Object().GetTransform().Children()[0]->Object().GetComponent<engine::Text>();
-    MakeButton(controls::kDailyBack, card, {0, -225}, {320, 80}, "button", "Back", [daily] {
-        daily->Close();
-    })->goesBack = true;
-}
-
-void Builder::BuildReplays(SceneObject* canvas) {
-    SceneObject* card = BuildMenu("ReplaysMenu", canvas, "Replays", {460, 600});
-    auto* replays = canvas->AddComponent<ReplayPanel>();
-    replays->actions = services.replays;
-    replays->panel = &card->GetTransform().Parent()->Object();
-    replays->opener = replaysOpener;
-    replays->gameOverMenu = gameOverMenu;
-    replays->overWatch = overWatch;
-    replays->overShare = overShare;
-    replays->overNotice = overNotice;
-    Label("replays-hint", card, "The best game of each", {0, 178}, {420, 32}, 22, kMuted);
-    struct Choice {
-        ReplayPick pick;
-        const char* name;
-        const char* watch;
-        const char* share;
-    };
-    constexpr std::array<Choice, 3> choices{{
-        {ReplayPick::BestClassic, "Classic", controls::kWatchClassic, controls::kShareClassic},
-        {ReplayPick::BestHardMode, "Hard Mode", controls::kWatchHard, controls::kShareHard},
-        {ReplayPick::BestDaily, "Daily", controls::kWatchDaily, controls::kShareDaily},
-    }};
-    float y = 110;
-    for (size_t i = 0; i < choices.size(); ++i) {
-        const Choice& c = choices[i];
-        ReplayPanel::Row& row = replays->rows[i];
-        row.pick = c.pick;
-        Label(std::string(c.watch) + "-name", card, c.name, {-112, y + 14}, {196, 34}, 26, kInk,
-              true)
-            ->align = engine::TextAlign::Left;
-        row.score =
-            Label(std::string(c.watch) + "-score", card, "", {-112, y - 18}, {196, 28}, 20, kMuted);
-        row.score->align = engine::TextAlign::Left;
-        const ReplayPick pick = c.pick;
-        row.watch =
-            &MakeButton(c.watch, card, {40, y}, {116, 66}, "button", "Watch", [replays, pick] {
-                 replays->Watch(pick);
-             })->Object();
-        row.share =
-            &MakeButton(c.share, card, {152, y}, {100, 66}, "button", "Share", [replays, pick] {
-                 replays->Share(pick);
-             })->Object();
-        y -= 92;
-    }
-    replays->notice = Label("replays-notice", card, "", {0, -150}, {430, 40}, 16, kMuted);
-    MakeButton(controls::kReplaysBack, card, {0, -230}, {320, 80}, "button", "Back", [replays] {
-        replays->Close();
-    })->goesBack = true;
-}
-
 void Builder::BuildCanvas() {
     SceneObject* canvas = Object("Canvas", nullptr);
     canvas->AddComponent<engine::Canvas>();
     BuildHome(canvas);
     BuildIngame(canvas);
-    BuildOptions(canvas);
-    BuildDaily(canvas);
-    BuildReplays(canvas);
-    // Last, so that it is drawn over every screen.
-    SceneObject* noticePanel =
-        Panel("StoreNotice", canvas, {0, 466}, {540, 28}, "", engine::Color{16, 20, 36, 230});
-    auto* notice = canvas->AddComponent<StoreNotice>();
-    notice->panel = noticePanel;
-    notice->text = Label("store-notice", noticePanel, "", {0, 0}, {524, 26}, 19, kAccent, true);
+    BuildOptionsPanel(*this, canvas, services.progress);
+    BuildDailyPanel(*this, canvas);
+    BuildReplayPanel(*this, canvas, services.replays, replaysOpener,
+                     {gameOverMenu, overWatch, overShare, overNotice});
+    BuildStoreNotice(*this, canvas);
     auto* menus = canvas->AddComponent<ControlUI>();
     menus->HomeMenu = homeMenuObject;
     menus->IngameMenu = ingameObject;

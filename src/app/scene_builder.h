@@ -10,8 +10,8 @@
 #include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"
-#include "ui/options_panel.h"
-#include "ui/replay_panel.h"
+#include "ui/panels/options_panel.h"
+#include "ui/panels/replay_panel.h"
 
 namespace ads {
 class AdSdk;

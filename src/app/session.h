@@ -22,7 +22,7 @@
 #include "game/types/level_records.h"
 #include "replay/replay.h"
 #include "replay/replay_recorder.h"
-#include "ui/replay_panel.h"
+#include "ui/panels/replay_panel.h"
 
 namespace ads {
 class AdSdk;

@@ -1,4 +1,4 @@
-#include "ui/store_notice.h"
+#include "ui/panels/store_notice.h"
 
 #include "engine/log.h"
 #include "engine/runtime.h"

@@ -1,4 +1,4 @@
-#include "ui/options_panel.h"
+#include "ui/panels/options_panel.h"
 
 #include <fmt/format.h>
 

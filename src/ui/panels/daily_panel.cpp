@@ -1,4 +1,4 @@
-#include "ui/daily_panel.h"
+#include "ui/panels/daily_panel.h"
 
 #include <fmt/format.h>
 

@@ -9,6 +9,10 @@
 #include "engine/component.h"
 #include "engine/widgets.h"
 
+namespace screen_kit {
+class ScreenKit;
+}
+
 // Export and Import of the player's progress; each returns what to tell the player. Null where
 // the host offers neither.
 struct ProgressActions {
@@ -53,3 +57,8 @@ public:
 private:
     bool overGame = false;
 };
+
+// The panel on the canvas, over both menus, so that it opens the same from the home screen and
+// from the pause menu.
+OptionsPanel* BuildOptionsPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
+                                ProgressActions progress);

@@ -17,6 +17,10 @@
 #include "game/types/enums.h"
 #include "replay/replay_recorder.h"
 
+namespace screen_kit {
+class ScreenKit;
+}
+
 // The screen a Watch was pressed on, and on the game-over panel the game as it ended, so a new
 // main scene can show it again.
 struct ReturnScreen {
@@ -93,3 +97,16 @@ public:
 private:
     bool overShown = false;
 };
+
+// The game-over panel's Watch and Share, which the Replays panel drives too.
+struct GameOverReplays {
+    engine::SceneObject* menu = nullptr;
+    engine::SceneObject* watch = nullptr;
+    engine::SceneObject* share = nullptr;
+    engine::Text* notice = nullptr;
+};
+
+// `opener` is the home screen's Replays button.
+ReplayPanel* BuildReplayPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
+                              ReplayActions actions, engine::SceneObject* opener,
+                              const GameOverReplays& gameOver);

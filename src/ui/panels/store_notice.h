@@ -12,6 +12,10 @@
 #include "engine/component.h"
 #include "engine/widgets.h"
 
+namespace screen_kit {
+class ScreenKit;
+}
+
 class StoreNotice : public engine::Component {
 public:
     // How long the set-aside notice stays, in real seconds from the start (and the saved-again
@@ -45,3 +49,6 @@ private:
     bool wordShowing = false;
     std::string shown;
 };
+
+// Built last, so that it is drawn over every screen.
+StoreNotice* BuildStoreNotice(screen_kit::ScreenKit& kit, engine::SceneObject* canvas);

@@ -1,4 +1,4 @@
-#include "ui/replay_panel.h"
+#include "ui/panels/replay_panel.h"
 
 #include <fmt/format.h>
 

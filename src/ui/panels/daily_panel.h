@@ -6,6 +6,10 @@
 #include "engine/scene_object.h"
 #include "engine/widgets.h"
 
+namespace screen_kit {
+class ScreenKit;
+}
+
 class DailyPanel : public engine::Component {
 public:
     // Lifetime: made by the main scene's builder on its canvas; goes with the scene, and
@@ -31,3 +35,5 @@ public:
     void Play();
     void Refresh();
 };
+
+DailyPanel* BuildDailyPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas);
