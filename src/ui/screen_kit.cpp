@@ -12,8 +12,7 @@ engine::SceneObject* ScreenKit::Menu(const std::string& name, engine::SceneObjec
     // A button that does nothing: the menu takes every touch, so nothing under it is pressed.
     menu->AddComponent<engine::Button>()->size = kCanvas;
     engine::SceneObject* face = Panel(name + "-card", menu, {0, 20}, card, "panel");
-    Label(name + "-title", face, title, {0, card.y / 2 - 60}, {card.x - 40, 70}, 44, kAccent,
-          true);
+    Label(name + "-title", face, title, {0, card.y / 2 - 60}, {card.x - 40, 70}, 44, kAccent, true);
     return face;
 }
 

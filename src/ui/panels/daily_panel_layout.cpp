@@ -18,8 +18,8 @@ DailyPanel* BuildDailyPanel(screen_kit::ScreenKit& kit, engine::SceneObject* can
     engine::Button* play = kit.MakeButton(controls::kDailyPlay, card, {0, -120}, {320, 90},
                                           "button-accent", "Play", [daily] { daily->Play(); });
     daily->playCaption = screen_kit::ScreenKit::Caption(*play);
-    kit.MakeButton(controls::kDailyBack, card, {0, -225}, {320, 80}, "button", "Back", [daily] {
-           daily->Close();
-       })->goesBack = true;
+    kit.MakeButton(controls::kDailyBack, card, {0, -225}, {320, 80}, "button", "Back",
+                   [daily] { daily->Close(); })
+        ->goesBack = true;
     return daily;
 }

@@ -36,11 +36,11 @@ ReplayPanel* BuildReplayPanel(screen_kit::ScreenKit& kit, engine::SceneObject* c
         const Choice& c = choices[i];
         ReplayPanel::Row& row = replays->rows[i];
         row.pick = c.pick;
-        kit.Label(std::string(c.watch) + "-name", card, c.name, {-112, y + 14}, {196, 34}, 26,
-                  kInk, true)
+        kit.Label(std::string(c.watch) + "-name", card, c.name, {-112, y + 14}, {196, 34}, 26, kInk,
+                  true)
             ->align = engine::TextAlign::Left;
-        row.score = kit.Label(std::string(c.watch) + "-score", card, "", {-112, y - 18},
-                              {196, 28}, 20, kMuted);
+        row.score = kit.Label(std::string(c.watch) + "-score", card, "", {-112, y - 18}, {196, 28},
+                              20, kMuted);
         row.score->align = engine::TextAlign::Left;
         const ReplayPick pick = c.pick;
         row.watch = &kit.MakeButton(c.watch, card, {40, y}, {116, 66}, "button", "Watch",

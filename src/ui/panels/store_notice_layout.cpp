@@ -4,9 +4,8 @@
 StoreNotice* BuildStoreNotice(screen_kit::ScreenKit& kit, engine::SceneObject* canvas) {
     using screen_kit::kCanvas;
     // A strip across the top, over the numbers there.
-    engine::SceneObject* strip =
-        kit.Panel("StoreNotice", canvas, {0, kCanvas.y / 2 - 14}, {kCanvas.x, 28}, "",
-                  engine::Color{16, 20, 36, 230});
+    engine::SceneObject* strip = kit.Panel("StoreNotice", canvas, {0, kCanvas.y / 2 - 14},
+                                           {kCanvas.x, 28}, "", engine::Color{16, 20, 36, 230});
     auto* notice = canvas->AddComponent<StoreNotice>();
     notice->panel = strip;
     notice->text = kit.Label("store-notice", strip, "", {0, 0}, {kCanvas.x - 16, 26}, 19,
