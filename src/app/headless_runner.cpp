@@ -11,7 +11,7 @@
 #include "app/state_out.h"
 #include "engine/log.h"
 #include "engine/whole_file.h"
-#include "ui/level_change.h"
+#include "ui/level_list/level_change.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "game/types/enums.h"
-#include "ui/level_change.h"
+#include "ui/level_list/level_change.h"
 #include "ui/ui_home.h"
 
 void LevelOpener::OnFrame() {

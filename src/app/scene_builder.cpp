@@ -15,14 +15,12 @@
 #include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
 #include "save/level_manager.h"
-#include "ui/add_level_view.h"
 #include "ui/control_ui.h"
 #include "ui/game_options.h"
 #include "ui/game_panels.h"
 #include "ui/hold_hint.h"
 #include "ui/landing_shadow.h"
-#include "ui/level_change.h"
-#include "ui/level_list_extras.h"
+#include "ui/level_list/level_list.h"
 #include "ui/levels_done.h"
 #include "ui/panels/daily_panel.h"
 #include "ui/panels/options_panel.h"
@@ -45,7 +43,6 @@ using engine::Vec2;
 using widget_kit::kAccent;
 using widget_kit::kInk;
 using widget_kit::kMuted;
-constexpr int kCellLevels = 4;  // columns of the level list
 // Where the two goal icons stand at the top of a level.
 constexpr float kGoalIcon1 = -118;
 constexpr float kGoalIcon2 = 36;
@@ -287,64 +284,12 @@ void Builder::BuildHome(SceneObject* canvas) {
              ReplayPanel::instance->Open();
          })->Object();
 
-    SceneObject* levelList = Panel("LevelList", homeMenu, {0, -84}, {500, 640}, "panel");
-    Label("levels-title", levelList, "Choose a level", {0, 266}, {460, 60}, 40, kAccent, true);
-    SceneObject* viewport = Object("LevelViewport", levelList, {0, 10});
-    SceneObject* content = Object("Content", viewport);
-    content->AddComponent<AddLevelView>();
-    const engine::Template* cell = rt.AddTemplate(controls::kLevelCell, [](SceneObject& o) {
-        auto* face = o.AddComponent<engine::Image>();
-        face->size = {100, 100};
-        face->sprite = {"level-cell", {100, 100}};
-        auto* button = o.AddComponent<engine::Button>();
-        button->size = {100, 100};
-        button->focusable = true;
-        auto* change = o.AddComponent<LevelChange>();
-        // The lock first, so a locked cell still shows its number above the padlock.
-        SceneObject* lock = o.GetRuntime().CreateObject("lock", &o.GetTransform());
-        change->theLock = lock->AddComponent<engine::Image>();
-        change->theLock->size = {100, 100};
-        change->theLock->sprite = {"lock", {100, 100}};
-        SceneObject* number = o.GetRuntime().CreateObject("level-number", &o.GetTransform());
-        number->GetTransform().SetLocalPosition({0, 14, 0});
-        change->levelText = number->AddComponent<engine::Text>();
-        change->levelText->size = {100, 60};
-        change->levelText->fontSize = 36;
-        change->levelText->bold = true;
-        SceneObject* newest = o.GetRuntime().CreateObject("newest", &o.GetTransform());
-        newest->GetTransform().SetLocalPosition({0, -38, 0});
-        change->curLevel = newest->AddComponent<engine::Image>();
-        change->curLevel->size = {70, 16};
-        change->curLevel->sprite = {"newest", {70, 16}};
-        button->onClick = [change] { change->ChangeLevel(); };
-    });
-    auto* list = viewport->AddComponent<engine::ScrollList>();
-    list->size = {460, 448};
-    list->totalCount = static_cast<int>(services.levels.size());
-    list->columns = kCellLevels;
-    list->visibleRows = 4;
-    list->cellWidth = 112;
-    list->cellHeight = 112;
-    list->cellTemplate = cell;
-    list->content = content;
-    list->onCellShown = [](SceneObject& c, int index) {
-        if (auto* change = c.GetComponent<LevelChange>()) change->ScrollCellIndex(index);
-    };
-    // A bar at the side tells that the list scrolls and how far; under it the newest level.
-    Panel("level-track", levelList, {238, 10}, {8, 440}, "dim", {255, 255, 255, 36});
-    SceneObject* thumb = Panel("level-thumb", levelList, {238, 10}, {8, 440}, "dim", kAccent);
-    auto* extras = levelList->AddComponent<LevelListExtras>();
-    extras->list = list;
-    extras->thumb = thumb;
-    extras->trackHeight = 440;
-    extras->newest = Label("level-newest", levelList, "", {0, -232}, {460, 28}, 20, kMuted, true);
-    MakeButton(controls::kBack, levelList, {0, -284}, {200, 66}, "button", "Back", [] {
-        UIHome::instance->BackToChangeMode();
-    })->goesBack = true;
-
+    const LevelList levels =
+        BuildLevelList(*this, homeMenu, static_cast<int>(services.levels.size()),
+                       [] { UIHome::instance->BackToChangeMode(); });
     auto* home = canvas->AddComponent<UIHome>();
-    home->ChangeLevel = levelList;
-    home->Content = content;
+    home->ChangeLevel = levels.panel;
+    home->Content = levels.content;
     home->Home = modePanel;
 
     homeMenuObject = homeMenu;

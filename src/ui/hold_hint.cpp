@@ -4,7 +4,7 @@
 #include "game/control_game.h"
 #include "save/classic_manager.h"
 #include "save/hard_mode_manager.h"
-#include "ui/level_change.h"
+#include "ui/level_list/level_change.h"
 
 bool HoldHint::Newcomer() {
     if (ClassicManager::instance && ClassicManager::instance->GetBest() > 0) return false;

@@ -11,8 +11,8 @@
 #include "game/control_game.h"
 #include "game/pool_holders.h"
 #include "game/shape_table.h"
-#include "ui/add_level_view.h"
 #include "ui/control_ui.h"
+#include "ui/level_list/add_level_view.h"
 #include "ui/ui_home.h"
 
 UIIngame* UIIngame::instance = nullptr;

@@ -13,9 +13,9 @@
 #include "game/control_game.h"
 #include "save/level_manager.h"
 #include "support/runtime_fixture.h"
-#include "ui/add_level_view.h"
 #include "ui/control_ui.h"
-#include "ui/level_change.h"
+#include "ui/level_list/add_level_view.h"
+#include "ui/level_list/level_change.h"
 #include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/state_out.h"
 #include "engine/scene_view.h"
-#include "ui/level_change.h"
+#include "ui/level_list/level_change.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/level_change.h"
+#include "ui/level_list/level_change.h"
 
 #include <fmt/format.h>
 

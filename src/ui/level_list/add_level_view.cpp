@@ -1,7 +1,7 @@
-#include "ui/add_level_view.h"
+#include "ui/level_list/add_level_view.h"
 
 #include "engine/scene_object.h"
-#include "ui/level_change.h"
+#include "ui/level_list/level_change.h"
 
 void AddLevelView::UpdateLock() {
     const int unlocked = UnlockedLevelCount();

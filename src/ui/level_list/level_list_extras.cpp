@@ -1,11 +1,11 @@
-#include "ui/level_list_extras.h"
+#include "ui/level_list/level_list_extras.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "game/control_game.h"
-#include "ui/level_change.h"
+#include "ui/level_list/level_change.h"
 
 void LevelListExtras::OnFrame() {
     if (list && thumb && list->Scroll() != shownScroll) {
