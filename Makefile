@@ -93,7 +93,7 @@ web-test: web
 web-bench: web
 	cd web && node --test --test-concurrency=1 bench/
 
-# The README's picture of each mode, drawn headless from the scripts in docs/screenshots on
+# The guides' picture of each mode, drawn headless from the scripts in docs/screenshots on
 # scratch data folders, with a fixed seed and no ads so that the same build draws the same.
 SHOT = ./build/debug/src/app/stackfall --headless --seed 7 --ads none
 screenshots: build

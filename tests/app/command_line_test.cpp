@@ -35,7 +35,7 @@ protected:
     testing_support::TempDir out;
 };
 
-// Every option the README's table gives a player is one --help shows.
+// Every option the command-line guide's table gives a player is one --help shows.
 TEST_F(CommandLineTest, HelpListsEveryOptionOfTheGame) {
     const ProgramRun run = RunProgram(kGame, {"--help"}, out.Path());
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -76,17 +76,18 @@ TEST(ShortRun, ARunShorterThanHalfAFrameStillRunsItsFirstFrame) {
     }
 }
 
-// The README's example, as a reader would copy it, with the simulated ads it starts with.
-TEST(ReadmeExample, ScriptRunsThroughItsAdAndPauseBackToPlay) {
+// The command-line guide's example, as a reader would copy it, with the simulated ads it
+// starts with.
+TEST(CommandLineGuideExample, ScriptRunsThroughItsAdAndPauseBackToPlay) {
     engine::Log::SetStderr(false);
-    std::ifstream in(STACKFALL_SOURCE_DIR "/README.md");
+    std::ifstream in(STACKFALL_SOURCE_DIR "/docs/command-line.md");
     std::stringstream text;
     text << in.rdbuf();
-    const std::string readme = text.str();
-    const size_t start = readme.find("```\n# a Classic game");
+    const std::string guide = text.str();
+    const size_t start = guide.find("```\n# a Classic game");
     ASSERT_NE(start, std::string::npos);
-    const size_t end = readme.find("```", start + 3);
-    const std::string script = readme.substr(start + 4, end - start - 4);
+    const size_t end = guide.find("```", start + 3);
+    const std::string script = guide.substr(start + 4, end - start - 4);
 
     const RunResult r = Play(script, "simulated");
     ASSERT_EQ(r.exitCode, 0);

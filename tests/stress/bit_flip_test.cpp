@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace stress::good_store;
 
-// The sweep's size, as the figure in the README counts it.
+// The sweep's size, as the figure in the reliability guide counts it.
 constexpr int kFlips = 1024;
 
 std::string ReadBytes(const fs::path& path) {
