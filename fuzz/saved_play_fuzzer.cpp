@@ -26,7 +26,7 @@
 #include "saved_store_input.h"
 #include "scratch_dir.h"
 #include "ui/control_ui.h"
-#include "ui/ui_home.h"
+#include "ui/home/ui_home.h"
 
 namespace {
 

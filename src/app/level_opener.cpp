@@ -6,8 +6,8 @@
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "game/types/enums.h"
+#include "ui/home/ui_home.h"
 #include "ui/level_list/level_change.h"
-#include "ui/ui_home.h"
 
 void LevelOpener::OnFrame() {
     if (UIHome::instance) UIHome::instance->ChangeMode(static_cast<int>(GameMode::Level));

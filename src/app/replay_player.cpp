@@ -5,7 +5,7 @@
 #include "engine/widgets.h"
 #include "game/control_game.h"
 #include "replay/replay_recorder.h"
-#include "ui/ui_home.h"
+#include "ui/home/ui_home.h"
 
 namespace {
 

@@ -19,8 +19,9 @@
 #include "ui/game_options.h"
 #include "ui/game_panels.h"
 #include "ui/hold_hint.h"
+#include "ui/home/home_screen.h"
+#include "ui/home/ui_home.h"
 #include "ui/landing_shadow.h"
-#include "ui/level_list/level_list.h"
 #include "ui/levels_done.h"
 #include "ui/panels/daily_panel.h"
 #include "ui/panels/options_panel.h"
@@ -31,7 +32,6 @@
 #include "ui/screen_kit.h"
 #include "ui/sound_parts.h"
 #include "ui/touch_gestures.h"
-#include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
 
 namespace {
@@ -47,12 +47,6 @@ using widget_kit::kMuted;
 constexpr float kGoalIcon1 = -118;
 constexpr float kGoalIcon2 = 36;
 using screen_kit::kCanvas;
-
-// A sound or music switch pressed anywhere: the stored option follows it.
-void Toggle(ControlAudio& toggle) {
-    toggle.TurnOnOff();
-    if (GameOptions::instance) GameOptions::instance->SwitchToggled(toggle);
-}
 
 // The board colours: index = BoxColor value.
 constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
@@ -70,12 +64,9 @@ private:
     void BuildAds();
     void BuildController();
     void BuildCanvas();
-    void BuildHome(SceneObject* canvas);
     void BuildIngame(SceneObject* canvas);
     void BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName);
     void BuildBoardTouch(SceneObject* ingame);
-    ControlAudio* SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
-                              bool music);
 
     const SceneSettings& settings;
     const SceneServices& services;
@@ -210,89 +201,6 @@ void Builder::BuildController() {
     controller->timeToHorizontal = settings.timeToHorizontal;
     controller->timeToDestroyRow = settings.timeToDestroyRow;
     controller->levels = services.levels;
-}
-
-ControlAudio* Builder::SoundSwitch(const std::string& name, SceneObject* parent, Vec2 position,
-                                   bool isMusic) {
-    engine::Button* b = MakeButton(name, parent, position, {84, 84}, "round-button", "", nullptr);
-    auto* toggle = b->Object().AddComponent<ControlAudio>();
-    toggle->isMusic = isMusic;
-    toggle->On = {isMusic ? "icon-music-on" : "icon-sound-on", {84, 84}};
-    toggle->Off = {isMusic ? "icon-music-off" : "icon-sound-off", {84, 84}};
-    toggle->Audio = isMusic ? music : soundRoot;
-    b->onClick = [toggle] { Toggle(*toggle); };
-    return toggle;
-}
-
-void Builder::BuildHome(SceneObject* canvas) {
-    SceneObject* homeMenu = Object("HomeMenu", canvas);
-    Label("title", homeMenu, "stackfall", {0, 330}, {480, 110}, 84, kAccent, true);
-    Label("tagline", homeMenu, "stack, clear, survive", {0, 258}, {480, 40}, 26, kMuted);
-
-    SceneObject* modePanel = Object("ModePanel", homeMenu);
-    // The mode panel rises and fades in when the home screen first shows.
-    modePanel->AddComponent<engine::Animator>()->clips.push_back({"IsPlay", 0.45f, {0, -90}, 0.0f});
-    auto chooseMode = [](GameMode mode) {
-        return [mode] { UIHome::instance->ChangeMode(static_cast<int>(mode)); };
-    };
-    MakeButton(controls::kModeClassic, modePanel, {0, 168}, {360, 92}, "button", "Classic",
-               chooseMode(GameMode::Classic));
-    MakeButton(controls::kModeHard, modePanel, {0, 62}, {360, 92}, "button", "Hard Mode",
-               chooseMode(GameMode::HardMode));
-    MakeButton(controls::kModeLevel, modePanel, {0, -44}, {360, 92}, "button", "Levels",
-               chooseMode(GameMode::Level));
-    MakeButton(controls::kModeDaily, modePanel, {0, -150}, {360, 92}, "button", "Daily challenge",
-               [] { DailyPanel::instance->Open(); });
-    soundSwitch = SoundSwitch(controls::kSound, modePanel, {-110, -270}, false);
-    musicSwitch = SoundSwitch(controls::kMusic, modePanel, {0, -270}, true);
-    MakeButton(controls::kOptions, modePanel, {110, -270}, {84, 84}, "icon-options", "",
-               [] { OptionsPanel::instance->Open(); });
-    // The store, sharing and remove-ads controls, in a row above the banner.
-    auto onAds = [](void (ManagerAds::*operation)()) {
-        return [operation] {
-            if (ManagerAds::Ins) (ManagerAds::Ins->*operation)();
-        };
-    };
-    // They close ranks when the remove-ads control goes.
-    SceneObject* storeRow = Object("StoreRow", modePanel, {0, -372});
-    storeRow->AddComponent<RowLayout>()->gap = 7;
-    MakeButton(controls::kRate, storeRow, {}, {110, 66}, "button", "Rate",
-               onAds(&ManagerAds::RateApp));
-    MakeButton(controls::kMoreGames, storeRow, {}, {110, 66}, "button", "More",
-               onAds(&ManagerAds::MoreGame));
-    MakeButton(controls::kShare, storeRow, {}, {110, 66}, "button", "Share",
-               onAds(&ManagerAds::ShareApp));
-    // It takes the banner away, nothing else: the video that revives a game stays.
-    engine::Button* removeAds =
-        MakeButton(controls::kRemoveAds, storeRow, {}, {152, 66}, "button", "No banner", nullptr);
-    // Once ads are removed the control has nothing left to do.
-    removeAds->onClick = [removeAds] {
-        if (ManagerAds::Ins) ManagerAds::Ins->RemoveAds();
-        removeAds->Object().SetActive(false);
-    };
-    if (ManagerAds::Ins && !ManagerAds::Ins->CanShowAds()) removeAds->Object().SetActive(false);
-    // A phone leaves a game by its own means; a desktop window needs a way out of its own.
-    if (rt.GetApp().platform == "desktop") {
-        engine::Runtime* runtime = &rt;
-        MakeButton(controls::kQuit, modePanel, {196, 436}, {116, 66}, "button", "Quit",
-                   [runtime] { runtime->RequestQuit(); });
-    }
-
-    // The best games, to watch again or share; across from Quit.
-    replaysOpener =
-        &MakeButton(controls::kReplays, modePanel, {-186, 436}, {144, 66}, "button", "Replays", [] {
-             ReplayPanel::instance->Open();
-         })->Object();
-
-    const LevelList levels =
-        BuildLevelList(*this, homeMenu, static_cast<int>(services.levels.size()),
-                       [] { UIHome::instance->BackToChangeMode(); });
-    auto* home = canvas->AddComponent<UIHome>();
-    home->ChangeLevel = levels.panel;
-    home->Content = levels.content;
-    home->Home = modePanel;
-
-    homeMenuObject = homeMenu;
 }
 
 void Builder::BuildEffects(SceneObject* ingame, engine::Text* modeName, engine::Text* levelName) {
@@ -477,7 +385,7 @@ void Builder::BuildIngame(SceneObject* canvas) {
     // Mirrors of the home screen's switches: one switch each, shown in both places.
     auto mirror = [&](const std::string& name, Vec2 at, ControlAudio* toggle) {
         engine::Button* b = MakeButton(name, pause, at, {84, 84}, "round-button", "",
-                                       [toggle] { Toggle(*toggle); });
+                                       [toggle] { GameOptions::PressSwitch(*toggle); });
         toggle->mirrors.push_back(b->Object().GetComponent<engine::Image>());
     };
     mirror(controls::kSound, {-110, -220}, soundSwitch);
@@ -590,7 +498,21 @@ void Builder::BuildIngame(SceneObject* canvas) {
 void Builder::BuildCanvas() {
     SceneObject* canvas = Object("Canvas", nullptr);
     canvas->AddComponent<engine::Canvas>();
-    BuildHome(canvas);
+    // The store row reaches the ads manager kept across scenes, whichever one that is.
+    auto onAds = [](void (ManagerAds::*operation)()) {
+        return [operation] {
+            if (ManagerAds::Ins) (ManagerAds::Ins->*operation)();
+        };
+    };
+    const StoreActions store{onAds(&ManagerAds::RateApp), onAds(&ManagerAds::MoreGame),
+                             onAds(&ManagerAds::ShareApp), onAds(&ManagerAds::RemoveAds),
+                             !ManagerAds::Ins || ManagerAds::Ins->CanShowAds()};
+    const HomeScreen home =
+        BuildHome(*this, canvas, store, music, soundRoot, static_cast<int>(services.levels.size()));
+    soundSwitch = home.soundSwitch;
+    musicSwitch = home.musicSwitch;
+    replaysOpener = home.replaysOpener;
+    homeMenuObject = home.menu;
     BuildIngame(canvas);
     BuildOptionsPanel(*this, canvas, services.progress);
     BuildDailyPanel(*this, canvas);

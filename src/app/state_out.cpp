@@ -10,8 +10,8 @@
 #include "game/control_game.h"
 #include "save/level_manager.h"
 #include "ui/control_ui.h"
+#include "ui/home/ui_home.h"
 #include "ui/levels_done.h"
-#include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
 
 namespace {

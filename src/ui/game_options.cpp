@@ -64,6 +64,11 @@ void GameOptions::SetMusic(bool on) {
     Store(options::kMusicKey, on ? 1 : 0);
 }
 
+void GameOptions::PressSwitch(ControlAudio& toggle) {
+    toggle.TurnOnOff();
+    if (instance) instance->SwitchToggled(toggle);
+}
+
 void GameOptions::SwitchToggled(const ControlAudio& toggle) {
     if (&toggle == soundSwitch) {
         sound = toggle.IsOn();

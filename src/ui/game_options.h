@@ -52,6 +52,8 @@ public:
     void SetGestures(bool on);
     // The switches' own buttons toggle them too; the stored value follows.
     void SwitchToggled(const ControlAudio& toggle);
+    // A sound or music switch pressed anywhere: it turns, and the stored option follows it.
+    static void PressSwitch(ControlAudio& toggle);
 
 private:
     void Load();

@@ -2,7 +2,7 @@
 
 #include "engine/runtime.h"
 #include "game/control_game.h"
-#include "ui/ui_home.h"
+#include "ui/home/ui_home.h"
 
 LevelsDone* LevelsDone::instance = nullptr;
 

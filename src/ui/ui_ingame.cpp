@@ -12,8 +12,8 @@
 #include "game/pool_holders.h"
 #include "game/shape_table.h"
 #include "ui/control_ui.h"
+#include "ui/home/ui_home.h"
 #include "ui/level_list/add_level_view.h"
-#include "ui/ui_home.h"
 
 UIIngame* UIIngame::instance = nullptr;
 

@@ -14,8 +14,8 @@
 #include "platform/sdl/text.h"
 #include "screen_fixture.h"
 #include "ui/game_options.h"
+#include "ui/home/ui_home.h"
 #include "ui/level_list/level_change.h"
-#include "ui/ui_home.h"
 
 namespace platform_tests {
 namespace {

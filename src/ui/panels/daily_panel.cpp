@@ -6,7 +6,7 @@
 
 #include "engine/runtime.h"
 #include "save/daily_manager.h"
-#include "ui/ui_home.h"
+#include "ui/home/ui_home.h"
 
 DailyPanel* DailyPanel::instance = nullptr;
 

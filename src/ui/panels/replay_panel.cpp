@@ -6,8 +6,8 @@
 #include "game/control_game.h"
 #include "ui/control_ui.h"
 #include "ui/game_panels.h"
+#include "ui/home/ui_home.h"
 #include "ui/play_feedback.h"
-#include "ui/ui_home.h"
 #include "ui/ui_ingame.h"
 
 ReplayPanel* ReplayPanel::instance = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/ui_home.h"
+#include "ui/home/ui_home.h"
 
 #include "engine/runtime.h"
 #include "engine/widgets.h"
