@@ -16,7 +16,7 @@
 #include "app/headless_runner.h"
 #include "app/session.h"
 #include "engine/log.h"
-#include "engine/store_memory.h"
+#include "engine/store/store_memory.h"
 #include "game/control_game.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "app/script.h"
 #include "app/session.h"
 #include "engine/log.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #ifdef STACKFALL_HAS_WINDOW
 #include "app/window_runner.h"
 #include "platform/sdl/message_box.h"

@@ -10,7 +10,7 @@
 #include "app/scene_builder.h"
 #include "app/state_out.h"
 #include "engine/log.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "ui/level_list/level_change.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "app/state_out.h"
 #include "engine/json.h"
 #include "engine/log.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "platform/headless/headless_backend.h"
 
 Replay LoadReplayFile(const std::filesystem::path& path) {

@@ -10,7 +10,7 @@
 #include "app/ad_test_scene.h"
 #include "engine/control_names.h"
 #include "engine/log.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "app/scene_builder.h"
 #include "engine/log.h"
 #include "engine/random.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "game/control_game.h"
 #include "levels/level_assets.h"
 #include "save/classic_manager.h"

@@ -6,7 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/random.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "game/control_game.h"
 #include "save/level_manager.h"
 #include "ui/control_ui.h"

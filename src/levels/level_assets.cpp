@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "levels/create_map.h"
 
 namespace {

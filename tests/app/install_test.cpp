@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/session.h"
-#include "engine/instance_lock.h"
 #include "engine/log.h"
+#include "engine/store/instance_lock.h"
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
 

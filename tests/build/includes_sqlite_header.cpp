@@ -1,4 +1,5 @@
-// Must not compile with the game's include paths: saved state goes through the engine's store.
+// Must not compile with the include paths of the game, or of the engine outside its settings
+// store: saved state goes through the store, which alone holds the file.
 #include <sqlite3.h>
 
 int main() {

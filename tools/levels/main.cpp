@@ -31,7 +31,7 @@
 #include "bot/solve.h"
 #include "engine/json.h"
 #include "engine/log.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "levels/create_map.h"
 #include "levels/level_assets.h"
 #include "levels/level_check.h"

@@ -11,7 +11,7 @@
 #include "app/session.h"
 #include "app/web/probe.h"
 #include "app/window_runner.h"
-#include "engine/instance_lock.h"
+#include "engine/store/instance_lock.h"
 #include "platform/web/browser.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 #include "platform/sdl/art.h"
 
 namespace platform::sdl {

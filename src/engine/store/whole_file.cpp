@@ -1,4 +1,4 @@
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

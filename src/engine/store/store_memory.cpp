@@ -1,4 +1,4 @@
-#include "engine/store_memory.h"
+#include "engine/store/store_memory.h"
 
 #include <sqlite3.h>
 

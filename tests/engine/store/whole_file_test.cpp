@@ -1,6 +1,6 @@
 // Outputs are written whole or not at all: whatever the target is, and whatever the disk does.
 
-#include "engine/whole_file.h"
+#include "engine/store/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "engine/instance_lock.h"
+#include "engine/store/instance_lock.h"
 
 #include <fcntl.h>
 #include <unistd.h>
