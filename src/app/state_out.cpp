@@ -11,8 +11,8 @@
 #include "save/level_manager.h"
 #include "ui/control_ui.h"
 #include "ui/home/ui_home.h"
-#include "ui/levels_done.h"
-#include "ui/ui_ingame.h"
+#include "ui/ingame/levels_done.h"
+#include "ui/ingame/ui_ingame.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "game/pool_holders.h"
 #include "support/session_fixture.h"
 #include "ui/game_options.h"
-#include "ui/game_panels.h"
-#include "ui/landing_shadow.h"
-#include "ui/play_feedback.h"
+#include "ui/ingame/game_panels.h"
+#include "ui/ingame/landing_shadow.h"
+#include "ui/ingame/play_feedback.h"
 
 namespace {
 

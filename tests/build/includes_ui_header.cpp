@@ -1,5 +1,5 @@
 // Must not compile with the game's include paths: the game shows itself through GameDisplay.
-#include "ui/ui_ingame.h"
+#include "ui/ingame/ui_ingame.h"
 
 int main() {
     return 0;

@@ -10,7 +10,7 @@
 #include "game/control_game.h"
 #include "screen_fixture.h"
 #include "ui/game_options.h"
-#include "ui/ui_ingame.h"
+#include "ui/ingame/ui_ingame.h"
 
 namespace platform_tests {
 namespace {

@@ -14,7 +14,7 @@
 #include "save/level_manager.h"
 #include "stress/stress_support.h"
 #include "support/session_fixture.h"
-#include "ui/ui_ingame.h"
+#include "ui/ingame/ui_ingame.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "support/runtime_fixture.h"
 #include "ui/control_ui.h"
 #include "ui/home/ui_home.h"
+#include "ui/ingame/ui_ingame.h"
 #include "ui/level_list/add_level_view.h"
 #include "ui/level_list/level_change.h"
-#include "ui/ui_ingame.h"
 
 namespace ui_tests {
 

@@ -1,4 +1,4 @@
-#include "ui/ui_ingame.h"
+#include "ui/ingame/ui_ingame.h"
 
 #include <gtest/gtest.h>
 

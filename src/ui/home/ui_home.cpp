@@ -6,7 +6,7 @@
 #include "game/types/enums.h"
 #include "ui/control_ui.h"
 #include "ui/game_options.h"
-#include "ui/ui_ingame.h"
+#include "ui/ingame/ui_ingame.h"
 
 UIHome* UIHome::instance = nullptr;
 

@@ -5,10 +5,10 @@
 #include "engine/runtime.h"
 #include "game/control_game.h"
 #include "ui/control_ui.h"
-#include "ui/game_panels.h"
 #include "ui/home/ui_home.h"
-#include "ui/play_feedback.h"
-#include "ui/ui_ingame.h"
+#include "ui/ingame/game_panels.h"
+#include "ui/ingame/play_feedback.h"
+#include "ui/ingame/ui_ingame.h"
 
 ReplayPanel* ReplayPanel::instance = nullptr;
 

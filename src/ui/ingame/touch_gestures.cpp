@@ -1,4 +1,4 @@
-#include "ui/touch_gestures.h"
+#include "ui/ingame/touch_gestures.h"
 
 #include <cmath>
 

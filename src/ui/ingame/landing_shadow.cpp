@@ -1,4 +1,4 @@
-#include "ui/landing_shadow.h"
+#include "ui/ingame/landing_shadow.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "ui/levels_done.h"
+#include "ui/ingame/levels_done.h"
 
 #include "engine/runtime.h"
 #include "game/control_game.h"

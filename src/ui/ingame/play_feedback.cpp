@@ -1,4 +1,4 @@
-#include "ui/play_feedback.h"
+#include "ui/ingame/play_feedback.h"
 
 #include <fmt/format.h>
 
@@ -11,7 +11,7 @@
 #include "game/pool_holders.h"
 #include "game/rules.h"
 #include "ui/game_options.h"
-#include "ui/ui_ingame.h"
+#include "ui/ingame/ui_ingame.h"
 
 PlayFeedback* PlayFeedback::instance = nullptr;
 

@@ -1,4 +1,4 @@
-#include "ui/hold_hint.h"
+#include "ui/ingame/hold_hint.h"
 
 #include "engine/runtime.h"
 #include "game/control_game.h"

@@ -1,4 +1,4 @@
-#include "ui/game_panels.h"
+#include "ui/ingame/game_panels.h"
 
 #include <fmt/format.h>
 
@@ -7,8 +7,8 @@
 #include "engine/runtime.h"
 #include "events/event_dispatcher_extension.h"
 #include "game/control_game.h"
-#include "ui/play_feedback.h"
-#include "ui/ui_ingame.h"
+#include "ui/ingame/play_feedback.h"
+#include "ui/ingame/ui_ingame.h"
 
 GamePanels* GamePanels::instance = nullptr;
 
