@@ -1,0 +1,57 @@
+#pragma once
+// The daily board's HTTP side: the page's files, and a small JSON API to submit the day's
+// counted game and to read a day's board. Every refusal is a JSON error with a code.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/board_store.h"
+#include "server/verifier_pool.h"
+
+struct DailyServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;             // 0: any free one
+    std::filesystem::path page;  // empty: no page, only the API
+    std::string database = "stackfall-board.db";
+    VerifierOptions verifiers;
+    // Submissions each address may make in a minute, refused or not.
+    int submitsPerMinute = 10;
+    // The day the server takes as today (YYYYMMDD); 0: today in UTC.
+    int32_t today = 0;
+};
+
+// The largest request body taken: a replay of the longest game kept, in JSON.
+inline constexpr size_t kMaxRequestBytes = 640u << 10;
+// How many of the day's best a board read lists at most, and how many rows on each side of the
+// player it shows.
+inline constexpr int kBoardTop = 50;
+inline constexpr int kAroundRadius = 5;
+// A display name: 1 to 16 of letters, digits, spaces and - _ . (the game draws these).
+inline constexpr size_t kMaxNameChars = 16;
+bool ValidName(const std::string& name);
+// A player: the 32 lowercase hex digits of a random id the client keeps.
+bool ValidPlayer(const std::string& player);
+// "YYYY-MM-DD" as YYYYMMDD, or 0 when it is no date.
+int32_t ParseDay(const std::string& text);
+std::string DayText(int32_t day);
+
+class DailyServer {
+public:
+    explicit DailyServer(DailyServerOptions options);
+    ~DailyServer();
+    DailyServer(const DailyServer&) = delete;
+    DailyServer& operator=(const DailyServer&) = delete;
+
+    // Binds the port; returns the one bound. Throws BoardError or std::runtime_error.
+    int Bind();
+    // Serves until Stop().
+    void Run();
+    void Stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
