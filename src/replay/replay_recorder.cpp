@@ -35,21 +35,6 @@ size_t EventCount(const Replay& r) {
 
 }  // namespace
 
-namespace replay_keys {
-std::string InPlay(GameMode mode) {
-    return fmt::format("ReplayInPlay{}", GameModeName(mode));
-}
-std::string SetAside(GameMode mode) {
-    return fmt::format("ReplaySetAside{}", GameModeName(mode));
-}
-std::string Best(GameMode mode) {
-    return fmt::format("ReplayBest{}", GameModeName(mode));
-}
-std::string Last(int slot) {
-    return fmt::format("ReplayLast{}", slot);
-}
-}  // namespace replay_keys
-
 std::optional<Replay> StoredBest(const engine::Settings& store, ReplayPick pick) {
     std::string key;
     switch (pick) {

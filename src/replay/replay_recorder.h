@@ -1,7 +1,6 @@
 #pragma once
 // Records every Classic and HardMode game as a replay, in the settings store under keys of its
-// own: the game in progress of each mode (so a resumed game records on into the same replay),
-// the last games played and the best game of each mode.
+// own (save/replay_keys.h).
 
 #include <array>
 #include <optional>
@@ -11,22 +10,9 @@
 #include "engine/runtime.h"
 #include "game/play_log.h"
 #include "replay/replay.h"
+#include "save/replay_keys.h"
 
 class GameManager;
-
-namespace replay_keys {
-inline constexpr int kLastGames = 20;
-// The game in progress of a mode, as recorded so far.
-std::string InPlay(GameMode mode);
-// Where an in-play replay that cannot be read is kept, once the game records anew.
-std::string SetAside(GameMode mode);
-// The best finished game of a mode, and of the daily challenge.
-std::string Best(GameMode mode);
-inline constexpr std::string_view kBestDaily = "ReplayBestDaily";
-// Slot i (0-19) of the last games, and which slot the next game takes.
-std::string Last(int slot);
-inline constexpr std::string_view kLastNext = "ReplayLastNext";
-}  // namespace replay_keys
 
 // The replays a player can watch and share: the game just over, and the best of each mode and of
 // the daily challenge.

@@ -9,13 +9,13 @@
 
 #include "engine/json.h"
 #include "game/types/enums.h"
-#include "replay/replay_recorder.h"
 #include "save/classic_manager.h"
 #include "save/daily_manager.h"
 #include "save/game_manager.h"
 #include "save/hard_mode_manager.h"
 #include "save/json_helper.h"
 #include "save/level_manager.h"
+#include "save/replay_keys.h"
 #include "save/saved_list.h"
 
 namespace progress {
