@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <thread>
 
+#include "server/scratch_postgres.h"
 #include "server/server_fixture.h"
 
 namespace {
@@ -274,6 +277,69 @@ TEST_F(DailyServerTest, ThePageIsServedPrecompressedAsTheBrowserAccepts) {
         EXPECT_TRUE(r->status == 403 || r->status == 404) << outside << " " << r->status;
         EXPECT_EQ(r->body.find("not the page's"), std::string::npos) << outside;
     }
+}
+
+// The shared board: server processes behind a load balancer on one PostgreSQL.
+class SharedBoardTest : public DailyServerTest {
+protected:
+    static void SetUpTestSuite() {
+        DailyServerTest::SetUpTestSuite();
+        postgres = new testing_support::ScratchPostgres();
+    }
+    static void TearDownTestSuite() {
+        delete postgres;
+        DailyServerTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        if (!postgres->Skipped().empty()) GTEST_SKIP() << postgres->Skipped();
+    }
+    static testing_support::ScratchPostgres* postgres;
+};
+
+testing_support::ScratchPostgres* SharedBoardTest::postgres = nullptr;
+
+TEST_F(SharedBoardTest, TwoServersOnOneDatabaseKeepOneBoard) {
+    const std::string database = postgres->NewDatabase();
+    auto one = Start({"--database", database});
+    auto two = Start({"--database", database});
+    auto a = one->Client();
+    auto b = two->Client();
+    ASSERT_EQ(Submit(a, 1, *dropAll).status, 200);
+    const Answer second = Submit(b, 2, *fewThenQuit);
+    ASSERT_EQ(second.status, 200) << second.body;
+    EXPECT_EQ(second.body["players"], 2);
+    // The first game of the day counts, whichever server the next one reaches.
+    EXPECT_EQ(Submit(b, 1, *fewThenQuit).status, 409);
+    EXPECT_EQ(Submit(a, 2, *dropAll).status, 409);
+    const std::string read = "/api/daily/board?player=" + PlayerId(1);
+    const Answer fromOne = testing_support::Get(a, read);
+    ASSERT_EQ(fromOne.status, 200);
+    EXPECT_EQ(fromOne.body, testing_support::Get(b, read).body);
+    EXPECT_EQ(fromOne.body["you"]["rank"], 2);
+    EXPECT_EQ(fromOne.body["top"][0]["name"], "Player 2");
+}
+
+TEST_F(SharedBoardTest, OnePlayerSentToBothServersAtOnceCountsOnce) {
+    const std::string database = postgres->NewDatabase();
+    auto one = Start({"--database", database});
+    auto two = Start({"--database", database});
+    for (int player = 1; player <= 4; ++player) {
+        Answer answers[2];
+        std::thread first([&] {
+            auto c = one->Client();
+            answers[0] = Submit(c, player, *dropAll);
+        });
+        std::thread second([&] {
+            auto c = two->Client();
+            answers[1] = Submit(c, player, *fewThenQuit);
+        });
+        first.join();
+        second.join();
+        std::multiset<int> statuses = {answers[0].status, answers[1].status};
+        EXPECT_EQ(statuses, (std::multiset<int>{200, 409})) << answers[0].body << answers[1].body;
+    }
+    auto c = one->Client();
+    EXPECT_EQ(testing_support::Get(c, "/api/daily/board").body["players"], 4);
 }
 
 TEST(DailyNamesTest, NamesAndDaysAreCheckedCharacterByCharacter) {
