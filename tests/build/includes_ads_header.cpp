@@ -1,4 +1,4 @@
-// Must not compile with the game's include paths: the game asks for ads through AdGate.
+// Must not compile for the game or any layer below it: the game asks for ads through AdGate.
 #include "ads/manager_ads.h"
 
 int main() {

@@ -1,4 +1,5 @@
-// Must not compile with the engine's include paths: the engine layer knows nothing of the game.
+// Must not compile for the layers below the game (the engine, its types, the stores, the event
+// bus) nor for the ads: they know nothing of the rules or the controller.
 #include "game/control_game.h"
 
 int main() {

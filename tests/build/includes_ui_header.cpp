@@ -1,4 +1,4 @@
-// Must not compile with the game's include paths: the game shows itself through GameDisplay.
+// Must not compile for the game or any layer below it: the game shows itself through GameDisplay.
 #include "ui/ingame/ui_ingame.h"
 
 int main() {

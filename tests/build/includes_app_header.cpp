@@ -1,0 +1,7 @@
+// Must not compile for the replays or the screens: the app wires them together, never the
+// other way.
+#include "app/session.h"
+
+int main() {
+    return 0;
+}
