@@ -155,15 +155,16 @@ public:
     virtual void Initialize(InitializationCompleteHandler onComplete) = 0;
     // "G", "MA", "PG" and "T" are ratings; "Unspecified" and anything else ask for none.
     virtual MaxAdContentRating ContentRatingFromName(std::string_view name);
-    // Applies to every request made afterwards.
-    virtual void SetRequestConfiguration(const RequestConfiguration& configuration) = 0;
+    // Applies to every request made afterwards. An SDK that serves no real requests has nothing
+    // to apply it to, nor the consent and the third network below: by default each is a no-op.
+    virtual void SetRequestConfiguration(const RequestConfiguration& /*configuration*/) {}
 
     // Consent for the mediation networks, each in the form its own adapter takes it.
-    virtual void SetFirstNetworkGdprConsent(bool consent) = 0;
-    virtual void SetSecondNetworkConsent(bool consent) = 0;
-    virtual void SetThirdNetworkUserConsent(bool consent) = 0;
-    virtual void SetThirdNetworkAgeRestrictedUser(bool restricted) = 0;
-    virtual void InitializeThirdNetwork() = 0;
+    virtual void SetFirstNetworkGdprConsent(bool /*consent*/) {}
+    virtual void SetSecondNetworkConsent(bool /*consent*/) {}
+    virtual void SetThirdNetworkUserConsent(bool /*consent*/) {}
+    virtual void SetThirdNetworkAgeRestrictedUser(bool /*restricted*/) {}
+    virtual void InitializeThirdNetwork() {}
 
     virtual std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) = 0;
     virtual std::shared_ptr<RewardedVideoAd> CreateRewarded(const std::string& adUnitId) = 0;

@@ -12,12 +12,6 @@ namespace ads {
 class ReplayAdSdk final : public AdSdk {
 public:
     void Initialize(InitializationCompleteHandler onComplete) override;
-    void SetRequestConfiguration(const RequestConfiguration&) override {}
-    void SetFirstNetworkGdprConsent(bool) override {}
-    void SetSecondNetworkConsent(bool) override {}
-    void SetThirdNetworkUserConsent(bool) override {}
-    void SetThirdNetworkAgeRestrictedUser(bool) override {}
-    void InitializeThirdNetwork() override {}
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
     std::shared_ptr<RewardedVideoAd> CreateRewarded(const std::string& adUnitId) override;
     std::shared_ptr<BannerAd> CreateBanner(const std::string& adUnitId, AdSize size,

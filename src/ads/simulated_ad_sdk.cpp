@@ -542,12 +542,6 @@ void SimulatedAdSdk::SetRequestConfiguration(const RequestConfiguration& configu
     network->requestConfiguration = configuration;
 }
 
-// The simulated networks take consent as given; nothing they serve depends on it.
-void SimulatedAdSdk::SetFirstNetworkGdprConsent(bool) {}
-void SimulatedAdSdk::SetSecondNetworkConsent(bool) {}
-void SimulatedAdSdk::SetThirdNetworkUserConsent(bool) {}
-void SimulatedAdSdk::SetThirdNetworkAgeRestrictedUser(bool) {}
-
 void SimulatedAdSdk::InitializeThirdNetwork() {
     network->thirdNetworkInitialized = true;
 }

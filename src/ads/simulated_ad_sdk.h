@@ -63,10 +63,7 @@ public:
 
     void Initialize(InitializationCompleteHandler onComplete) override;
     void SetRequestConfiguration(const RequestConfiguration& configuration) override;
-    void SetFirstNetworkGdprConsent(bool consent) override;
-    void SetSecondNetworkConsent(bool consent) override;
-    void SetThirdNetworkUserConsent(bool consent) override;
-    void SetThirdNetworkAgeRestrictedUser(bool restricted) override;
+    // Consent is the base's no-op: nothing the simulated networks serve depends on it.
     void InitializeThirdNetwork() override;
     std::shared_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
     std::shared_ptr<RewardedVideoAd> CreateRewarded(const std::string& adUnitId) override;
