@@ -1,13 +1,8 @@
 #include "app/scene_builder.h"
 
-#include <fmt/format.h>
-
-#include <string>
-
 #include "ads/manager_ads.h"
 #include "engine/runtime.h"
 #include "game/control_game.h"
-#include "game/pool_holders.h"
 #include "save/classic_manager.h"
 #include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
@@ -15,28 +10,18 @@
 #include "ui/control_ui.h"
 #include "ui/game_options.h"
 #include "ui/home/home_screen.h"
+#include "ui/ingame/board_world.h"
 #include "ui/ingame/ingame_screen.h"
-#include "ui/ingame/landing_shadow.h"
 #include "ui/ingame/ui_ingame.h"
 #include "ui/panels/daily_panel.h"
 #include "ui/panels/options_panel.h"
 #include "ui/panels/replay_panel.h"
 #include "ui/panels/store_notice.h"
 #include "ui/screen_kit.h"
-#include "ui/sound_parts.h"
 
 namespace {
 
-using engine::Color;
 using engine::SceneObject;
-using engine::Vec2;
-
-using widget_kit::kAccent;
-using widget_kit::kInk;
-using widget_kit::kMuted;
-
-// The board colours: index = BoxColor value.
-constexpr int kColours[] = {1, 2, 3, 4, 5, 6, 7, 9};
 
 class Builder : screen_kit::ScreenKit {
 public:
@@ -46,98 +31,22 @@ public:
     void Build();
 
 private:
-    void BuildWorld();
     void BuildStores();
     void BuildAds();
     void BuildController();
     void BuildCanvas();
+    BoardGeometry Board() const {
+        return {settings.cameraOrthographicSize, settings.lengthOfBox, settings.firstPos,
+                settings.firstNextPos};
+    }
 
     const SceneSettings& settings;
     const SceneServices& services;
 
-    SceneObject* background = nullptr;
-    SceneObject* playField = nullptr;
-    SceneObject* music = nullptr;
-    SceneObject* soundRoot = nullptr;
-    std::array<const engine::Template*, 10> cellTemplates{};
-    std::array<const engine::Template*, 10> previewTemplates{};
-    const engine::Template* audioTemplate = nullptr;
+    BoardWorld world;
     ControlGame* controller = nullptr;
     UIIngame* display = nullptr;
 };
-
-void Builder::BuildWorld() {
-    SceneObject* camera = Object("Main Camera", nullptr);
-    camera->AddComponent<engine::Camera>()->orthographicSize = settings.cameraOrthographicSize;
-
-    background = Object("Background", nullptr);
-    auto* backdrop = background->AddComponent<engine::SpriteRenderer>();
-    backdrop->sprite = {"backdrop", settings.backgroundSize};
-    backdrop->order = -10;
-
-    playField = Object("PlayField", nullptr, settings.playFieldPosition);
-    const float board = settings.lengthOfBox;
-    auto* frame = playField->AddComponent<engine::SpriteRenderer>();
-    const Vec2 boardSize{board * kBoardWidth, board * kBoardHeight};
-    frame->sprite = {"board", boardSize};
-    frame->order = -5;
-    // The frame's sprite is centred on the board's middle cell.
-    const Vec2 centre =
-        settings.firstPos + Vec2{board * (kBoardWidth - 1) / 2, board * (kBoardHeight - 1) / 2};
-    playField->GetTransform().SetLocalPosition({centre.x, centre.y, 0});
-
-    SceneObject* cells = Object("BoxPool", playField);
-    cells->GetTransform().SetPosition({0, 0, 0});
-    cells->AddComponent<BoxPool>();
-
-    for (int c : kColours) {
-        cellTemplates[static_cast<size_t>(c)] =
-            rt.AddTemplate(fmt::format("Box{}", c), [c, board](SceneObject& o) {
-                auto* sprite = o.AddComponent<engine::SpriteRenderer>();
-                sprite->sprite = {fmt::format("cell-{}", c), {board, board}};
-                o.AddComponent<ControlBox>();
-            });
-    }
-
-    SceneObject* shadow = Object("LandingShadow", playField);
-    shadow->GetTransform().SetPosition({0, 0, 0});
-    auto* outline = shadow->AddComponent<LandingShadow>();
-    outline->cellSize = board;
-
-    // Preview cells keep the cell spacing the display computes (47 x the cell size); the pool's
-    // object scales them down to preview size.
-    const float spacing = 47 * board;
-    const float previewScale = settings.previewCellSize / spacing;
-    for (int c : kColours) {
-        previewTemplates[static_cast<size_t>(c)] =
-            rt.AddTemplate(fmt::format("PreviewBox{}", c), [c, spacing](SceneObject& o) {
-                auto* sprite = o.AddComponent<engine::SpriteRenderer>();
-                sprite->sprite = {fmt::format("cell-{}", c), {spacing, spacing}};
-                sprite->order = 1;
-            });
-    }
-    auto preview = [&](const std::string& name, Vec2 at) {
-        SceneObject* o = Object(name, playField);
-        o->GetTransform().SetPosition({at.x, at.y, 0});
-        o->GetTransform().SetLocalScale({previewScale, previewScale, 1});
-        return o;
-    };
-    preview("NextPool", settings.nextPreviewPosition)->AddComponent<NextPool>();
-    preview("HoldPool", settings.holdPreviewPosition)->AddComponent<HoldPool>();
-
-    soundRoot = Object("SoundPool", nullptr);
-    soundRoot->AddComponent<SoundPool>();
-    audioTemplate = rt.AddTemplate("Audio", [](SceneObject& o) {
-        o.AddComponent<engine::AudioSource>();
-        o.AddComponent<DespawnAudio>();
-    });
-
-    music = Object("Music", nullptr);
-    auto* loop = music->AddComponent<engine::AudioSource>();
-    loop->clip = services.sounds ? &services.sounds->music : nullptr;
-    loop->loop = true;
-    loop->playOnStart = true;
-}
 
 void Builder::BuildStores() {
     // Stores survive scene changes and load in OnCreated, before anything reads them.
@@ -155,7 +64,7 @@ void Builder::BuildAds() {
 void Builder::BuildController() {
     SceneObject* o = Object("ControlGame", nullptr);
     controller = o->AddComponent<ControlGame>();
-    controller->box = cellTemplates;
+    controller->box = world.cells;
     controller->playLog = services.playLog;
     if (const SoundBank* s = services.sounds) {
         controller->win = &s->win;
@@ -165,9 +74,9 @@ void Builder::BuildController() {
         controller->rotate = &s->rotate;
         controller->down = &s->down;
     }
-    controller->audio = audioTemplate;
-    controller->background = background;
-    controller->playField = playField;
+    controller->audio = world.sound;
+    controller->background = world.background;
+    controller->playField = world.playField;
     controller->firstPos = settings.firstPos;
     controller->lengthOfBox = settings.lengthOfBox;
     controller->timeToMoveDownHigh = settings.timeToMoveDownHigh;
@@ -190,12 +99,10 @@ void Builder::BuildCanvas() {
     const StoreActions store{onAds(&ManagerAds::RateApp), onAds(&ManagerAds::MoreGame),
                              onAds(&ManagerAds::ShareApp), onAds(&ManagerAds::RemoveAds),
                              !ManagerAds::Ins || ManagerAds::Ins->CanShowAds()};
-    const HomeScreen home =
-        BuildHome(*this, canvas, store, music, soundRoot, static_cast<int>(services.levels.size()));
-    const BoardGeometry board{settings.cameraOrthographicSize, settings.lengthOfBox,
-                              settings.firstPos, settings.firstNextPos};
+    const HomeScreen home = BuildHome(*this, canvas, store, world.music, world.sounds,
+                                      static_cast<int>(services.levels.size()));
     const IngameScreen ingame =
-        BuildIngame(*this, canvas, board, previewTemplates, home.soundSwitch, home.musicSwitch);
+        BuildIngame(*this, canvas, Board(), world.previewCells, home.soundSwitch, home.musicSwitch);
     display = ingame.display;
     BuildOptionsPanel(*this, canvas, services.progress);
     BuildDailyPanel(*this, canvas);
@@ -215,7 +122,11 @@ void Builder::Build() {
     if (!settings.applicationIdentifier.empty()) app.identifier = settings.applicationIdentifier;
     app.screen.width = settings.screenWidth;
     app.screen.height = settings.screenHeight;
-    BuildWorld();
+    world = BuildBoardWorld(
+        *this,
+        {Board(), settings.backgroundSize, settings.playFieldPosition, settings.nextPreviewPosition,
+         settings.holdPreviewPosition, settings.previewCellSize},
+        services.sounds ? &services.sounds->music : nullptr);
     BuildStores();
     BuildAds();
     // The display registers for the game's events before the controller, so that a revival

@@ -1,6 +1,7 @@
 #pragma once
-// Builds the main scene: every component, widget, pool and button, each button wired to the
-// operation it names.
+// Builds the main scene: the stores, the ads manager and the controller, and the screens, which
+// src/ui lays out; what lies beyond the screens (the ads, the sounds, the session's replays and
+// progress) is handed to them here.
 
 #include <functional>
 #include <vector>
