@@ -12,6 +12,7 @@
 #include "game/control_game.h"
 #include "save/daily_manager.h"
 #include "support/session_fixture.h"
+#include "support/stored_values.h"
 
 namespace {
 
@@ -163,9 +164,8 @@ TEST_F(DailyTest, TheDailyBestOutlivesALoweredRowEvenFromAStoreWithoutCopies) {
     LaunchOn(20261224);
     EXPECT_EQ(DailyManager::instance->Best(), 5921370);
     Quit();
-    const auto keys = testing_support::ReadStoredKeys(dataDir.File("settings.db"));
-    const std::pair<std::string, std::string> row{"DailyBest", "5921370"};
-    EXPECT_NE(std::find(keys.begin(), keys.end(), row), keys.end()) << "the row was not put back";
+    EXPECT_EQ(testing_support::StoredValues(dataDir.File("settings.db"))["DailyBest"], "5921370")
+        << "the row was not put back";
 }
 
 TEST_F(DailyTest, TheStreakCountsDaysInARowAndBreaksOnAMissedDay) {

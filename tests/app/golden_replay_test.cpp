@@ -15,6 +15,7 @@
 #include "engine/json.h"
 #include "support/runtime_fixture.h"
 #include "support/session_fixture.h"
+#include "support/stored_values.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(GoldenReplayTest, TheStoredScriptEndsOnTheStoredHash) {
 
     const std::string state = ReadFile(run.stateOut);
     uint64_t hash = Fnv1a(state);
-    for (const auto& [key, value] : testing_support::ReadStoredKeys(dir.File("settings.db"))) {
+    for (const auto& [key, value] : testing_support::StoredValues(dir.File("settings.db"))) {
         hash = Fnv1a(key + "=" + value + "\n", hash);
     }
     const std::string actual = fmt::format("{:016x}", hash);

@@ -9,6 +9,7 @@
 #include "engine/runtime.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
+#include "support/piece_wait.h"
 #include "support/session_fixture.h"
 #include "ui/game_options.h"
 #include "ui/ingame/game_panels.h"
@@ -71,9 +72,8 @@ protected:
 
     // The first piece enters at the first fall step.
     void WaitForPiece() {
-        for (int i = 0; i < 300 && Game().currentBox.empty(); ++i) Frames(1);
+        ASSERT_TRUE(testing_support::RunUntilAPieceFalls([&] { Frames(1); }));
         Frames(1);
-        ASSERT_FALSE(Game().currentBox.empty());
     }
 
     // Where the shadow says the piece will rest; checks its outlines stand there.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,29 +14,14 @@
 #include "engine/json.h"
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
+#include "support/stored_values.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::StoredValues;
 
 const std::string kGame = STACKFALL_BINARY_DIR "/src/app/stackfall";
-
-// Every key of a settings store, read from its file.
-std::map<std::string, std::string> StoredValues(const fs::path& db) {
-    std::map<std::string, std::string> values;
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT key, value FROM settings", -1, &stmt, nullptr);
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
-    return values;
-}
 
 std::string Name(int sig) {
     return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";

@@ -17,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
 #include "support/session_fixture.h"
+#include "support/stored_values.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ TEST_F(WatchTest, WatchOnTheGameOverPanelPlaysThisGameAndComesBackToThePanel) {
         EXPECT_EQ(back["texts"][text], over["texts"][text]) << text;
     }
     // Nothing was saved on the way: the store holds what the run without the Watch left.
-    const auto kept = testing_support::ReadStoredKeys((plain.Path() / "settings.db").string());
+    const auto kept = testing_support::StoredValues(plain.Path() / "settings.db");
     ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(testing_support::ReadStoredKeys((watching.Path() / "settings.db").string()), kept);
+    EXPECT_EQ(testing_support::StoredValues(watching.Path() / "settings.db"), kept);
     // Share, after coming back, still has this game: --record and the shared file agree.
     const std::filesystem::path shared = watching.Path() / "Replays" / "classic-88.replay";
     ASSERT_TRUE(std::filesystem::exists(shared));

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,12 +18,14 @@
 
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
+#include "support/stored_values.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::ChildProcess;
 using testing_support::ProgramRun;
+using testing_support::StoredValues;
 
 const std::string kGame = STACKFALL_BINARY_DIR "/src/app/stackfall";
 const std::string kTool = STACKFALL_BINARY_DIR "/tools/stackfall-levels";
@@ -41,32 +42,6 @@ std::string ReadFile(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// A running game holds its store alone, so this reads a copy of the file and its log, as a
-// restart would find them.
-std::map<std::string, std::string> StoredValues(const fs::path& db) {
-    std::map<std::string, std::string> values;
-    const fs::path copy = fs::path(db) += ".look";
-    std::error_code ec;
-    for (const char* part : {"", "-wal", "-shm"}) {
-        fs::remove(fs::path(copy) += part, ec);
-        if (std::string_view(part) != "-shm" && fs::exists(fs::path(db) += part, ec)) {
-            fs::copy_file(fs::path(db) += part, fs::path(copy) += part, ec);
-        }
-    }
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(copy.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT key, value FROM settings", -1, &stmt, nullptr);
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-            values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(handle);
-    return values;
 }
 
 // The X server's core fonts, which SDL's own message box draws with: only the server's

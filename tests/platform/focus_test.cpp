@@ -13,6 +13,7 @@
 #include "engine/scene_view.h"
 #include "game/control_game.h"
 #include "screen_fixture.h"
+#include "support/piece_wait.h"
 
 namespace platform_tests {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(FocusTest, ARepeatedKeyInPlayDoesNotTurnThePieceAgain) {
         o.seed = 7;
         LaunchOnScreen(o);
         Push({K(SDLK_RETURN)});
-        for (int i = 0; i < 120 && ControlGame::instance->currentBox.empty(); ++i) Step();
+        EXPECT_TRUE(testing_support::RunUntilAPieceFalls([&] { Step(); }));
         Key(SDL_KEYDOWN, SDLK_UP);
         for (int i = 0; i < repeats; ++i) Key(SDL_KEYDOWN, SDLK_UP, true);
         Key(SDL_KEYUP, SDLK_UP);
@@ -270,7 +271,7 @@ TEST_F(FocusTest, LevelListBottomRowLeadsToBackAndBackLeadsIntoTheList) {
 TEST_F(FocusTest, InGameMenusTakeTheArrowsAndPlayGetsThemBack) {
     LaunchWithLevels(3);
     Push({K(SDLK_RETURN)});
-    for (int i = 0; i < 120 && ControlGame::instance->currentBox.empty(); ++i) Step();
+    ASSERT_TRUE(testing_support::RunUntilAPieceFalls([&] { Step(); }));
     Push({K(SDLK_ESCAPE)});
     ASSERT_TRUE(Visible("pauseMenu"));
     const Location before = ControlGame::instance->currentBox[0]->location;

@@ -9,6 +9,7 @@
 #include "app/scene_builder.h"
 #include "game/control_game.h"
 #include "screen_fixture.h"
+#include "support/piece_wait.h"
 #include "ui/game_options.h"
 #include "ui/ingame/ui_ingame.h"
 
@@ -23,8 +24,7 @@ protected:
         Fast();
         SessionTest::Click("mode-classic");
         Watch();
-        for (int i = 0; i < 120 && ControlGame::instance->currentBox.empty(); ++i) Step();
-        ASSERT_FALSE(ControlGame::instance->currentBox.empty());
+        ASSERT_TRUE(testing_support::RunUntilAPieceFalls([&] { Step(); }));
     }
     static int Leftmost() {
         int x = kBoardWidth;

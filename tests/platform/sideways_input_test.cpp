@@ -7,6 +7,7 @@
 
 #include "game/control_game.h"
 #include "screen_fixture.h"
+#include "support/piece_wait.h"
 
 namespace platform_tests {
 namespace {
@@ -25,8 +26,7 @@ protected:
         WaitForPiece();
     }
     void WaitForPiece() {
-        for (int i = 0; i < 120 && ControlGame::instance->currentBox.empty(); ++i) Step();
-        ASSERT_FALSE(ControlGame::instance->currentBox.empty());
+        ASSERT_TRUE(testing_support::RunUntilAPieceFalls([&] { Step(); }));
     }
     static int Leftmost() {
         int x = kBoardWidth;

@@ -88,17 +88,6 @@ std::vector<std::pair<std::string, std::string>> SessionTest::StoredKeys() {
     return KeysOn(db);
 }
 
-std::vector<std::pair<std::string, std::string>> ReadStoredKeys(const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return {};
-    }
-    auto keys = KeysOn(db);
-    sqlite3_close(db);
-    return keys;
-}
-
 LevelInfo MakeLevel(const std::string& name, const std::vector<std::string>& rowsTopFirst,
                     Mission first, Mission second) {
     LevelInfo level;

@@ -47,9 +47,6 @@ protected:
     std::unique_ptr<platform::headless::HeadlessBackend> backend;
 };
 
-// Every key of the settings store at `path` with its value, in key order.
-std::vector<std::pair<std::string, std::string>> ReadStoredKeys(const std::string& path);
-
 // A level board of 19 rows of 11 cells, top row first, from text rows of digits and dots.
 LevelInfo MakeLevel(const std::string& name, const std::vector<std::string>& rowsTopFirst,
                     Mission first, Mission second = {});
