@@ -21,19 +21,6 @@ void WriteReplayFile(const std::filesystem::path& path, const Replay& replay);
 // game was recorded or the file cannot be written.
 bool WriteRecordedGame(const Replay* latest, const std::string& path);
 
-// The name a shared replay goes by: its mode and score ("classic-1200.replay").
-std::string ReplayFileName(const Replay& replay);
-// The desktop's way to share a file: kept in `folder` (made when missing) under `name`, or under
-// "name-2" and on when that is taken, so no earlier one is overwritten. Returns the notice for
-// the player, naming the file, or saying it could not be written.
-std::string KeepSharedFile(const std::filesystem::path& folder, const std::string& name,
-                           const std::string& contents);
-// The widest folder line of such a notice, in characters, that its panel shows at full size.
-inline constexpr size_t kNoticeLineChars = 46;
-// `folder` as a notice shows it: under `home` as "~/...", and where that is still longer than
-// kNoticeLineChars, its last folders after "..." (the last one whole, however long).
-std::string ShownFolder(const std::filesystem::path& folder, const std::string& home);
-
 struct ReplayRunOptions {
     Replay replay;
     double frameDt = 1.0 / 60.0;
@@ -45,7 +32,4 @@ struct ReplayRunOptions {
 };
 
 // Returns the process exit code.
-// The seed the replay's pieces start from: its first stretch's.
-uint64_t ReplaySeed(const Replay& replay);
-
 int RunReplayHeadless(const ReplayRunOptions& options);

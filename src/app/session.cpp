@@ -17,8 +17,8 @@
 #include "ads/simulated_ad_sdk.h"
 #include "app/ad_test_scene.h"
 #include "app/level_opener.h"
-#include "app/replay_runner.h"
 #include "app/scene_builder.h"
+#include "app/shared_file.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store/whole_file.h"
@@ -61,7 +61,6 @@ std::unique_ptr<ads::AdSdk> MakeAdSdk(const std::string& kind, engine::Runtime& 
         return std::make_unique<ads::SimulatedAdSdk>(runtime, config);
     }
     if (kind == "none") return std::make_unique<ads::NoAdSdk>();
-    if (kind == "replay") return std::make_unique<ads::ReplayAdSdk>();
     if (kind == "scripted") return std::make_unique<ads::ScriptedAdSdk>();
     throw SessionError(fmt::format("unknown ad SDK '{}' (simulated, none or scripted)", kind));
 }
@@ -216,7 +215,11 @@ Session::Session(const SessionOptions& options)
     runtime->OpenSettings((dataDir / kStoreFile).string());
     for (const auto& [key, value] : options.storedInts) runtime->GetSettings().SetInt(key, value);
     // The simulated network ticks on the runtime, so it comes after it.
-    adSdk = MakeAdSdk(options.ads, *runtime, settings, seed);
+    if (options.replayAds) {
+        adSdk = options.replayAds;
+    } else {
+        adSdk = MakeAdSdk(options.ads, *runtime, settings, seed);
+    }
     services.adSdk = adSdk.get();
     services.analytics = analytics.get();
     services.adGate = &adGate;

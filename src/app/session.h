@@ -27,6 +27,7 @@
 namespace ads {
 class AdSdk;
 class AnalyticsSdk;
+class ReplayAdSdk;
 }  // namespace ads
 
 struct SessionOptions {
@@ -56,6 +57,9 @@ struct SessionOptions {
     // none of its own (and offers none to replay it by).
     std::optional<uint64_t> replaySeed;
     std::optional<Replay> carriedGame;
+    // A replay's network in place of `ads`, kept by the replay's player too: it tells the
+    // network when the recorded game's videos were there and how each one ended.
+    std::shared_ptr<ads::ReplayAdSdk> replayAds;
     // The folder's lock, kept by the runner while the replay played, so no other start of the
     // game took the folder meanwhile.
     std::shared_ptr<engine::InstanceLock> heldLock;
@@ -142,7 +146,7 @@ private:
     uint64_t seed = 0;
     SceneSettings settings;
     SoundBank sounds;
-    std::unique_ptr<ads::AdSdk> adSdk;
+    std::shared_ptr<ads::AdSdk> adSdk;
     std::unique_ptr<ads::AnalyticsSdk> analytics;
     ManagerAdsGate adGate;
     SceneServices services;

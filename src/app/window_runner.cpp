@@ -268,17 +268,18 @@ bool ReplayKey(ReplayViewer& v, SDL_Keycode key) {
 }  // namespace
 
 WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options)
-    : session([&] {
+    : replayAds(std::make_shared<ads::ReplayAdSdk>()),
+      session([&] {
           SessionOptions so = options.session;
           so.dataDir = scratch.Path();
-          so.ads = "replay";
+          so.replayAds = replayAds;
           so.record = false;
           so.replaySeed = ReplaySeed(replay);
           return so;
       }()),
       window(session.Runtime(), options.window),
       loop(session.Runtime(), window),
-      player(session.Runtime(), static_cast<ads::ReplayAdSdk&>(session.AdSdk()), replay) {
+      player(session.Runtime(), *replayAds, replay) {
     // The first frame lays the scene out and locks the game's controls; the watcher's come after.
     session.Runtime().Frame(loop.Step());
     viewer.emplace(session.Runtime(), player, [this](int factor) { loop.SetSpeed(factor); });

@@ -2,6 +2,7 @@
 // `stackfall` with a window: the session in the SDL window, stepped in real time.
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "app/game_run.h"
@@ -80,6 +81,7 @@ public:
 
 private:
     ScratchDataDir scratch;
+    std::shared_ptr<ads::ReplayAdSdk> replayAds;
     Session session;
     platform::sdl::SdlWindow window;
     FrameLoop loop;

@@ -372,3 +372,14 @@ bool WithinReplayLimits(const Replay& r) {
     }
     return events <= kReplayMaxEvents && frames <= kReplayMaxFrames && draws <= kReplayMaxDraws;
 }
+
+std::string ReplayFileName(const Replay& replay) {
+    const char* mode = replay.daily                        ? "daily"
+                       : replay.mode == GameMode::HardMode ? "hard-mode"
+                                                           : "classic";
+    return fmt::format("{}-{}.replay", mode, replay.score);
+}
+
+uint64_t ReplaySeed(const Replay& replay) {
+    return replay.segments.empty() ? 0 : replay.segments.front().random.seed;
+}

@@ -92,3 +92,8 @@ std::string ReplayToText(const Replay& replay);
 bool WithinReplayLimits(const Replay& replay);
 // Throws ReplayError naming the line.
 Replay ParseReplay(std::string_view text);
+
+// The name a shared replay goes by: its mode and score ("classic-1200.replay").
+std::string ReplayFileName(const Replay& replay);
+// The seed the replay's pieces start from: its first stretch's.
+uint64_t ReplaySeed(const Replay& replay);

@@ -11,6 +11,7 @@
 #include "app/replay_runner.h"
 #include "app/scene_builder.h"
 #include "app/script.h"
+#include "app/shared_file.h"
 #include "app/state_out.h"
 #include "engine/json.h"
 #include "engine/log.h"
