@@ -40,7 +40,7 @@ stress: setup
 # Each fuzzer for FUZZ_SECONDS on the seeds in fuzz/corpus; what it finds goes to build/fuzz.
 FUZZ_SECONDS ?= 60
 FUZZERS := create_map json_helper saved_store saved_play script level_import replay_text \
-  replay_play
+  replay_play daily_submission
 # The saved-store fuzzers keep one game for the whole run, whose memory outlives each input;
 # libFuzzer's check for an input that leaks would only see that, at four times the cost of the
 # input. Leaks on their paths are the sanitizer build's tests' to find. The fast one also goes

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -110,6 +111,19 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     return std::move(body).str();
 }
 
+// A JSON number that is a whole number a game's field can hold. A fraction would be cut to
+// another number on the way in, and one out of range is undefined to convert.
+std::optional<int32_t> WholeNumber(const Json& j) {
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<uint64_t>();
+        if (v <= INT32_MAX) return static_cast<int32_t>(v);
+    } else if (j.is_number_integer()) {
+        const auto v = j.get<int64_t>();
+        if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<int32_t>(v);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool ValidName(const std::string& name) {
@@ -147,6 +161,62 @@ int32_t ParseDay(const std::string& text) {
 
 std::string DayText(int32_t day) {
     return fmt::format("{:04}-{:02}-{:02}", day / 10000, day / 100 % 100, day % 100);
+}
+
+std::variant<DailySubmission, Refusal> ReadSubmission(std::string_view text, int32_t today) {
+    Json body;
+    try {
+        body = Json::parse(text);
+    } catch (const Json::exception&) {
+        return Refusal{400, "bad-request", "the body is not JSON"};
+    }
+    DailySubmission sub;
+    std::string dayText;
+    std::optional<int32_t> score;
+    std::optional<int32_t> rules;
+    try {
+        sub.player = body.at("player").get<std::string>();
+        sub.name = body.at("name").get<std::string>();
+        dayText = body.at("day").get<std::string>();
+        score = WholeNumber(body.at("score"));
+        rules = WholeNumber(body.at("rules"));
+        sub.replay = body.at("replay").get<std::string>();
+    } catch (const Json::exception&) {
+        return Refusal{400, "bad-request",
+                       "a submission is player, name, day, score, rules and replay"};
+    }
+    if (!score || !rules) {
+        return Refusal{400, "bad-request", "a score and a rules version are whole numbers"};
+    }
+    if (!ValidPlayer(sub.player)) {
+        return Refusal{400, "bad-player", "a player is 32 lowercase hex digits"};
+    }
+    if (!ValidName(sub.name)) {
+        return Refusal{
+            400, "bad-name",
+            fmt::format("a name is 1 to {} letters, digits, spaces, - _ or .", kMaxNameChars)};
+    }
+    const int32_t day = ParseDay(dayText);
+    const int32_t yesterday = DailyManager::DayBefore(today);
+    // Yesterday's board stays open for a day: a game begun before midnight (UTC) ends after
+    // it, and a phone offline at the end sends its game later.
+    if (day == 0 || (day != today && day != yesterday)) {
+        return Refusal{
+            422, "other-day",
+            fmt::format("the board takes games of {} and {}", DayText(yesterday), DayText(today))};
+    }
+    if (*rules != kReplayRulesVersion) {
+        return Refusal{
+            422, "other-rules",
+            fmt::format("the board counts games of rules version {}", kReplayRulesVersion)};
+    }
+    if (*score < 0) return Refusal{400, "bad-request", "a score is a whole number from 0"};
+    if (sub.replay.size() > kMaxReplayBytes) {
+        return Refusal{413, "too-large",
+                       fmt::format("a replay may take {} bytes at most", kMaxReplayBytes)};
+    }
+    sub.claim = DailyClaim{day, *score};
+    return sub;
 }
 
 struct DailyServer::Impl {
@@ -214,58 +284,17 @@ struct DailyServer::Impl {
                              fmt::format("at most {} submissions a minute from one address",
                                          options.submitsPerMinute));
         }
-        Json body;
-        try {
-            body = Json::parse(req.body);
-        } catch (const Json::exception&) {
-            return SendError(res, 400, "bad-request", "the body is not JSON");
+        auto read = ReadSubmission(req.body, Today());
+        if (const Refusal* r = std::get_if<Refusal>(&read)) {
+            return SendError(res, r->status, r->error, r->message);
         }
-        std::string player, name, dayText, replay;
-        int64_t score = -1, rules = -1;
-        try {
-            player = body.at("player").get<std::string>();
-            name = body.at("name").get<std::string>();
-            dayText = body.at("day").get<std::string>();
-            score = body.at("score").get<int64_t>();
-            rules = body.at("rules").get<int64_t>();
-            replay = body.at("replay").get<std::string>();
-        } catch (const Json::exception&) {
-            return SendError(res, 400, "bad-request",
-                             "a submission is player, name, day, score, rules and replay");
-        }
-        if (!ValidPlayer(player)) {
-            return SendError(res, 400, "bad-player", "a player is 32 lowercase hex digits");
-        }
-        if (!ValidName(name)) {
-            return SendError(
-                res, 400, "bad-name",
-                fmt::format("a name is 1 to {} letters, digits, spaces, - _ or .", kMaxNameChars));
-        }
-        const int32_t day = ParseDay(dayText);
-        // Yesterday's board stays open for a day: a game begun before midnight (UTC) ends after
-        // it, and a phone offline at the end sends its game later.
-        if (day == 0 || (day != Today() && day != DailyManager::DayBefore(Today()))) {
-            return SendError(
-                res, 422, "other-day",
-                fmt::format("the board takes games of {} and {}",
-                            DayText(DailyManager::DayBefore(Today())), DayText(Today())));
-        }
-        if (rules != kReplayRulesVersion) {
-            return SendError(
-                res, 422, "other-rules",
-                fmt::format("the board counts games of rules version {}", kReplayRulesVersion));
-        }
-        if (score < 0 || score > INT32_MAX) {
-            return SendError(res, 400, "bad-request", "a score is a whole number from 0");
-        }
-        if (replay.size() > kMaxReplayBytes) {
-            return SendError(res, 413, "too-large",
-                             fmt::format("a replay may take {} bytes at most", kMaxReplayBytes));
-        }
+        DailySubmission& sub = std::get<DailySubmission>(read);
+        const std::string& player = sub.player;
+        const int32_t day = sub.claim.day;
         // Checked again when it is added; this saves playing a game that cannot count.
         if (board->Has(day, player)) return AlreadyPlayed(res);
-        const DailyClaim claim{day, static_cast<int32_t>(score)};
-        auto pending = verifiers.Verify(std::move(replay), claim);
+        const DailyClaim claim = sub.claim;
+        auto pending = verifiers.Verify(std::move(sub.replay), claim);
         if (!pending) {
             res.set_header("Retry-After", "10");
             return SendError(res, 503, "busy", "too many games wait to be checked; try again soon");
@@ -275,7 +304,7 @@ struct DailyServer::Impl {
             return SendError(res, verdict.error == "unverifiable" ? 503 : 422, verdict.error,
                              verdict.message);
         }
-        if (!board->Add(day, BoardScore{player, name, claim.score, NowMs()})) {
+        if (!board->Add(day, BoardScore{player, sub.name, claim.score, NowMs()})) {
             return AlreadyPlayed(res);
         }
         const auto around = board->Around(day, player, 0);

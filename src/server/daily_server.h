@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "server/board_store.h"
 #include "server/verifier_pool.h"
@@ -37,6 +39,23 @@ bool ValidPlayer(const std::string& player);
 // "YYYY-MM-DD" as YYYYMMDD, or 0 when it is no date.
 int32_t ParseDay(const std::string& text);
 std::string DayText(int32_t day);
+
+// A submission as the request carries it, once read and checked.
+struct DailySubmission {
+    std::string player;
+    std::string name;
+    DailyClaim claim;
+    std::string replay;
+};
+// Why a request is refused: its HTTP status, a code and a sentence.
+struct Refusal {
+    int status = 400;
+    std::string error;
+    std::string message;
+};
+// Reads a submission's JSON body for a board whose today is `today`; everything but playing the
+// replay and the board's own rule (one a day) is checked here.
+std::variant<DailySubmission, Refusal> ReadSubmission(std::string_view body, int32_t today);
 
 class DailyServer {
 public:

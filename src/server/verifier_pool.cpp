@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/log.h"
+
 extern char** environ;
 
 namespace {
@@ -202,6 +204,8 @@ int RunVerifyWorker() {
     // Verdicts go out on a descriptor of their own: whatever the game prints goes to stderr.
     const int answers = dup(1);
     if (answers < 0 || dup2(2, 1) < 0) return 1;
+    // The game's own log of each replay's session says nothing the verdict does not.
+    engine::Log::SetStderr(false);
     std::string replay;
     while (true) {
         const auto line = ReadLine(0, std::chrono::steady_clock::time_point::max());
