@@ -23,6 +23,7 @@ bench: setup
 	cmake --build --preset release -j $(JOBS)
 	./build/release/bench/stackfall-bench
 	./bench/window.sh build/release
+	./build/release/bench/stackfall-server-bench
 
 # ARGS="..." passes its arguments to the game: make play ARGS="--fullscreen --seed 7"
 play: setup
