@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kMagic = "stackfall-replay";
-
 // A field of a stretch's start that the game cannot take as it stands.
 struct BadStart {};
 constexpr const char* kBadStartField =
@@ -122,14 +120,18 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 }  // namespace
 
+std::string ReplayStartText(const ReplayStart& start) {
+    return StartToJson(start).dump();
+}
+
 std::string ReplayToText(const Replay& r) {
     std::string out =
-        fmt::format("{} 1\nrules {}\nmode {}\nscore {}\n{}\n", kMagic, kReplayRulesVersion,
+        fmt::format("{} 1\nrules {}\nmode {}\nscore {}\n{}\n", kReplayMagic, kReplayRulesVersion,
                     r.daily ? std::string_view("Daily") : GameModeName(r.mode), r.score,
                     r.finished ? "finished" : "in-play");
     for (const ReplaySegment& s : r.segments) {
         out += fmt::format("segment {} {}\nstart {}\n", s.random.seed, s.random.draws,
-                           StartToJson(s.start).dump());
+                           ReplayStartText(s.start));
         for (const ReplayEvent& e : s.events) {
             if (e.kind == ReplayEvent::Kind::Input) {
                 out += fmt::format("{} {}\n", e.frame, PlayInputName(e.input));
@@ -185,7 +187,7 @@ Replay ParseReplay(std::string_view text) {
         const auto w = Words(line);
         switch (want) {
             case Want::Magic:
-                if (w.size() != 2 || w[0] != kMagic || w[1] != "1") {
+                if (w.size() != 2 || w[0] != kReplayMagic || w[1] != "1") {
                     throw fail("this is not a stackfall replay");
                 }
                 want = Want::Rules;

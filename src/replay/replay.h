@@ -20,6 +20,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The first word of a replay's text, followed by its format, 1.
+inline constexpr std::string_view kReplayMagic = "stackfall-replay";
+
 // Bumped with every change of the rules that plays the same inputs differently; a replay of
 // other rules is refused rather than played wrongly, unless it plays the same on these.
 inline constexpr int32_t kReplayRulesVersion = 2;
@@ -87,6 +90,8 @@ struct Replay {
 };
 
 std::string ReplayToText(const Replay& replay);
+// A stretch's start as the text of a replay writes it after 'start '.
+std::string ReplayStartText(const ReplayStart& start);
 // Whether the recorder may keep `replay`: the reader takes no more inputs, stretches, frames or
 // draws than the limits above.
 bool WithinReplayLimits(const Replay& replay);
