@@ -24,6 +24,7 @@
 #include "engine/store/whole_file.h"
 #include "game/control_game.h"
 #include "levels/level_assets.h"
+#include "replay/replay_link.h"
 #include "save/classic_manager.h"
 #include "save/daily_manager.h"
 #include "save/hard_mode_manager.h"
@@ -323,8 +324,32 @@ std::string Session::ShareReplay(ReplayPick pick) const {
     const std::optional<Replay> replay = FindReplay(pick);
     if (!replay) return "There is no replay to share";
     const engine::App& app = runtime->GetApp();
+    // Where the game is a page, a link opens it on the replay; a game too long for an address
+    // still goes as its file.
+    if (app.shareLink) {
+        if (const std::optional<std::string> link = ReplayToLinkFragment(*replay)) {
+            return app.shareLink("", *link);
+        }
+    }
     if (!app.shareFile) return "Replays cannot be shared here";
     return app.shareFile(ReplayFileName(*replay), ReplayToText(*replay));
+}
+
+void Session::WatchLinkedReplay(std::string_view fragment) {
+    std::string refusal;
+    try {
+        Replay replay = ParseReplay(ReplayTextFromLinkFragment(fragment));
+        if (services.replays.watch) {
+            watchRequest = WatchRequest{std::move(replay), ReturnScreen{}, {}, std::nullopt,
+                                        nullptr, {}};
+            return;
+        }
+        refusal = "Replays cannot be watched here";
+    } catch (const ReplayError& e) {
+        refusal = fmt::format("The replay of this link is not played: {}", e.what());
+    }
+    engine::Log::Warning(refusal);
+    if (ReplayPanel::instance) ReplayPanel::instance->Tell(refusal);
 }
 
 std::string Session::ExportProgress() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,9 @@ public:
     // replay and rebuilds the session with Reopening's options.
     std::optional<WatchRequest> TakeWatchRequest();
     static SessionOptions Reopening(SessionOptions options, const WatchRequest& request);
+    // The replay a link to the page carries (the fragment after its '#'): watched as a Watch
+    // would, back to the home screen; refused with its reason on the Replays panel.
+    void WatchLinkedReplay(std::string_view fragment);
     // The rebuilt session, after its first frame, shows the screen the Watch was pressed on.
     void ComeBack(const WatchRequest& request);
 

@@ -40,6 +40,10 @@ public:
     // the saves, the browser downloads it and offers the share sheet. Returns what to tell the
     // player, which says so when it failed.
     std::function<std::string(const std::string& name, const std::string& contents)> shareFile;
+    // Hands the player a link to the game itself that carries `fragment` (a browser's page; the
+    // desktop has none), with a line of `text` before it where there is one. Returns what to tell
+    // the player, as shareFile does.
+    std::function<std::string(const std::string& text, const std::string& fragment)> shareLink;
 
     // A host whose own storage lies under the settings store (a browser's): a number that
     // changes whenever what follows does, so a frame asks without copying; why what the store

@@ -1,5 +1,6 @@
 // Watch and Share from inside the game: the headless run swaps to the replay's own session and
-// back to the screen the player left, with the store as it was; a shared replay is a file.
+// back to the screen the player left, with the store as it was; a shared replay is a file, or
+// in a page a link that opens the page on it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 #include "app/script.h"
 #include "app/shared_file.h"
 #include "app/state_out.h"
+#include "engine/control_names.h"
+#include "engine/widgets.h"
+#include "replay/replay_link.h"
+#include "ui/panels/replay_panel.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "support/child_process.h"
@@ -131,6 +136,46 @@ TEST_F(WatchTest, TheHomeScreensReplaysOfferOnlyTheGamesKept) {
     EXPECT_TRUE(panelOpen);
     EXPECT_FALSE(hardOffered);
     EXPECT_TRUE(classicOffered);
+}
+
+class LinkedReplayTest : public testing_support::SessionTest {};
+
+TEST_F(LinkedReplayTest, APagesSharedLinkOpensItsGameAndOneOfOtherRulesIsRefused) {
+    SessionOptions options;
+    options.ads = "none";
+    options.canWatch = true;
+    Launch(options);
+    std::string shared;
+    Rt().GetApp().shareLink = [&](const std::string& text, const std::string& fragment) {
+        EXPECT_EQ(text, "");
+        shared = fragment;
+        return std::string("Link copied");
+    };
+    Act("mode classic");
+    Press("down");
+    Seconds(14);
+    Click(controls::kShareReplay);
+    ASSERT_NE(ReplayPanel::instance, nullptr);
+    EXPECT_EQ(ReplayPanel::instance->overNotice->GetText(), "Link copied");
+    ASSERT_TRUE(IsReplayLinkFragment(shared));
+
+    // The link opens a Watch of the very game, back to the home screen afterwards.
+    session->WatchLinkedReplay(shared);
+    std::optional<WatchRequest> request = session->TakeWatchRequest();
+    ASSERT_TRUE(request);
+    ASSERT_NE(session->Recorder()->Finished(), nullptr);
+    EXPECT_EQ(request->replay, *session->Recorder()->Finished());
+    EXPECT_EQ(request->back.where, ReturnScreen::Where::Home);
+
+    // A link made by a game of other rules says what its file would, on the Replays panel.
+    session->WatchLinkedReplay("replay=AQMAAAAA");
+    EXPECT_FALSE(session->TakeWatchRequest());
+    EXPECT_TRUE(ReplayPanel::instance->panel->ActiveInHierarchy());
+    const std::string said = ReplayPanel::instance->notice->GetText();
+    EXPECT_NE(said.find("replay line 2: this replay was recorded on rules version 3"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(log.Contains(said));
 }
 
 // Pixel for pixel, what shows of the screen came back: the panel over the board's edge, the

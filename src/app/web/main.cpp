@@ -49,6 +49,13 @@ void Equip(engine::Runtime& runtime) {
         }
         return fmt::format("{} could not be downloaded", name);
     };
+    app.shareLink = [](const std::string& text, const std::string& fragment) {
+        const platform::web::LinkShare done = platform::web::ShareLink(text, fragment);
+        if (done.copied && done.offered) return std::string("Link copied and offered to share");
+        if (done.copied) return std::string("Link copied");
+        if (done.offered) return std::string("Link offered to share");
+        return std::string("The link could not be copied");
+    };
 }
 
 // The page's read-outs and the platform's services follow the runtime on screen.
@@ -83,6 +90,12 @@ void Turn() {
     if (std::optional<std::string> chosen = platform::web::TakeChosenFile()) {
         const engine::App& app = game.Runtime().GetApp();
         if (app.fileChosen) app.fileChosen(*chosen);
+    }
+    // A replay's own scene takes no link; one waits until the player is back.
+    if (!game.Watching()) {
+        if (std::optional<std::string> link = platform::web::TakeOpenedLink()) {
+            game.Main().WatchLinkedReplay(*link);
+        }
     }
     platform::web::SyncSavesIfWritten();
     platform::web::ReportTurn(frames, emscripten_get_now() - start);

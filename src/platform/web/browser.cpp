@@ -12,6 +12,9 @@ int stackfall_storage_text(int which, char* buffer, int size);
 void stackfall_set_audio(int running);
 void stackfall_guard_audio();
 int stackfall_share(const char* text);
+int stackfall_share_link(const char* text, const char* fragment);
+int stackfall_link_length();
+void stackfall_take_link(char* buffer, int size);
 int stackfall_share_file(const char* name, const char* contents, int length);
 double stackfall_page_seed();
 void stackfall_report_turn(int frames, double milliseconds);
@@ -78,6 +81,20 @@ void GuardAudio() {
 
 bool ShareText(const std::string& text) {
     return stackfall_share(text.c_str()) != 0;
+}
+
+LinkShare ShareLink(const std::string& text, const std::string& fragment) {
+    const int done = stackfall_share_link(text.c_str(), fragment.c_str());
+    return LinkShare{(done & 1) != 0, (done & 2) != 0};
+}
+
+std::optional<std::string> TakeOpenedLink() {
+    const int length = stackfall_link_length();
+    if (length < 0) return std::nullopt;
+    std::string fragment(static_cast<size_t>(length) + 1, '\0');
+    stackfall_take_link(fragment.data(), static_cast<int>(fragment.size()));
+    fragment.resize(static_cast<size_t>(length));
+    return fragment;
 }
 
 FileShare ShareFile(const std::string& name, const std::string& contents) {

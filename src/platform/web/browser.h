@@ -5,7 +5,8 @@
 // Implements: the saves folder kept in the browser's storage (mounted and read back by the
 // page before the game starts, see storage.js), a sync of it after every turn in which the
 // settings store wrote, what the page's storage cannot keep, the return from the background, the
-// share sheet with a clipboard copy, a file as a download and through the share sheet, and a few
+// share sheet with a clipboard copy, a link to the page (a replay in its fragment) shared and
+// taken, a file as a download and through the share sheet, and a few
 // page-side figures for the browser tests. Leaves out: the frame loop (the app's web main), the
 // page itself (web/).
 
@@ -44,6 +45,17 @@ void GuardAudio();
 // Copies the text to the clipboard and opens the share sheet where the browser has one.
 // Returns whether the copy succeeded.
 bool ShareText(const std::string& text);
+// How a link handed to the player went: copied to the clipboard, offered to the share sheet,
+// both, or neither.
+struct LinkShare {
+    bool copied = false;
+    bool offered = false;
+};
+// Hands the player a link to this page with `fragment` after its '#', `text` (if any) on the
+// line before it: copied, and offered to the share sheet where the browser has one.
+LinkShare ShareLink(const std::string& text, const std::string& fragment);
+// The fragment of the replay link the page was opened with (or its address changed to), once.
+std::optional<std::string> TakeOpenedLink();
 // How a file handed to the player went: not at all, downloaded, or downloaded and offered to
 // the share sheet as well (browsers that can share files).
 enum class FileShare { Failed, Downloaded, DownloadedAndShared };

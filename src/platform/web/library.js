@@ -55,10 +55,9 @@ mergeInto(LibraryManager.library, {
     node.stackfallGuarded = true;
   },
 
-  // A copy the game can report at once (execCommand answers synchronously inside the tap's
-  // activation), then the share sheet on browsers that have one.
-  stackfall_share: function (text) {
-    const s = UTF8ToString(text);
+  // Copies `s` at once (execCommand answers synchronously inside the tap's activation), or
+  // hands it to the clipboard's own call, which answers later; true when the copy is known done.
+  $stackfallCopyText: function (s) {
     let copied = false;
     try {
       const area = document.createElement('textarea');
@@ -76,8 +75,45 @@ mergeInto(LibraryManager.library, {
     if (!copied && navigator.clipboard && navigator.clipboard.writeText) {
       navigator.clipboard.writeText(s).catch(() => {});
     }
+    return copied;
+  },
+
+  // A copy the game can report at once, then the share sheet on browsers that have one.
+  stackfall_share__deps: ['$stackfallCopyText'],
+  stackfall_share: function (text) {
+    const s = UTF8ToString(text);
+    const copied = stackfallCopyText(s);
     if (navigator.share) navigator.share({ url: s }).catch(() => {});
     return copied ? 1 : 0;
+  },
+
+  // A link to this page that plays what its fragment holds: copied at once (inside the tap's
+  // activation, so the game can say so), then offered to the share sheet where the browser has
+  // one. 1: copied, 2: offered to share, 3: both, 0: neither.
+  stackfall_share_link__deps: ['$stackfallCopyText'],
+  stackfall_share_link: function (text, fragment) {
+    const words = UTF8ToString(text);
+    const url = location.origin + location.pathname + '#' + UTF8ToString(fragment);
+    let done = stackfallCopyText(words ? words + '\n' + url : url) ? 1 : 0;
+    if (navigator.share) {
+      navigator.share(words ? { text: words, url: url } : { url: url }).catch(() => {});
+      done |= 2;
+    }
+    return done;
+  },
+
+  // The bytes of the replay link the page was opened with, or -1 while none is waiting.
+  stackfall_link_length: function () {
+    const page = Module.stackfallPage;
+    if (!page || typeof page.openedLink !== 'string') return -1;
+    return lengthBytesUTF8(page.openedLink);
+  },
+
+  stackfall_take_link: function (buffer, size) {
+    const page = Module.stackfallPage;
+    if (!page || typeof page.openedLink !== 'string') return;
+    stringToUTF8(page.openedLink, buffer, size);
+    page.openedLink = undefined;
   },
 
   // A file for the player: a download at once (inside the tap's activation), then the share

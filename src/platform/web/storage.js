@@ -243,5 +243,16 @@ Module.preRun.push(function () {
       page.returned = true;
     }
   });
+  // A link to a replay carries it in its fragment, which no server sees. The game takes it
+  // once; the address then loses it, so a reload is the player's own game again. A link
+  // opened while the page is open (pasted into the same tab) arrives the same way.
+  const takeLink = function () {
+    const fragment = location.hash.slice(1);
+    if (!fragment.startsWith('replay=')) return;
+    page.openedLink = fragment;
+    history.replaceState(null, '', location.pathname + location.search);
+  };
+  takeLink();
+  window.addEventListener('hashchange', takeLink);
   Module.stackfallPage = page;
 });

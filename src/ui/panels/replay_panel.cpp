@@ -86,6 +86,11 @@ void ReplayPanel::Share(ReplayPick pick) {
     Write(pick == ReplayPick::ThisGame ? overNotice : notice, actions.share(pick));
 }
 
+void ReplayPanel::Tell(const std::string& message) {
+    Open();
+    Write(notice, message);
+}
+
 ReturnScreen ReplayPanel::Capture(ReturnScreen::Where where) const {
     ReturnScreen s;
     s.where = where;

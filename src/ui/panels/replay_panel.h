@@ -88,6 +88,8 @@ public:
     void Refresh();
     void Watch(ReplayPick pick);
     void Share(ReplayPick pick);
+    // Opens the panel saying `message` (a replay that could not be watched).
+    void Tell(const std::string& message);
 
     // What is on screen now, to come back to after a replay.
     ReturnScreen Capture(ReturnScreen::Where where) const;
