@@ -60,6 +60,25 @@ std::optional<Replay> StoredBest(const engine::Settings& store, ReplayPick pick)
     }
 }
 
+std::optional<Replay> StoredCountedDaily(const engine::Settings& store, int32_t day) {
+    const std::string text = store.GetString(replay_keys::kDailyCounted);
+    if (text.empty()) return std::nullopt;
+    try {
+        Replay replay = ParseReplay(text);
+        // The day's game starts on the day's seed, and on nothing drawn from it yet.
+        const engine::Random::State dayStart{DailyManager::SeedFor(day), 0};
+        if (!replay.daily || replay.segments.empty() ||
+            replay.segments[0].random != dayStart) {
+            return std::nullopt;
+        }
+        return replay;
+    } catch (const ReplayError& e) {
+        engine::Log::Warning(fmt::format("the replay {} cannot be read: {}",
+                                         replay_keys::kDailyCounted, e.what()));
+        return std::nullopt;
+    }
+}
+
 std::optional<ReplayStart> SavedGameStart(GameMode mode) {
     const GameManager* s = StoreOf(mode);
     if (!s) return std::nullopt;
@@ -193,6 +212,8 @@ void ReplayRecorder::StartDaily() {
     current.emplace();
     current->mode = GameMode::Classic;
     current->daily = true;
+    // The controller began the day's attempt just before: the first of the day counts.
+    currentCounts = DailyManager::instance && DailyManager::instance->AttemptCounts();
     ReplaySegment& segment = current->segments.emplace_back();
     segment.random = engine::Random::Current();
     // An empty board and the day's first colour: what a fresh Classic game starts from.
@@ -297,8 +318,14 @@ void ReplayRecorder::Flush() {
     }
     latest = current;
     lastFlush = runtime.FrameIndex();
-    // The day's game is never resumed, so it is kept only once it ends.
-    if (current->daily) return;
+    // The day's game is never resumed, so it is kept only once it ends; the counted attempt
+    // counts as it stands, and so its replay is kept as it stands too.
+    if (current->daily) {
+        if (engine::Settings* store = Store(); store && currentCounts) {
+            store->SetString(replay_keys::kDailyCounted, ReplayToText(*current));
+        }
+        return;
+    }
     if (engine::Settings* store = Store()) {
         store->SetString(replay_keys::InPlay(current->mode), ReplayToText(*current));
     }
@@ -312,6 +339,7 @@ void ReplayRecorder::Keep(const Replay& game) {
     if (slot < 0 || slot >= replay_keys::kLastGames) slot = 0;
     store->SetString(replay_keys::Last(slot), text);
     store->SetInt(replay_keys::kLastNext, (slot + 1) % replay_keys::kLastGames);
+    if (game.daily && currentCounts) store->SetString(replay_keys::kDailyCounted, text);
     if (!game.finished) return;
     const std::string bestKey =
         game.daily ? std::string(replay_keys::kBestDaily) : replay_keys::Best(game.mode);

@@ -22,6 +22,10 @@ enum class ReplayPick { ThisGame, BestClassic, BestHardMode, BestDaily };
 // read (ThisGame is the recorder's, never the store's).
 std::optional<Replay> StoredBest(const engine::Settings& store, ReplayPick pick);
 
+// The counted attempt of `day` (YYYYMMDD), read from the store; nothing when the one kept is
+// of another day or cannot be read.
+std::optional<Replay> StoredCountedDaily(const engine::Settings& store, int32_t day);
+
 // What the store holds for the saved game of `mode`, or nothing when it has no such store.
 std::optional<ReplayStart> SavedGameStart(GameMode mode);
 // Puts `start` into the saved game of `mode` (the replay player sets a game up with it).
@@ -78,4 +82,6 @@ private:
     double setAsideAt = 0;
     // A stretch is being played: from its start to home, its end or the quit.
     bool inStretch = false;
+    // The game recorded is the day's counted attempt.
+    bool currentCounts = false;
 };

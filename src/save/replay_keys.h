@@ -17,6 +17,8 @@ std::string SetAside(GameMode mode);
 // The best finished game of a mode, and of the daily challenge.
 std::string Best(GameMode mode);
 inline constexpr std::string_view kBestDaily = "ReplayBestDaily";
+// The day's counted attempt: as it stands when the game closes during it, then as it ended.
+inline constexpr std::string_view kDailyCounted = "ReplayDailyCounted";
 // Slot i (0-19) of the last games, and which slot the next game takes.
 std::string Last(int slot);
 inline constexpr std::string_view kLastNext = "ReplayLastNext";

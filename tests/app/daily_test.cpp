@@ -9,6 +9,7 @@
 
 #include "app/headless_runner.h"
 #include "app/replay_runner.h"
+#include "replay/replay_recorder.h"
 #include "game/control_game.h"
 #include "save/daily_manager.h"
 #include "support/session_fixture.h"
@@ -139,6 +140,33 @@ TEST_F(DailyTest, TheCountedAttemptIsStoredAsItStandsAtEveryCommit) {
     ASSERT_TRUE(DailyManager::instance->AttemptCounts());
     EXPECT_EQ(Stored("DailyScore"), std::to_string(score));
     EXPECT_EQ(Stored("DailyBest"), std::to_string(score));
+}
+
+// The one game of the day that counts is kept apart for sharing: as it ended, whatever the
+// practice after it scores, and as it stood when the game closed during it.
+TEST_F(DailyTest, TheCountedAttemptsReplayIsKeptAsItEndedOrAsItStood) {
+    LaunchOn(20261224);
+    PlayDaily();
+    PlayUntilOver();
+    ASSERT_NE(session->Recorder()->Finished(), nullptr);
+    const Replay counted = *session->Recorder()->Finished();
+    Act("home");
+    PlayDaily();
+    PlayUntilOver();
+    EXPECT_EQ(StoredCountedDaily(Rt().GetSettings(), 20261224), counted);
+    EXPECT_FALSE(StoredCountedDaily(Rt().GetSettings(), 20261225));
+
+    LaunchOn(20261225);
+    PlayDaily();
+    Press("down");
+    Frames(60 * 4);
+    const int32_t score = ControlGame::instance->score;
+    ASSERT_GT(score, 0);
+    Relaunch();
+    const std::optional<Replay> stood = StoredCountedDaily(Rt().GetSettings(), 20261225);
+    ASSERT_TRUE(stood);
+    EXPECT_FALSE(stood->finished);
+    EXPECT_EQ(stood->score, score);
 }
 
 // The best keeps two checked copies as the modes' bests do; a store from before them gains them
