@@ -105,7 +105,7 @@ void Builder::BuildCanvas() {
         BuildIngame(*this, canvas, Board(), world.previewCells, home.soundSwitch, home.musicSwitch);
     display = ingame.display;
     BuildOptionsPanel(*this, canvas, services.progress);
-    BuildDailyPanel(*this, canvas);
+    BuildDailyPanel(*this, canvas, services.shareDaily);
     BuildReplayPanel(*this, canvas, services.replays, home.replaysOpener, ingame.gameOver);
     BuildStoreNotice(*this, canvas);
     auto* menus = canvas->AddComponent<ControlUI>();

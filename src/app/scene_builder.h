@@ -35,6 +35,8 @@ struct SceneServices {
     std::function<void()> backToMain;
     // Watch and Share of the recorded games; what is null is not offered.
     ReplayActions replays;
+    // Share of the day's result with the day's game; null: not offered.
+    std::function<std::string(const std::string& result)> shareDaily;
     // Export and Import in Options; what is null is not offered.
     ProgressActions progress;
 };

@@ -25,7 +25,7 @@ constexpr std::array kPlainActions{
     // the home screen's store, sharing and remove-ads controls
     c::kRate, c::kMoreGames, c::kShare, c::kRemoveAds,
     // the daily challenge's panel
-    c::kDailyPlay, c::kDailyBack, c::kDailyKeepPlaying, c::kDailyEnd,
+    c::kDailyPlay, c::kDailyBack, c::kDailyShareResult, c::kDailyKeepPlaying, c::kDailyEnd,
     // watching and sharing replays: the game-over panel's and the home screen's Replays panel
     c::kWatch, c::kShareReplay, c::kReplays, c::kWatchClassic, c::kWatchHard, c::kWatchDaily,
     c::kShareClassic, c::kShareHard, c::kShareDaily, c::kReplaysBack,

@@ -248,6 +248,7 @@ Session::Session(const SessionOptions& options)
             return best ? std::optional<int32_t>(best->score) : std::nullopt;
         };
         services.replays.share = [this](ReplayPick pick) { return ShareReplay(pick); };
+        services.shareDaily = [this](const std::string& result) { return ShareDaily(result); };
         if (options.canWatch) {
             services.replays.watch = [this](ReplayPick pick, const ReturnScreen& back) {
                 std::optional<Replay> replay = FindReplay(pick);
@@ -335,13 +336,28 @@ std::string Session::ShareReplay(ReplayPick pick) const {
     return app.shareFile(ReplayFileName(*replay), ReplayToText(*replay));
 }
 
+std::string Session::ShareDaily(const std::string& result) const {
+    const engine::App& app = runtime->GetApp();
+    // A page sends the day's game with the words; without it the link opens the game.
+    if (app.shareLink) {
+        const DailyManager* day = DailyManager::instance;
+        const std::optional<Replay> counted =
+            day ? StoredCountedDaily(runtime->GetSettings(), day->today) : std::nullopt;
+        const std::optional<std::string> link =
+            counted ? ReplayToLinkFragment(*counted) : std::nullopt;
+        return app.shareLink(result, link.value_or(""));
+    }
+    if (app.setClipboard && app.setClipboard(result)) return "Result copied";
+    return "The result could not be copied";
+}
+
 void Session::WatchLinkedReplay(std::string_view fragment) {
     std::string refusal;
     try {
         Replay replay = ParseReplay(ReplayTextFromLinkFragment(fragment));
         if (services.replays.watch) {
-            watchRequest = WatchRequest{std::move(replay), ReturnScreen{}, {}, std::nullopt,
-                                        nullptr, {}};
+            watchRequest =
+                WatchRequest{std::move(replay), ReturnScreen{}, {}, std::nullopt, nullptr, {}};
             return;
         }
         refusal = "Replays cannot be watched here";

@@ -135,6 +135,7 @@ public:
 private:
     std::optional<Replay> FindReplay(ReplayPick pick) const;
     std::string ShareReplay(ReplayPick pick) const;
+    std::string ShareDaily(const std::string& result) const;
     // Options' Export and Import: a file of the data folder on the desktop.
     std::string ExportProgress() const;
     std::string ImportProgress();

@@ -46,6 +46,7 @@ inline constexpr const char* kQuit = "quit";
 inline constexpr const char* kModeDaily = "mode-daily";
 inline constexpr const char* kDailyPlay = "daily-play";
 inline constexpr const char* kDailyBack = "daily-back";
+inline constexpr const char* kDailyShareResult = "daily-share-result";
 // The game-over panel's, for the game just over.
 inline constexpr const char* kWatch = "watch";
 inline constexpr const char* kShareReplay = "share-replay";

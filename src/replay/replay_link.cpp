@@ -194,19 +194,19 @@ std::string ReplayTextFromLinkFragment(std::string_view fragment) {
     const std::string bytes = FromBase64Url(fragment.substr(kReplayLinkPrefix.size()));
     Unpacker u(bytes);
     if (const uint8_t format = u.Byte(); format != kFormat) {
-        throw Unpacker::Broken(fmt::format("it is of link format {}, and this game reads {}",
-                                           format, kFormat));
+        throw Unpacker::Broken(
+            fmt::format("it is of link format {}, and this game reads {}", format, kFormat));
     }
     const uint64_t rules = u.Number();
     const uint8_t mode = u.Byte();
     if (mode > 2) throw Unpacker::Broken("it names no mode of the game");
     const int64_t score = u.Signed();
     const uint8_t finished = u.Byte();
-    std::string text = fmt::format(
-        "{} 1\nrules {}\nmode {}\nscore {}\n{}\n", kReplayMagic, rules,
-        mode == 2 ? std::string_view("Daily")
-                  : GameModeName(mode == 1 ? GameMode::HardMode : GameMode::Classic),
-        score, finished != 0 ? "finished" : "in-play");
+    std::string text =
+        fmt::format("{} 1\nrules {}\nmode {}\nscore {}\n{}\n", kReplayMagic, rules,
+                    mode == 2 ? std::string_view("Daily")
+                              : GameModeName(mode == 1 ? GameMode::HardMode : GameMode::Classic),
+                    score, finished != 0 ? "finished" : "in-play");
     // Each stretch packs into at least five bytes, each input into two.
     const uint64_t segments = u.Count(5);
     for (uint64_t i = 0; i < segments; ++i) {
@@ -230,15 +230,14 @@ std::string ReplayTextFromLinkFragment(std::string_view fragment) {
             } else if (code == kRepeatDelay) {
                 text += fmt::format("{} delay {}\n", frame, u.Signed());
             } else {
-                throw Unpacker::Broken(fmt::format("it has an input ({}) the game does not know",
-                                                   code));
+                throw Unpacker::Broken(
+                    fmt::format("it has an input ({}) the game does not know", code));
             }
         }
         text += fmt::format("end {}\n", u.Number());
         if (text.size() > kReplayMaxBytes) {
-            throw Unpacker::Broken(
-                fmt::format("it unpacks to more than the {} bytes of any game kept",
-                            kReplayMaxBytes));
+            throw Unpacker::Broken(fmt::format(
+                "it unpacks to more than the {} bytes of any game kept", kReplayMaxBytes));
         }
     }
     if (!u.Done()) throw Unpacker::Broken("it goes on after its last stretch");

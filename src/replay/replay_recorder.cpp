@@ -67,14 +67,13 @@ std::optional<Replay> StoredCountedDaily(const engine::Settings& store, int32_t 
         Replay replay = ParseReplay(text);
         // The day's game starts on the day's seed, and on nothing drawn from it yet.
         const engine::Random::State dayStart{DailyManager::SeedFor(day), 0};
-        if (!replay.daily || replay.segments.empty() ||
-            replay.segments[0].random != dayStart) {
+        if (!replay.daily || replay.segments.empty() || replay.segments[0].random != dayStart) {
             return std::nullopt;
         }
         return replay;
     } catch (const ReplayError& e) {
-        engine::Log::Warning(fmt::format("the replay {} cannot be read: {}",
-                                         replay_keys::kDailyCounted, e.what()));
+        engine::Log::Warning(
+            fmt::format("the replay {} cannot be read: {}", replay_keys::kDailyCounted, e.what()));
         return std::nullopt;
     }
 }

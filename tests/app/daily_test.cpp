@@ -1,6 +1,7 @@
 // The daily challenge: the day names the pieces, one counted attempt a day, the best and the
 // streak, the player's saved Classic game untouched, and a replay like any other game's.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -9,8 +10,9 @@
 
 #include "app/headless_runner.h"
 #include "app/replay_runner.h"
-#include "replay/replay_recorder.h"
 #include "game/control_game.h"
+#include "replay/replay_link.h"
+#include "replay/replay_recorder.h"
 #include "save/daily_manager.h"
 #include "support/session_fixture.h"
 #include "support/stored_values.h"
@@ -167,6 +169,40 @@ TEST_F(DailyTest, TheCountedAttemptsReplayIsKeptAsItEndedOrAsItStood) {
     ASSERT_TRUE(stood);
     EXPECT_FALSE(stood->finished);
     EXPECT_EQ(stood->score, score);
+}
+
+// Share of the day's result: offered once the day is played, the day, the score and the streak
+// in words; a page sends the day's counted game with them as a link.
+TEST_F(DailyTest, TheDaysResultIsSharedInWordsWithItsGame) {
+    LaunchOn(20261224);
+    std::vector<std::string> copied;
+    Rt().GetApp().setClipboard = [&](const std::string& text) {
+        copied.push_back(text);
+        return true;
+    };
+    Act("mode daily");
+    EXPECT_FALSE(Rt().Find("daily-share-result")->ActiveInHierarchy());
+    Act("daily-play");
+    PlayUntilOver();
+    const Replay counted = *session->Recorder()->Finished();
+    Act("home");
+    Act("mode daily");
+    Act("daily-share-result");
+    const std::string words = fmt::format(
+        "stackfall daily challenge, 24 December 2026: {} points, a streak of 1 day", counted.score);
+    EXPECT_EQ(copied, std::vector<std::string>{words});
+    EXPECT_EQ(Rt().Find("daily-notice")->GetComponent<engine::Text>()->GetText(), "Result copied");
+
+    std::string sentWords, sentFragment;
+    Rt().GetApp().shareLink = [&](const std::string& text, const std::string& fragment) {
+        sentWords = text;
+        sentFragment = fragment;
+        return std::string("Link copied");
+    };
+    Act("daily-share-result");
+    EXPECT_EQ(sentWords, words);
+    EXPECT_EQ(ParseReplay(ReplayTextFromLinkFragment(sentFragment)), counted);
+    EXPECT_EQ(Rt().Find("daily-notice")->GetComponent<engine::Text>()->GetText(), "Link copied");
 }
 
 // The best keeps two checked copies as the modes' bests do; a store from before them gains them

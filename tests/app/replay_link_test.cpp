@@ -45,8 +45,7 @@ Replay LongGame() {
     s.start.matrix.assign(11, std::vector<int32_t>(19, 0));
     s.start.nextPiece = -1;
     for (uint32_t f = 0; f < 36000; f += 6) {
-        s.events.push_back({f, ReplayEvent::Kind::Input,
-                            static_cast<PlayInput>(f / 6 % 8), false});
+        s.events.push_back({f, ReplayEvent::Kind::Input, static_cast<PlayInput>(f / 6 % 8), false});
     }
     s.frames = 36000;
     return r;

@@ -15,15 +15,15 @@
 #include "app/shared_file.h"
 #include "app/state_out.h"
 #include "engine/control_names.h"
-#include "engine/widgets.h"
-#include "replay/replay_link.h"
-#include "ui/panels/replay_panel.h"
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/widgets.h"
+#include "replay/replay_link.h"
 #include "support/child_process.h"
 #include "support/runtime_fixture.h"
 #include "support/session_fixture.h"
 #include "support/stored_values.h"
+#include "ui/panels/replay_panel.h"
 
 namespace {
 

@@ -87,13 +87,14 @@ mergeInto(LibraryManager.library, {
     return copied ? 1 : 0;
   },
 
-  // A link to this page that plays what its fragment holds: copied at once (inside the tap's
+  // A link to this page, which plays what its fragment holds (if any): copied at once (inside the tap's
   // activation, so the game can say so), then offered to the share sheet where the browser has
   // one. 1: copied, 2: offered to share, 3: both, 0: neither.
   stackfall_share_link__deps: ['$stackfallCopyText'],
   stackfall_share_link: function (text, fragment) {
     const words = UTF8ToString(text);
-    const url = location.origin + location.pathname + '#' + UTF8ToString(fragment);
+    const after = UTF8ToString(fragment);
+    const url = location.origin + location.pathname + (after ? '#' + after : '');
     let done = stackfallCopyText(words ? words + '\n' + url : url) ? 1 : 0;
     if (navigator.share) {
       navigator.share(words ? { text: words, url: url } : { url: url }).catch(() => {});

@@ -51,9 +51,34 @@ void DailyPanel::Refresh() {
     }
     // One counted attempt a day; every later game of the day is practice.
     if (playCaption) playCaption->SetText(played ? "Practice" : "Play");
+    const bool sharing = played && static_cast<bool>(share);
+    if (shareButton) shareButton->SetActive(sharing);
+    // The score makes room for its Share; the longer words before the day is played need all
+    // of the line.
+    if (today) {
+        engine::Transform& t = today->Object().GetTransform();
+        engine::Vec3 at = t.LocalPosition();
+        at.x = sharing ? kScoreBesideShare : 0;
+        t.SetLocalPosition(at);
+    }
+}
+
+std::string DailyPanel::ResultText() const {
+    const DailyManager* day = DailyManager::instance;
+    if (!day) return {};
+    const int32_t n = day->Streak();
+    return fmt::format("stackfall daily challenge, {}: {} points, a streak of {} {}",
+                       DateText(day->today), day->TodayScore(), n, n == 1 ? "day" : "days");
+}
+
+void DailyPanel::Share() {
+    const DailyManager* day = DailyManager::instance;
+    if (!share || !day || !day->PlayedToday()) return;
+    if (notice) notice->SetText(share(ResultText()));
 }
 
 void DailyPanel::Open() {
+    if (notice) notice->SetText("");
     Refresh();
     if (panel) panel->SetActive(true);
 }

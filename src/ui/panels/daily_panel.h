@@ -1,6 +1,10 @@
 #pragma once
 // The daily challenge's panel from the home screen: today's date, today's score, the best daily
-// score and the streak, and Play (the day's counted attempt, or practice once it is played).
+// score and the streak, Play (the day's counted attempt, or practice once it is played), and
+// once the day is played, Share of the day's result.
+
+#include <functional>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/scene_object.h"
@@ -17,6 +21,9 @@ public:
     // singletons through their own fields, never through a pointer of its own.
     static DailyPanel* instance;
 
+    // Where today's score stands while its Share is beside it.
+    static constexpr float kScoreBesideShare = -62;
+
     // --- scene settings ---
     engine::SceneObject* panel = nullptr;
     engine::Text* date = nullptr;
@@ -24,6 +31,11 @@ public:
     engine::Text* best = nullptr;
     engine::Text* streak = nullptr;
     engine::Text* playCaption = nullptr;
+    engine::SceneObject* shareButton = nullptr;
+    engine::Text* notice = nullptr;
+    // Hands the day's result, as the words given, to the player with the day's game; returns
+    // what to tell them. Null: no Share.
+    std::function<std::string(const std::string& result)> share;
 
     void OnCreated() override;
     void OnStart() override;
@@ -34,6 +46,10 @@ public:
     // Starts the day's game.
     void Play();
     void Refresh();
+    void Share();
+    // The day's result in a line to send: the day, the score and the streak.
+    std::string ResultText() const;
 };
 
-DailyPanel* BuildDailyPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas);
+DailyPanel* BuildDailyPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
+                            std::function<std::string(const std::string& result)> share);
