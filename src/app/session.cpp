@@ -30,6 +30,7 @@
 #include "save/hard_mode_manager.h"
 #include "save/level_manager.h"
 #include "save/progress_transfer.h"
+#include "ui/control_ui.h"
 #include "ui/game_options.h"
 
 namespace {
@@ -351,6 +352,11 @@ std::string Session::ShareDaily(const std::string& result) const {
     return "The result could not be copied";
 }
 
+bool Session::OnHomeScreen() const {
+    const ControlUI* menus = ControlUI::instance;
+    return menus && menus->HomeMenu && menus->HomeMenu->ActiveInHierarchy();
+}
+
 void Session::WatchLinkedReplay(std::string_view fragment) {
     std::string refusal;
     try {
@@ -362,7 +368,7 @@ void Session::WatchLinkedReplay(std::string_view fragment) {
         }
         refusal = "Replays cannot be watched here";
     } catch (const ReplayError& e) {
-        refusal = fmt::format("The replay of this link is not played: {}", e.what());
+        refusal = fmt::format("The link: {}", e.what());
     }
     engine::Log::Warning(refusal);
     if (ReplayPanel::instance) ReplayPanel::instance->Tell(refusal);

@@ -121,6 +121,8 @@ public:
     // The replay a link to the page carries (the fragment after its '#'): watched as a Watch
     // would, back to the home screen; refused with its reason on the Replays panel.
     void WatchLinkedReplay(std::string_view fragment);
+    // The home screen is up: no game or level on screen that a link would take the player from.
+    bool OnHomeScreen() const;
     // The rebuilt session, after its first frame, shows the screen the Watch was pressed on.
     void ComeBack(const WatchRequest& request);
 

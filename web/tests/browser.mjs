@@ -193,6 +193,14 @@ export async function where(page, control) {
   );
 }
 
+// The words of a named label while the player can see it, or null.
+export async function textOf(page, name) {
+  return page.evaluate(
+    (n) => JSON.parse(Module.ccall('stackfall_probe_text', 'string', ['string'], [n])),
+    name,
+  );
+}
+
 export async function gameState(page) {
   return page.evaluate(() => JSON.parse(Module.ccall('stackfall_probe_state', 'string', [], [])));
 }

@@ -1,13 +1,14 @@
 // The page in Firefox, on a real display whose WebGL runs on a software GL as on a machine
 // without a GPU: it starts and plays by touch, goes on after a reload and after the browser is
-// killed, opens offline, and its sound starts with the first tap.
+// killed, takes a replay link once the player is home, opens offline, and its sound starts with
+// the first tap.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  decodePng, frames, gameState, pictureFacts, shotDir, spot, startServer, storedFiles, tap, touch,
-  waitForTurns, where,
+  decodePng, frames, gameState, pictureFacts, shotDir, spot, startServer, storedFiles, tap, textOf,
+  touch, waitForTurns, where,
 } from './browser.mjs';
 import {
   fingersOf, freezeSyncs, gameKey, launchFirefox, savesSettled, scratchDir, startDisplay,
@@ -118,6 +119,24 @@ test('goes on after the browser is killed in a fast fall', async () => {
   await tap(page, 'mode-classic');
   const resumed = await waitForPiece(page);
   assert.ok(stored.includes(gameKey(resumed)), `resumed ${gameKey(resumed)}; stored ${stored.join(' | ')}`);
+});
+
+test('a replay link opened during a game waits for the home screen', async () => {
+  // A link of other rules: what the player is told once home is what its file would get.
+  await page.goto(`${url}#replay=AQMAAAAA`);
+  await frames(page, 30);
+  assert.equal(await textOf(page, 'replays-notice'), null, 'the game in play is left alone');
+  assert.ok((await gameState(page)).visible.playField, 'still playing');
+  await tap(page, 'pause');
+  await tap(page, 'home');
+  let said = null;
+  for (let i = 0; i < 100 && !said; i++) {
+    await frames(page, 2);
+    said = await textOf(page, 'replays-notice');
+  }
+  assert.match(said ?? '', /replay line 2: this replay was recorded on rules version 3/);
+  await shoot(page, 'link-refused');
+  await tap(page, 'replays-back');
 });
 
 test('the sound starts with the first tap', async () => {

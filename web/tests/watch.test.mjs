@@ -1,16 +1,16 @@
 // Watch and Share in the page, by touch: a Classic game played to its end, its replay
-// downloaded and watched in the page (pause, 4x, leave), back to the same game-over panel,
-// then the best game watched from the Replays panel after a reload. Nothing of a replay
-// reaches the player's store.
+// watched in the page (pause, 4x, leave), back to the same game-over panel, shared as a link
+// that opens the page on the game (one of other rules refused), then the best game watched
+// from the Replays panel after a reload. Nothing of a replay reaches the player's store.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   decodePng, difference, frames, gameState, launch, openGame, shotDir, spot, startServer,
-  storedFiles, tap, touch, where,
+  storedFiles, tap, textOf, touch, where,
 } from './browser.mjs';
 import { settledKey, waitForPiece } from './player.mjs';
 
@@ -20,14 +20,12 @@ let url;
 let page;
 const errors = [];
 const scratch = mkdtempSync(join(tmpdir(), 'stackfall-watch-'));
-const downloads = join(scratch, 'downloads');
 
 before(async () => {
   ({ server, url } = await startServer());
   browser = await launch();
   page = await openGame(browser, `${url}?seed=11`, { errors });
   mkdirSync(shotDir, { recursive: true });
-  mkdirSync(downloads, { recursive: true });
 });
 
 after(async () => {
@@ -100,24 +98,6 @@ test('a Classic game by touch to its end shows Watch and Share', async () => {
   storeAtOver = await storedSettings();
 });
 
-test('Share downloads the replay of the game just over', async () => {
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await tap(page, 'share-replay');
-  let files = [];
-  for (let i = 0; i < 100 && !files.some((f) => f.endsWith('.replay')); i++) {
-    await frames(page, 5);
-    files = readdirSync(downloads);
-  }
-  const name = files.find((f) => f.endsWith('.replay'));
-  assert.ok(name, `a replay file was downloaded: ${files}`);
-  const text = readFileSync(join(downloads, name), 'utf8');
-  assert.match(text, /^stackfall-replay 1\n/);
-  assert.match(text, /\nmode Classic\n/);
-  assert.match(text, new RegExp(`\\nscore ${over.score}\\n`));
-  await cdp.detach();
-});
-
 test('Watch plays the game in the page: pause, 4x, its last frame, and Leave comes back', async () => {
   await tap(page, 'watch');
   await spot(page, 'replay-leave');
@@ -163,6 +143,68 @@ test('Watch plays the game in the page: pause, 4x, its last frame, and Leave com
   assert.deepEqual(await storedSettings(), storeAtOver, 'the store is as the game left it');
 });
 
+// A replay played to its game's own last board at 4x, then left.
+async function watchToTheEnd() {
+  await spot(page, 'replay-leave');
+  await tap(page, 'replay-4x');
+  let s = await gameState(page);
+  for (let i = 0; i < 400 && !(s.score === over.score && settledKey(s) === settledKey(over)); i++) {
+    await frames(page, 5);
+    s = await gameState(page);
+  }
+  assert.equal(s.score, over.score, 'the replay reaches the game\'s score');
+  assert.equal(settledKey(s), settledKey(over), 'and its last board');
+  await tap(page, 'replay-leave');
+}
+
+let link;
+
+test('Share copies a link to the page that carries the game', async () => {
+  // What the page puts on the clipboard, as the copy is made.
+  await page.evaluate(() => {
+    const copy = document.execCommand.bind(document);
+    document.execCommand = (command) => {
+      const areas = document.querySelectorAll('textarea');
+      window.copiedText = areas.length ? areas[areas.length - 1].value : null;
+      return copy(command);
+    };
+  });
+  await tap(page, 'share-replay');
+  link = await page.evaluate(() => window.copiedText);
+  assert.ok(link, 'a link was copied');
+  assert.ok(link.startsWith(`${new URL(url).origin}/#replay=`), link);
+  assert.ok(link.length < 4000, `a game of a minute is a short link: ${link.length} characters`);
+  assert.equal(await textOf(page, 'over-notice'), 'Link copied');
+  writeFileSync(join(shotDir, 'share-link.png'), await page.screenshot());
+});
+
+test('the link opens the page on the game, and one of other rules is refused', async () => {
+  // What the server is asked for, as it arrives.
+  const requested = [];
+  const seen = (req) => requested.push(req.url);
+  server.on('request', seen);
+  await page.goto(link, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module?.stackfallPage?.turns >= 1, { timeout: 20000 });
+  await watchToTheEnd();
+  await spot(page, 'mode-classic');
+  assert.ok((await gameState(page)).visible.homeMenu, 'back on the home screen');
+  assert.ok(!(await page.evaluate(() => location.hash)), 'the address no longer holds the replay');
+  assert.deepEqual(await storedSettings(), storeAtOver, 'the store is as the game left it');
+  server.off('request', seen);
+  assert.ok(requested.every((r) => !r.includes('replay')), `the replay was sent nowhere: ${requested}`);
+
+  // A game of other rules: the page's address changes to it, and the Replays panel says why.
+  await page.goto(`${url}#replay=AQMAAAAA`);
+  let said = null;
+  for (let i = 0; i < 100 && !said; i++) {
+    await frames(page, 2);
+    said = await textOf(page, 'replays-notice');
+  }
+  assert.match(said ?? '', /replay line 2: this replay was recorded on rules version 3/);
+  writeFileSync(join(shotDir, 'share-link-refused.png'), await page.screenshot());
+  await tap(page, 'replays-back');
+});
+
 test('after a reload the store is unchanged and the Replays panel watches the best game', async () => {
   await page.reload({ waitUntil: 'load' });
   await page.waitForFunction(() => window.Module?.stackfallPage?.turns >= 1, { timeout: 20000 });
@@ -171,15 +213,8 @@ test('after a reload the store is unchanged and the Replays panel watches the be
 
   await tap(page, 'replays');
   await tap(page, 'watch-classic');
-  await spot(page, 'replay-leave');
-  await tap(page, 'replay-4x');
-  let s = await gameState(page);
-  for (let i = 0; i < 400 && !(s.score === over.score && settledKey(s) === settledKey(over)); i++) {
-    await frames(page, 5);
-    s = await gameState(page);
-  }
-  assert.equal(s.score, over.score, 'the best Classic game is the one played');
-  await tap(page, 'replay-leave');
+  // The best Classic game is the one played.
+  await watchToTheEnd();
   await spot(page, 'replays-back');
   assert.ok((await gameState(page)).visible.homeMenu, 'back on the home screen');
   assert.deepEqual(await storedSettings(), storeAtOver, 'and the store is still as it was');

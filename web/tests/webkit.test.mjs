@@ -1,8 +1,8 @@
 // The page in WebKit (the engine of every browser on an iPhone): MiniBrowser driven by
-// WebKitWebDriver plays by touch, goes on after a reload, starts its sound with the first input
-// and opens offline. A driver session's storage dies with it, so the kill is tried on a
-// MiniBrowser of its own, on a kept data folder, which plays through a small script of the
-// test's and reports back to the test's server.
+// WebKitWebDriver plays by touch, goes on after a reload, takes a replay link once the player
+// is home, starts its sound with the first input and opens offline. A driver session's storage
+// dies with it, so the kill is tried on a MiniBrowser of its own, on a kept data folder, which
+// plays through a small script of the test's and reports back to the test's server.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   decodePng, frames, gameState, pageDir, pictureFacts, readStore, shotDir, spot, startServer, tap,
-  touch, waitForTurns, where,
+  textOf, touch, waitForTurns, where,
 } from './browser.mjs';
 import {
   dispatchTouches, findMiniBrowser, freezeSyncs, gameKey, openWebKit, savesSettled, scratchDir,
@@ -99,6 +99,24 @@ test('goes on after a reload', async () => {
   await waitForTurns(page, 1, 30000);
   await tap(page, 'mode-classic');
   assert.equal(gameKey(await waitForPiece(page)), played);
+});
+
+test('a replay link opened during a game waits for the home screen', async () => {
+  // As a link pasted into the same tab: only the address's fragment changes.
+  await page.evaluate(() => {
+    location.hash = 'replay=AQMAAAAA';
+  });
+  await frames(page, 30);
+  assert.equal(await textOf(page, 'replays-notice'), null, 'the game in play is left alone');
+  await tap(page, 'pause');
+  await tap(page, 'home');
+  let said = null;
+  for (let i = 0; i < 100 && !said; i++) {
+    await frames(page, 2);
+    said = await textOf(page, 'replays-notice');
+  }
+  assert.match(said ?? '', /replay line 2: this replay was recorded on rules version 3/);
+  await shoot('link-refused');
 });
 
 test('the sound starts with the first input', async () => {

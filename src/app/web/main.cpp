@@ -26,6 +26,8 @@ struct WebGame {
     int followed = -1;
     bool started = false;
     bool over = false;
+    // A replay link the page was opened with, until the game takes it.
+    std::optional<std::string> link;
 };
 
 WebGame* g_web = nullptr;
@@ -91,11 +93,12 @@ void Turn() {
         const engine::App& app = game.Runtime().GetApp();
         if (app.fileChosen) app.fileChosen(*chosen);
     }
-    // A replay's own scene takes no link; one waits until the player is back.
-    if (!game.Watching()) {
-        if (std::optional<std::string> link = platform::web::TakeOpenedLink()) {
-            game.Main().WatchLinkedReplay(*link);
-        }
+    // A link opened in a tab already playing waits for the home screen: it would take the
+    // player away from a game or a level, and a replay's own scene takes none.
+    if (!web.link) web.link = platform::web::TakeOpenedLink();
+    if (web.link && !game.Watching() && game.Main().OnHomeScreen()) {
+        game.Main().WatchLinkedReplay(*web.link);
+        web.link.reset();
     }
     platform::web::SyncSavesIfWritten();
     platform::web::ReportTurn(frames, emscripten_get_now() - start);

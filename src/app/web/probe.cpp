@@ -10,6 +10,7 @@
 
 #include "app/state_out.h"
 #include "engine/scene_view.h"
+#include "engine/widgets.h"
 #include "ui/level_list/level_change.h"
 
 namespace {
@@ -83,6 +84,16 @@ EMSCRIPTEN_KEEPALIVE double stackfall_probe_heap() {
 // Frames the window presented: a picture that did not change is not presented again.
 EMSCRIPTEN_KEEPALIVE double stackfall_probe_presented() {
     return g_window ? static_cast<double>(g_window->Presented()) : 0.0;
+}
+
+// The words of the named label as JSON while the player can see it, or "null".
+EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_text(const char* name) {
+    g_answer = "null";
+    if (!g_runtime || !name) return g_answer.c_str();
+    const engine::SceneObject* object = g_runtime->Find(name);
+    const engine::Text* text = object ? object->GetComponent<engine::Text>() : nullptr;
+    if (text && object->ActiveInHierarchy()) g_answer = engine::DumpJson(text->GetText());
+    return g_answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_state() {

@@ -51,7 +51,9 @@ ReplayPanel* BuildReplayPanel(screen_kit::ScreenKit& kit, engine::SceneObject* c
                          ->Object();
         y -= 92;
     }
-    replays->notice = kit.Label("replays-notice", card, "", {0, -150}, {430, 40}, 16, kMuted);
+    // Room for a few lines: why a linked replay is not played is the reader's whole reason.
+    replays->notice = kit.Label("replays-notice", card, "", {0, -150}, {430, 74}, 16, kMuted);
+    replays->notice->wrap = true;
     kit.MakeButton(controls::kReplaysBack, card, {0, -230}, {320, 80}, "button", "Back",
                    [replays] { replays->Close(); })
         ->goesBack = true;
