@@ -1,6 +1,8 @@
 #include "engine/log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +23,16 @@ public:
 
     void Open(const std::string& where, std::size_t limit) {
         Close();
-        file = std::fopen(where.c_str(), "a");
-        if (!file) return;
+        // Without a wait: a pipe with no reader yet (a FIFO left in the data folder) would
+        // hold the game's start until one came. Such a log is simply not written.
+        const int fd =
+            ::open(where.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd < 0) return;
+        file = ::fdopen(fd, "a");
+        if (!file) {
+            ::close(fd);
+            return;
+        }
         path = where;
         cap = limit;
         struct stat st {};
@@ -62,9 +72,11 @@ private:
     void Append(const std::string& line) {
         if (rotates && size > 0 && size + line.size() > cap) Rotate();
         if (!file) return;
-        // A full disk loses log lines, never the game: nothing here may throw.
+        // A full disk loses log lines, never the game: nothing here may throw. A pipe that is
+        // full drops the line rather than wait for its reader.
         std::fputs(line.c_str(), file);
         std::fflush(file);
+        std::clearerr(file);
         size += line.size();
     }
 

@@ -1,11 +1,17 @@
-// log.txt stays small however long the game runs, and a line that floods it is written once.
+// log.txt stays small however long the game runs, a line that floods it is written once, and a
+// log that cannot be written holds nothing up.
 
 #include "engine/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +159,24 @@ TEST_F(LogFileTest, ALogThatCannotBeWrittenLosesItsLinesAndNothingElse) {
     Log::CloseFile();
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_FALSE(fs::exists("/dev/full.1"));
+}
+
+// A FIFO in the log's place, with no reader: the start goes on at once, and the lines are lost.
+TEST_F(LogFileTest, ALogThatIsAPipeWithNoReaderHoldsNothingUp) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&] {
+        Log::OpenFile(path.string(), 64);
+        Log::Info("nobody reads this");
+        Log::CloseFile();
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Lets the open go through, so the test ends to report it.
+        const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        opened.wait();
+        ::close(reader);
+        FAIL() << "opening the log waited for a reader";
+    }
+    EXPECT_TRUE(fs::is_fifo(path));
 }
 
 }  // namespace
