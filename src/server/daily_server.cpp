@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -278,7 +279,7 @@ struct DailyServer::Impl {
     }
 
     void Submit(const httplib::Request& req, httplib::Response& res) {
-        if (!limit.Take(req.remote_addr)) {
+        if (!limit.Take(ClientAddress(req))) {
             res.set_header("Retry-After", "60");
             return SendError(res, 429, "too-many",
                              fmt::format("at most {} submissions a minute from one address",
@@ -313,6 +314,22 @@ struct DailyServer::Impl {
                        {"score", claim.score},
                        {"rank", around.empty() ? 0 : around.front().rank},
                        {"players", board->Players(day)}});
+    }
+
+    // Who sent the request: the connection's address, or behind a trusted load balancer the
+    // address it saw, which it appends last to X-Forwarded-For (what comes before is the
+    // client's own say).
+    std::string ClientAddress(const httplib::Request& req) const {
+        const auto& trusted = options.trustedProxies;
+        const size_t headers = req.get_header_value_count("X-Forwarded-For");
+        if (headers == 0 ||
+            std::find(trusted.begin(), trusted.end(), req.remote_addr) == trusted.end()) {
+            return req.remote_addr;
+        }
+        const std::string chain = req.get_header_value("X-Forwarded-For", headers - 1);
+        std::string last = chain.substr(chain.rfind(',') + 1);
+        std::erase(last, ' ');
+        return last.empty() ? req.remote_addr : last;
     }
 
     static void AlreadyPlayed(httplib::Response& res) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "server/board_store.h"
 #include "server/verifier_pool.h"
@@ -21,6 +22,9 @@ struct DailyServerOptions {
     VerifierOptions verifiers;
     // Submissions each address may make in a minute, refused or not.
     int submitsPerMinute = 10;
+    // Load balancers whose X-Forwarded-For names the client; anyone else's is ignored, or a
+    // flood could name a new address each time.
+    std::vector<std::string> trustedProxies;
     // The day the server takes as today (YYYYMMDD); 0: today in UTC.
     int32_t today = 0;
 };

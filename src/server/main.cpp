@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
                    "submissions one address may make in a minute")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
+    app.add_option("--trusted-proxy", options.trustedProxies,
+                   "a load balancer's address, whose X-Forwarded-For names the client");
     double verifySeconds = 60;
     app.add_option("--verify-seconds", verifySeconds, "the longest one game may take to play")
         ->check(CLI::Range(0.001, 3600.0))

@@ -211,6 +211,26 @@ TEST_F(DailyServerTest, AFloodFromOneAddressIsCutOffAtTheMinutesLimit) {
     EXPECT_EQ(cut.body["error"], "too-many");
     // Reading the board is not a submission.
     EXPECT_EQ(testing_support::Get(c, "/api/daily/board").status, 200);
+    // Naming another address is no way round it from anyone but a trusted load balancer.
+    EXPECT_EQ(
+        c.Post("/api/daily/submit", {{"X-Forwarded-For", "10.0.0.9"}}, "{}", "application/json")
+            ->status,
+        429);
+}
+
+TEST_F(DailyServerTest, BehindATrustedBalancerEachClientHasItsOwnLimit) {
+    auto server = Start({"--submits-per-minute", "2", "--trusted-proxy", "127.0.0.1"});
+    auto c = server->Client();
+    const auto submit = [&](const std::string& forwarded) {
+        return c
+            .Post("/api/daily/submit", {{"X-Forwarded-For", forwarded}}, "{}", "application/json")
+            ->status;
+    };
+    EXPECT_EQ(submit("10.0.0.1"), 400);
+    // The balancer appends the address it saw: what the client wrote before it is its own say.
+    EXPECT_EQ(submit("10.0.0.7, 10.0.0.1"), 400);
+    EXPECT_EQ(submit("10.0.0.8, 10.0.0.1"), 429);
+    EXPECT_EQ(submit("10.0.0.2"), 400);
 }
 
 TEST_F(DailyServerTest, AGameThatPlaysTooLongIsStoppedAndTheNextIsChecked) {
