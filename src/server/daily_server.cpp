@@ -220,6 +220,9 @@ std::variant<DailySubmission, Refusal> ReadSubmission(std::string_view text, int
     return sub;
 }
 
+// Request threads beyond those the submissions may hold.
+constexpr size_t kThreadsForReads = 16;
+
 struct DailyServer::Impl {
     explicit Impl(DailyServerOptions o)
         : options(std::move(o)),
@@ -236,6 +239,13 @@ struct DailyServer::Impl {
     int32_t Today() const { return options.today ? options.today : DailyManager::TodayUtc(); }
 
     void Routes() {
+        // A submission holds its request's thread while its game waits and plays, so there are
+        // threads for every game the waiting room takes and those being played, and more for
+        // the reads and for connections kept open between requests.
+        const size_t threads = static_cast<size_t>(options.verifiers.workers) +
+                               options.verifiers.maxWaiting + kThreadsForReads;
+        // The library owns the queue it is given, and deletes it.
+        http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         http.set_payload_max_length(kMaxRequestBytes);
         http.set_read_timeout(10, 0);
         http.set_write_timeout(10, 0);

@@ -4,7 +4,11 @@
 
 #include "server/daily_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -247,6 +251,25 @@ TEST_F(DailyServerTest, AGameThatPlaysTooLongIsStoppedAndTheNextIsChecked) {
     EXPECT_EQ(stuck.status, 422);
     EXPECT_EQ(stuck.body["error"], "replay-too-long") << stuck.body << server->Err();
     EXPECT_EQ(Submit(c, 2, *yesterday, "2027-01-02").status, 200);
+}
+
+TEST_F(DailyServerTest, ConnectionsThatSayNothingLeaveThreadsForTheBoard) {
+    auto server = Start();
+    // More than the library's own pool of threads, each held until its read times out.
+    std::vector<int> silent;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(server->Port()));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        silent.push_back(fd);
+    }
+    auto c = server->Client();
+    c.set_read_timeout(3, 0);
+    EXPECT_EQ(testing_support::Get(c, "/api/daily/board").status, 200);
+    for (const int fd : silent) ::close(fd);
 }
 
 TEST_F(DailyServerTest, GamesBeyondTheWaitingRoomAreRefusedAsBusy) {
