@@ -7,6 +7,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { frames, tap, textOf } from './browser.mjs';
 import { settledKey } from './player.mjs';
 
 function which(names) {
@@ -351,4 +352,23 @@ export function storeIntegrity(files) {
   } finally {
     remove();
   }
+}
+
+// A replay link of other rules, pasted into a tab that is playing (only the fragment changes):
+// the game is left alone until the player is home, where the Replays panel says why, in the
+// words its file would get. Returns those words.
+export async function linkWaitsForHome(page) {
+  await page.evaluate(() => {
+    location.hash = 'replay=AQMAAAAA';
+  });
+  await frames(page, 30);
+  if ((await textOf(page, 'replays-notice')) !== null) throw new Error('the link took the player out of the game');
+  await tap(page, 'pause');
+  await tap(page, 'home');
+  let said = null;
+  for (let i = 0; i < 100 && !said; i++) {
+    await frames(page, 2);
+    said = await textOf(page, 'replays-notice');
+  }
+  return said;
 }

@@ -7,12 +7,12 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  decodePng, frames, gameState, pictureFacts, shotDir, spot, startServer, storedFiles, tap, textOf,
+  decodePng, frames, gameState, pictureFacts, shotDir, spot, startServer, storedFiles, tap,
   touch, waitForTurns, where,
 } from './browser.mjs';
 import {
-  fingersOf, freezeSyncs, gameKey, launchFirefox, savesSettled, scratchDir, startDisplay,
-  startSound, storeIntegrity, watchSyncs,
+  fingersOf, freezeSyncs, gameKey, launchFirefox, linkWaitsForHome, savesSettled, scratchDir,
+  startDisplay, startSound, storeIntegrity, watchSyncs,
 } from './engines.mjs';
 import { placePiece, waitForPiece } from './player.mjs';
 
@@ -122,19 +122,7 @@ test('goes on after the browser is killed in a fast fall', async () => {
 });
 
 test('a replay link opened during a game waits for the home screen', async () => {
-  // A link of other rules: what the player is told once home is what its file would get.
-  await page.goto(`${url}#replay=AQMAAAAA`);
-  await frames(page, 30);
-  assert.equal(await textOf(page, 'replays-notice'), null, 'the game in play is left alone');
-  assert.ok((await gameState(page)).visible.playField, 'still playing');
-  await tap(page, 'pause');
-  await tap(page, 'home');
-  let said = null;
-  for (let i = 0; i < 100 && !said; i++) {
-    await frames(page, 2);
-    said = await textOf(page, 'replays-notice');
-  }
-  assert.match(said ?? '', /replay line 2: this replay was recorded on rules version 3/);
+  assert.match((await linkWaitsForHome(page)) ?? '', /replay line 2: this replay was recorded on rules version 3/);
   await shoot(page, 'link-refused');
   await tap(page, 'replays-back');
 });

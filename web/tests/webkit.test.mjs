@@ -10,11 +10,12 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   decodePng, frames, gameState, pageDir, pictureFacts, readStore, shotDir, spot, startServer, tap,
-  textOf, touch, waitForTurns, where,
+  touch, waitForTurns, where,
 } from './browser.mjs';
 import {
-  dispatchTouches, findMiniBrowser, freezeSyncs, gameKey, openWebKit, savesSettled, scratchDir,
-  startDisplay, startSound, startWebKitDriver, storeIntegrity, touchLists, watchSyncs,
+  dispatchTouches, findMiniBrowser, freezeSyncs, gameKey, linkWaitsForHome, openWebKit,
+  savesSettled, scratchDir, startDisplay, startSound, startWebKitDriver, storeIntegrity,
+  touchLists, watchSyncs,
 } from './engines.mjs';
 import { placePiece, waitForPiece } from './player.mjs';
 
@@ -102,21 +103,9 @@ test('goes on after a reload', async () => {
 });
 
 test('a replay link opened during a game waits for the home screen', async () => {
-  // As a link pasted into the same tab: only the address's fragment changes.
-  await page.evaluate(() => {
-    location.hash = 'replay=AQMAAAAA';
-  });
-  await frames(page, 30);
-  assert.equal(await textOf(page, 'replays-notice'), null, 'the game in play is left alone');
-  await tap(page, 'pause');
-  await tap(page, 'home');
-  let said = null;
-  for (let i = 0; i < 100 && !said; i++) {
-    await frames(page, 2);
-    said = await textOf(page, 'replays-notice');
-  }
-  assert.match(said ?? '', /replay line 2: this replay was recorded on rules version 3/);
+  assert.match((await linkWaitsForHome(page)) ?? '', /replay line 2: this replay was recorded on rules version 3/);
   await shoot('link-refused');
+  await tap(page, 'replays-back');
 });
 
 test('the sound starts with the first input', async () => {

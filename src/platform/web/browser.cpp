@@ -40,6 +40,17 @@ std::string StorageText(int which) {
     return text;
 }
 
+// A text the page keeps for the program until it is taken: its bytes first (-1 while none is
+// waiting), then the text, which the page lets go of.
+std::optional<std::string> TakeFromPage(int (*length)(), void (*take)(char*, int)) {
+    const int bytes = length();
+    if (bytes < 0) return std::nullopt;
+    std::string text(static_cast<size_t>(bytes) + 1, '\0');
+    take(text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(bytes));
+    return text;
+}
+
 }  // namespace
 
 int StorageGeneration() {
@@ -59,12 +70,7 @@ bool ChooseFile() {
 }
 
 std::optional<std::string> TakeChosenFile() {
-    const int length = stackfall_chosen_file_length();
-    if (length < 0) return std::nullopt;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    stackfall_take_chosen_file(text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return TakeFromPage(stackfall_chosen_file_length, stackfall_take_chosen_file);
 }
 
 bool TakeReturnFromBackground() {
@@ -89,12 +95,7 @@ LinkShare ShareLink(const std::string& text, const std::string& fragment) {
 }
 
 std::optional<std::string> TakeOpenedLink() {
-    const int length = stackfall_link_length();
-    if (length < 0) return std::nullopt;
-    std::string fragment(static_cast<size_t>(length) + 1, '\0');
-    stackfall_take_link(fragment.data(), static_cast<int>(fragment.size()));
-    fragment.resize(static_cast<size_t>(length));
-    return fragment;
+    return TakeFromPage(stackfall_link_length, stackfall_take_link);
 }
 
 FileShare ShareFile(const std::string& name, const std::string& contents) {
