@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene_view.h"
@@ -479,6 +480,55 @@ TEST_F(DrawingTest, FadedCellIsBlendedWithTheWellBehindIt) {
         }
     }
     FAIL() << "no cell on the board";
+}
+
+// The software renderer keeps a picture with opaque rows and others as strips: every row is
+// held once (no whole copy beside them), and the strips laid one under the other are the
+// picture the other renderers keep whole.
+TEST(ArtLibraryTest, APartlyOpaquePictureHoldsEachRowOnceInStripsThatMakeTheWholePicture) {
+    using platform::sdl::ArtLibrary;
+    using platform::sdl::Picture;
+    const int w = 333;
+    const platform::sdl::SurfacePtr target(
+        SDL_CreateRGBSurfaceWithFormat(0, w, 700, 32, SDL_PIXELFORMAT_ARGB8888));
+    const platform::sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
+    ASSERT_TRUE(renderer);
+    ArtLibrary strips(renderer.get(), true);
+    ArtLibrary whole(renderer.get(), false);
+    auto pixels = [&] {
+        const auto* p = static_cast<const uint32_t*>(target->pixels);
+        return std::vector<uint32_t>(p, p + target->pitch / 4 * target->h);
+    };
+    auto copy = [&](SDL_Texture* t, int y) {
+        int tw = 0;
+        int th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        const SDL_Rect to{0, y, tw, th};
+        SDL_RenderCopy(renderer.get(), t, nullptr, &to);
+        return th;
+    };
+    for (const auto& [name, h] : {std::pair{"panel", 601}, std::pair{"button", 66}}) {
+        SCOPED_TRACE(name);
+        const Picture split = strips.Get(name, w, h);
+        const Picture one = whole.Get(name, w, h);
+        ASSERT_TRUE(one.texture);
+        ASSERT_FALSE(one.opaque);
+        EXPECT_EQ(split.texture, nullptr) << "a whole copy beside the strips";
+        ASSERT_TRUE(split.above && split.bandTexture && split.below);
+
+        SDL_RenderClear(renderer.get());
+        EXPECT_EQ(copy(one.texture, 0), h);
+        const std::vector<uint32_t> expected = pixels();
+        SDL_RenderClear(renderer.get());
+        int y = copy(split.above, 0);
+        EXPECT_EQ(y, split.band.first);
+        y += copy(split.bandTexture, y);
+        EXPECT_EQ(y, split.band.end);
+        y += copy(split.below, y);
+        EXPECT_EQ(y, h);
+        EXPECT_TRUE(pixels() == expected);
+    }
 }
 
 }  // namespace

@@ -916,15 +916,13 @@ Picture ArtLibrary::Get(std::string_view name, int w, int h) {
     for (const Variant& v : it->second) {
         if (v.width == w && v.height == h) return v.picture;
     }
-    TexturePtr owner;
-    TexturePtr bandOwner;
-    Picture picture = Make(name, w, h, owner, bandOwner);
-    it->second.push_back({w, h, picture, std::move(owner), std::move(bandOwner)});
-    return picture;
+    Variant variant{w, h, {}, {}, {}, {}, {}};
+    variant.picture = Make(name, w, h, variant);
+    it->second.push_back(std::move(variant));
+    return it->second.back().picture;
 }
 
-Picture ArtLibrary::Make(std::string_view name, int w, int h, TexturePtr& owner,
-                         TexturePtr& bandOwner) {
+Picture ArtLibrary::Make(std::string_view name, int w, int h, Variant& owner) {
     Picture picture;
     if (IsFillArt(name)) {
         picture.fill = true;
@@ -943,21 +941,33 @@ Picture ArtLibrary::Make(std::string_view name, int w, int h, TexturePtr& owner,
         picture.blank = true;
         return picture;
     }
-    owner = MakeTexture(renderer, *paint);
-    if (!owner) return picture;
-    picture.texture = owner.get();
+    const Paint::Band band = paint->OpaqueRows();
+    const bool opaque = band.first == 0 && band.end == h;
+    if (splitBands && !opaque && band.end > band.first) {
+        auto strip = [&](TexturePtr& to, int first, int end, SDL_BlendMode mode) {
+            if (end > first) {
+                to = MakeTexture(renderer, *paint, {first, end});
+                if (to) SDL_SetTextureBlendMode(to.get(), mode);
+            }
+            return to.get();
+        };
+        picture.above = strip(owner.above, 0, band.first, SDL_BLENDMODE_BLEND);
+        picture.bandTexture = strip(owner.bandTexture, band.first, band.end, SDL_BLENDMODE_NONE);
+        picture.below = strip(owner.below, band.end, h, SDL_BLENDMODE_BLEND);
+        if (!picture.bandTexture || (band.first > 0 && !picture.above) ||
+            (band.end < h && !picture.below)) {
+            return {};
+        }
+    } else {
+        owner.texture = MakeTexture(renderer, *paint);
+        if (!owner.texture) return picture;
+        picture.texture = owner.texture.get();
+        SDL_SetTextureBlendMode(picture.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     picture.width = w;
     picture.height = h;
-    picture.band = paint->OpaqueRows();
-    picture.opaque = picture.band.first == 0 && picture.band.end == h;
-    SDL_SetTextureBlendMode(owner.get(), picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (splitBands && !picture.opaque && picture.band.end > picture.band.first) {
-        bandOwner = MakeTexture(renderer, *paint, picture.band);
-        if (bandOwner) {
-            SDL_SetTextureBlendMode(bandOwner.get(), SDL_BLENDMODE_NONE);
-            picture.bandTexture = bandOwner.get();
-        }
-    }
+    picture.band = band;
+    picture.opaque = opaque;
     return picture;
 }
 

@@ -25,16 +25,22 @@ namespace platform::sdl {
 
 // A picture ready to draw.
 struct Picture {
-    SDL_Texture* texture = nullptr;  // null for a fill or a blank picture
-    int width = 0;                   // texture pixels
+    // The whole picture; null for a fill, a blank picture, or one kept in strips.
+    SDL_Texture* texture = nullptr;
+    int width = 0;  // pixels
     int height = 0;
     bool fill = false;    // a flat colour given by the tint alone (the dim behind menus)
     bool blank = false;   // nothing to draw at all
     bool opaque = false;  // every pixel opaque
     Paint::Band band;     // opaque rows, for the split copy
-    // The opaque rows again, as a texture that is only ever copied: switching one texture
-    // between blending and copying makes the software renderer rebuild (and allocate) its blit.
+    // For the software renderer, a picture with opaque rows and others is kept as three strips
+    // instead, each row held once: the rows above the band and those below it (null when
+    // there are none) are blended, the band is copied. Switching one texture between blending
+    // and copying makes the software renderer rebuild (and allocate) its blit, so the band
+    // blends only when the picture is drawn faded.
+    SDL_Texture* above = nullptr;
     SDL_Texture* bandTexture = nullptr;
+    SDL_Texture* below = nullptr;
 };
 
 // Paints one named picture at a pixel size; nullopt for a name with no painter. `unit` is the
@@ -50,8 +56,8 @@ Paint PaintMaskableIcon(int size);
 
 class ArtLibrary {
 public:
-    // `splitBands`: keep each picture's opaque rows as a texture of their own (the software
-    // renderer's split copy).
+    // `splitBands`: keep a picture that is partly opaque as strips (the software renderer's
+    // split copy).
     ArtLibrary(SDL_Renderer* renderer, bool splitBands = false);
     ArtLibrary(const ArtLibrary&) = delete;
     ArtLibrary& operator=(const ArtLibrary&) = delete;
@@ -77,14 +83,17 @@ private:
         int width;
         int height;
         Picture picture;
+        // What the picture's textures point into.
         TexturePtr texture;
+        TexturePtr above;
         TexturePtr bandTexture;
+        TexturePtr below;
     };
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    Picture Make(std::string_view name, int w, int h, TexturePtr& owner, TexturePtr& bandOwner);
+    Picture Make(std::string_view name, int w, int h, Variant& owner);
 
     SDL_Renderer* renderer;
     bool splitBands;

@@ -449,43 +449,35 @@ void SceneRenderer::DrawPicture(const Picture& picture, const SDL_FRect& dst, en
         SDL_RenderFillRectF(renderer, &dst);
         return;
     }
-    SDL_Texture* texture = picture.texture;
-    if (!texture) return;
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
     const bool faded = tint.a < 255;
-    if (picture.opaque && !faded) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    if (SDL_Texture* texture = picture.texture) {
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        SDL_SetTextureBlendMode(
+            texture, picture.opaque && !faded ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(renderer, texture, nullptr, &dst);
         return;
     }
-    if (!software || faded || !picture.bandTexture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyF(renderer, texture, nullptr, &dst);
-        return;
-    }
-    // Blending is what the software renderer is slow at: blend only the rows that need it, and
-    // copy the opaque band from its own texture so that neither ever changes blend mode.
+    if (!picture.bandTexture) return;
+    // Blending is what the software renderer is slow at: the strips above and below the
+    // opaque band blend, the band is copied unless the picture is faded.
     // The strips are placed in output pixels (the picture has one row per output row), so
     // that they meet exactly at any scale.
     const Paint::Band band = picture.band;
     const float top = std::floor(dst.y * unit);
     const float hair = Hair();
-    auto rowsOf = [&](int row0, int row1) {
-        return SDL_FRect{dst.x, (top + static_cast<float>(row0) + hair) / unit, dst.w,
-                         (static_cast<float>(row1 - row0) + hair) / unit};
+    auto strip = [&](SDL_Texture* texture, int row0, int row1) {
+        if (!texture || row1 <= row0) return;
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        const SDL_FRect to{dst.x, (top + static_cast<float>(row0) + hair) / unit, dst.w,
+                           (static_cast<float>(row1 - row0) + hair) / unit};
+        SDL_RenderCopyF(renderer, texture, nullptr, &to);
     };
-    auto blend = [&](int row0, int row1) {
-        if (row1 <= row0) return;
-        const SDL_Rect src{0, row0, picture.width, row1 - row0};
-        const SDL_FRect to = rowsOf(row0, row1);
-        SDL_RenderCopyF(renderer, texture, &src, &to);
-    };
-    blend(0, band.first);
-    SDL_SetTextureColorMod(picture.bandTexture, tint.r, tint.g, tint.b);
-    const SDL_FRect middle = rowsOf(band.first, band.end);
-    SDL_RenderCopyF(renderer, picture.bandTexture, nullptr, &middle);
-    blend(band.end, picture.height);
+    strip(picture.above, 0, band.first);
+    SDL_SetTextureBlendMode(picture.bandTexture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    strip(picture.bandTexture, band.first, band.end);
+    strip(picture.below, band.end, picture.height);
 }
 
 uint64_t SceneRenderer::HashRange(int first, int end) const {
