@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -482,52 +484,77 @@ TEST_F(DrawingTest, FadedCellIsBlendedWithTheWellBehindIt) {
     FAIL() << "no cell on the board";
 }
 
-// The software renderer keeps a picture with opaque rows and others as strips: every row is
-// held once (no whole copy beside them), and the strips laid one under the other are the
-// picture the other renderers keep whole.
-TEST(ArtLibraryTest, APartlyOpaquePictureHoldsEachRowOnceInStripsThatMakeTheWholePicture) {
+// The software renderer keeps a picture with opaque rows and others as strips: no whole copy
+// beside them, each row held once, and a panel's face, the same across the middle, held as a
+// slice of it. Laid out as the drawing lays them (the strips one under the other, the slice
+// along the middle), they are the picture painted.
+TEST(ArtLibraryTest, APartlyOpaquePictureIsHeldInStripsThatMakeThePicturePainted) {
     using platform::sdl::ArtLibrary;
     using platform::sdl::Picture;
-    const int w = 333;
     const platform::sdl::SurfacePtr target(
-        SDL_CreateRGBSurfaceWithFormat(0, w, 700, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_CreateRGBSurfaceWithFormat(0, 400, 700, 32, SDL_PIXELFORMAT_ARGB8888));
     const platform::sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
     ASSERT_TRUE(renderer);
     ArtLibrary strips(renderer.get(), true);
-    ArtLibrary whole(renderer.get(), false);
-    auto pixels = [&] {
-        const auto* p = static_cast<const uint32_t*>(target->pixels);
-        return std::vector<uint32_t>(p, p + target->pitch / 4 * target->h);
-    };
-    auto copy = [&](SDL_Texture* t, int y) {
-        int tw = 0;
-        int th = 0;
+    // The texture's pixels, row by row.
+    auto read = [&](SDL_Texture* t, int& tw, int& th) {
         SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 0);
+        SDL_RenderClear(renderer.get());
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-        const SDL_Rect to{0, y, tw, th};
+        const SDL_Rect to{0, 0, tw, th};
         SDL_RenderCopy(renderer.get(), t, nullptr, &to);
-        return th;
+        std::vector<uint32_t> out;
+        for (int y = 0; y < th; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(target->pixels) + y * target->pitch);
+            out.insert(out.end(), row, row + tw);
+        }
+        return out;
     };
-    for (const auto& [name, h] : {std::pair{"panel", 601}, std::pair{"button", 66}}) {
-        SCOPED_TRACE(name);
+    for (const auto& [name, w, h, sliced] :
+         {std::tuple{"panel", 333, 601, true}, std::tuple{"button", 333, 66, true},
+          std::tuple{"button", 66, 66, false}}) {
+        SCOPED_TRACE(fmt::format("{} {}x{}", name, w, h));
+        const std::optional<platform::sdl::Paint> paint = platform::sdl::PaintArt(name, w, h, 1);
+        ASSERT_TRUE(paint);
+        auto painted = [&](int x, int y) {
+            return paint->Pixels()[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                   static_cast<size_t>(x)];
+        };
         const Picture split = strips.Get(name, w, h);
-        const Picture one = whole.Get(name, w, h);
-        ASSERT_TRUE(one.texture);
-        ASSERT_FALSE(one.opaque);
         EXPECT_EQ(split.texture, nullptr) << "a whole copy beside the strips";
         ASSERT_TRUE(split.above && split.bandTexture && split.below);
-
-        SDL_RenderClear(renderer.get());
-        EXPECT_EQ(copy(one.texture, 0), h);
-        const std::vector<uint32_t> expected = pixels();
-        SDL_RenderClear(renderer.get());
-        int y = copy(split.above, 0);
-        EXPECT_EQ(y, split.band.first);
-        y += copy(split.bandTexture, y);
-        EXPECT_EQ(y, split.band.end);
-        y += copy(split.below, y);
-        EXPECT_EQ(y, h);
-        EXPECT_TRUE(pixels() == expected);
+        EXPECT_EQ(split.slice > 0, sliced);
+        // Which column of the band texture stands for column x of the picture.
+        auto bandColumn = [&](int x) {
+            if (split.slice == 0 || x < split.middle.first) return x;
+            if (x < split.middle.end)
+                return split.middle.first + (x - split.middle.first) % split.slice;
+            return x - split.middle.end + split.middle.first + split.slice;
+        };
+        int rows = 0;
+        for (const auto& [texture, first] :
+             {std::pair{split.above, 0}, std::pair{split.bandTexture, split.band.first},
+              std::pair{split.below, split.band.end}}) {
+            int tw = 0;
+            int th = 0;
+            const std::vector<uint32_t> held = read(texture, tw, th);
+            const bool band = texture == split.bandTexture;
+            int wrong = 0;
+            for (int y = 0; y < th; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const int at = band ? bandColumn(x) : x;
+                    wrong += held[static_cast<size_t>(y * tw + at)] != painted(x, first + y);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "rows from " << first;
+            if (band && sliced) {
+                EXPECT_LT(tw, w / 4) << "the face held whole";
+            }
+            rows += th;
+        }
+        EXPECT_EQ(rows, h) << "each row once";
     }
 }
 

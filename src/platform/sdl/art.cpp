@@ -851,6 +851,34 @@ TexturePtr MakeTexture(SDL_Renderer* renderer, const Paint& paint, Paint::Band r
     return texture;
 }
 
+namespace {
+
+// A band's slice of the columns that are all the same: narrow enough to hold little, wide
+// enough that copying it along a panel's face takes few copies.
+constexpr int kSlice = 32;
+
+// Rows `rows` of the picture with its columns `middle` cut to their first `slice`.
+TexturePtr MakeSlicedTexture(SDL_Renderer* renderer, const Paint& paint, Paint::Band rows,
+                             Paint::Band middle, int slice) {
+    const int w = paint.Width();
+    const int kept = middle.first + slice + (w - middle.end);
+    TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, kept, rows.end - rows.first));
+    if (!texture) return texture;
+    const uint32_t* first = paint.Pixels().data() + static_cast<ptrdiff_t>(rows.first) * w;
+    auto put = [&](int to, int from, int count) {
+        if (count <= 0) return;
+        const SDL_Rect rect{to, 0, count, rows.end - rows.first};
+        SDL_UpdateTexture(texture.get(), &rect, first + from, w * 4);
+    };
+    put(0, 0, middle.first);
+    put(middle.first, middle.first, slice);
+    put(middle.first + slice, middle.end, w - middle.end);
+    return texture;
+}
+
+}  // namespace
+
 SurfacePtr MakeSurface(const Paint& paint) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, paint.Width(), paint.Height(), 32,
                                                       SDL_PIXELFORMAT_ARGB8888));
@@ -952,7 +980,18 @@ Picture ArtLibrary::Make(std::string_view name, int w, int h, Variant& owner) {
             return to.get();
         };
         picture.above = strip(owner.above, 0, band.first, SDL_BLENDMODE_BLEND);
-        picture.bandTexture = strip(owner.bandTexture, band.first, band.end, SDL_BLENDMODE_NONE);
+        const Paint::Band middle = paint->SameColumns(band);
+        if (middle.end - middle.first >= 2 * kSlice) {
+            owner.bandTexture = MakeSlicedTexture(renderer, *paint, band, middle, kSlice);
+            if (owner.bandTexture)
+                SDL_SetTextureBlendMode(owner.bandTexture.get(), SDL_BLENDMODE_NONE);
+            picture.bandTexture = owner.bandTexture.get();
+            picture.middle = middle;
+            picture.slice = kSlice;
+        } else {
+            picture.bandTexture =
+                strip(owner.bandTexture, band.first, band.end, SDL_BLENDMODE_NONE);
+        }
         picture.below = strip(owner.below, band.end, h, SDL_BLENDMODE_BLEND);
         if (!picture.bandTexture || (band.first > 0 && !picture.above) ||
             (band.end < h && !picture.below)) {

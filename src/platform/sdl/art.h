@@ -41,6 +41,11 @@ struct Picture {
     SDL_Texture* above = nullptr;
     SDL_Texture* bandTexture = nullptr;
     SDL_Texture* below = nullptr;
+    // Where the band's columns [middle.first, middle.end) are all the same (a panel's face),
+    // the band texture holds the columns before them, a slice `slice` columns wide of them,
+    // and the columns after: the slice is copied along the middle. 0: the band is whole.
+    Paint::Band middle;
+    int slice = 0;
 };
 
 // Paints one named picture at a pixel size; nullopt for a name with no painter. `unit` is the

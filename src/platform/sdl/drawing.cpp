@@ -476,7 +476,29 @@ void SceneRenderer::DrawPicture(const Picture& picture, const SDL_FRect& dst, en
     };
     strip(picture.above, 0, band.first);
     SDL_SetTextureBlendMode(picture.bandTexture, faded ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    strip(picture.bandTexture, band.first, band.end);
+    if (picture.slice == 0) {
+        strip(picture.bandTexture, band.first, band.end);
+    } else {
+        // The band's edges, and its slice along the middle, placed in output pixels too.
+        SDL_SetTextureColorMod(picture.bandTexture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(picture.bandTexture, tint.a);
+        const float left = std::floor(dst.x * unit);
+        const float y = (top + static_cast<float>(band.first) + hair) / unit;
+        const float h = (static_cast<float>(band.end - band.first) + hair) / unit;
+        auto columns = [&](int from, int col0, int col1) {
+            if (col1 <= col0) return;
+            const SDL_Rect src{from, 0, col1 - col0, band.end - band.first};
+            const SDL_FRect to{(left + static_cast<float>(col0) + hair) / unit, y,
+                               (static_cast<float>(col1 - col0) + hair) / unit, h};
+            SDL_RenderCopyF(renderer, picture.bandTexture, &src, &to);
+        };
+        const Paint::Band middle = picture.middle;
+        columns(0, 0, middle.first);
+        for (int x = middle.first; x < middle.end; x += picture.slice) {
+            columns(middle.first, x, std::min(middle.end, x + picture.slice));
+        }
+        columns(middle.first + picture.slice, middle.end, picture.width);
+    }
     strip(picture.below, band.end, picture.height);
 }
 

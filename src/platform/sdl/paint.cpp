@@ -148,6 +148,24 @@ Paint::Band Paint::OpaqueRows() const {
     return best;
 }
 
+Paint::Band Paint::SameColumns(Band rows) const {
+    const int middle = width / 2;
+    auto same = [&](int x) {
+        for (int y = rows.first; y < rows.end; ++y) {
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+            if (pixels[row + static_cast<size_t>(x)] != pixels[row + static_cast<size_t>(middle)]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    Band columns{middle, middle + 1};
+    if (width == 0) return {};
+    while (columns.first > 0 && same(columns.first - 1)) --columns.first;
+    while (columns.end < width && same(columns.end)) ++columns.end;
+    return columns;
+}
+
 bool Paint::IsBlank() const {
     return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
 }

@@ -88,6 +88,8 @@ public:
         int end = 0;
     };
     Band OpaqueRows() const;
+    // The columns, around the middle one, that are the same as it in each of `rows`.
+    Band SameColumns(Band rows) const;
     bool IsBlank() const;
 
 private:
