@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/runtime.h"
@@ -134,20 +135,30 @@ TEST_F(PresentationTest, ShadowShowsWhereThePieceComesToRest) {
 }
 
 // The shadow keeps its answer while piece and board stay as they are, so a cell that appears
-// under a waiting piece must move it all the same.
+// under a waiting piece, in any of its columns, must move it all the same.
 TEST_F(PresentationTest, ShadowFollowsTheBoardUnderAWaitingPiece) {
     LaunchClassic();
     WaitForPiece();
-    const int before = Shadow().ShownDrop();
-    ASSERT_GT(before, 2);
-    Location lowest = Game().currentBox[0]->location;
+    std::vector<int> columns;
     for (const ControlBox* cell : Game().currentBox) {
-        if (cell->location.y < lowest.y) lowest = cell->location;
+        if (std::find(columns.begin(), columns.end(), cell->location.x) == columns.end())
+            columns.push_back(cell->location.x);
     }
-    Game().SpawnBox(Location(lowest.x, lowest.y - before + 1), BoxColor::Green);
-    Frames(1);
-    EXPECT_LT(Shadow().ShownDrop(), before);
-    EXPECT_EQ(Shadow().ShownDrop(), Game().LandingDrop());
+    ASSERT_GT(columns.size(), 1u);
+    // The last column first: the first cell's column is the one any answer would look at.
+    std::reverse(columns.begin(), columns.end());
+    for (const int x : columns) {
+        const int before = Shadow().ShownDrop();
+        ASSERT_GT(before, 2) << x;
+        int lowest = kBoardHeight;
+        for (const ControlBox* cell : Game().currentBox) {
+            if (cell->location.x == x) lowest = std::min(lowest, cell->location.y);
+        }
+        Game().SpawnBox(Location(x, lowest - before + 1), BoxColor::Green);
+        Frames(1);
+        EXPECT_LT(Shadow().ShownDrop(), before) << "a cell under column " << x;
+        EXPECT_EQ(Shadow().ShownDrop(), Game().LandingDrop()) << x;
+    }
     ShadowCells();
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/runtime.h"
 #include "game/control_game.h"
@@ -33,9 +34,19 @@ int LandingShadow::Drop(const ControlGame& game) {
     const bool samePiece = askedDrop >= 0 && piece.count == askedPiece.count &&
                            std::equal(piece.cells.begin(), piece.cells.begin() + piece.count,
                                       askedPiece.cells.begin());
-    // Which cells are filled is all the drop depends on, so the same pointers in every cell
-    // give the same drop whichever pooled cell stands where.
-    if (samePiece && game.Matrix == askedBoard) return askedDrop;
+    // Which cells are filled in the piece's own columns is all the drop depends on, so the same
+    // pointers there give the same drop whichever pooled cell stands where.
+    if (samePiece) {
+        uint32_t compared = 0;
+        bool same = true;
+        for (int i = 0; same && i < piece.count; ++i) {
+            const int x = piece.cells[static_cast<size_t>(i)].x;
+            if (x < 0 || x >= kBoardWidth || (compared & (1u << x)) != 0) continue;
+            compared |= 1u << x;
+            same = game.Matrix[static_cast<size_t>(x)] == askedBoard[static_cast<size_t>(x)];
+        }
+        if (same) return askedDrop;
+    }
     askedPiece = piece;
     askedBoard = game.Matrix;
     askedDrop = game.LandingDrop();
