@@ -105,11 +105,12 @@ void GameManager::WriteGame() {
 void GameManager::SetMatrix() {
     // The list of column texts, each column's own list text inside it with its quotes escaped:
     // what JsonHelper makes of it in two passes, written in one (every fall step saves it),
-    // straight into the kept buffer: room for the longest number in every cell, cut after.
+    // straight into the kept buffer: room for the longest number in every cell. The buffer
+    // keeps its length, so that it is not filled with zeros again at every step.
     std::string& out = matrixText;
     size_t room = 12;
     for (const std::vector<BoxColor>& column : matrix) room += 17 + 12 * column.size();
-    out.resize(room);
+    if (out.size() < room) out.resize(room);
     char* p = out.data();
     auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
     put("{\"Items\":[");
@@ -129,8 +130,8 @@ void GameManager::SetMatrix() {
         put("]}\"");
     }
     put("]}");
-    out.resize(static_cast<size_t>(p - out.data()));
-    Store().SetString(Key(matrixKey), out);
+    Store().SetString(Key(matrixKey),
+                      std::string_view(out.data(), static_cast<size_t>(p - out.data())));
 }
 
 std::vector<std::vector<BoxColor>> GameManager::GetMatrix() const {
