@@ -249,7 +249,10 @@ void Runtime::Frame(double dt) {
     const size_t count = frameComponents.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = frameComponents[i];
-        if (c && c->started && c->IsActiveAndEnabled()) c->OnFrame();
+        // IsActiveAndEnabled, written out: asked 40 times a frame.
+        if (c && c->started && c->enabled && !c->destroyed && c->object->ActiveInHierarchy()) {
+            c->OnFrame();
+        }
     }
     scheduler.ResumeDue();                // (4)
     if (platform) platform->Draw(*this);  // (5)

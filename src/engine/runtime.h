@@ -146,6 +146,9 @@ private:
     uint64_t startsQueuedSeen = ~uint64_t{0};
     uint64_t activations = 0;
     uint64_t activationsSeen = ~uint64_t{0};
+    // Rises whenever an object is shown, hidden or moved: what each object last worked out
+    // about its own hierarchy holds while this stands.
+    uint64_t hierarchyRevision = 1;
     bool disabledWaiting = false;
     std::vector<Canvas*> canvases;
     std::vector<Button*> buttons;

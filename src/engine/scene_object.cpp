@@ -17,6 +17,7 @@ void Transform::SetParent(Transform* newParent) {
     }
     parent = newParent;
     ++rt.activations;  // under a shown parent now, perhaps
+    ++rt.hierarchyRevision;
     if (parent) {
         parent->children.push_back(this);
     } else {
@@ -51,7 +52,10 @@ Vec3 Transform::LossyScale() const {
 }
 
 SceneObject::SceneObject(Runtime& rt, std::string n)
-    : runtime(&rt), name(std::move(n)), transform(*this) {}
+    : runtime(&rt),
+      name(std::move(n)),
+      hierarchyRevision(&rt.hierarchyRevision),
+      transform(*this) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -60,11 +64,12 @@ void SceneObject::SetName(std::string n) {
     ++runtime->controlsRevision;
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const Transform* t = &transform; t; t = t->Parent()) {
-        if (!t->Object().active) return false;
-    }
-    return true;
+bool SceneObject::WorkOutShown() const {
+    bool shown = true;
+    for (const Transform* t = &transform; shown && t; t = t->Parent()) shown = t->Object().active;
+    shownInHierarchy = shown;
+    shownRevision = runtime->hierarchyRevision;
+    return shown;
 }
 
 namespace {
@@ -81,6 +86,7 @@ void SceneObject::SetActive(bool value) {
     if (active == value) return;
     const bool wasActive = ActiveInHierarchy();
     active = value;
+    ++runtime->hierarchyRevision;
     if (value) ++runtime->activations;
     if (wasActive && !value) StopRoutinesBelow(transform, runtime->GetScheduler());
 }

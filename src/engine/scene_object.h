@@ -60,7 +60,10 @@ public:
     const Transform& GetTransform() const { return transform; }
 
     bool ActiveSelf() const { return active; }
-    bool ActiveInHierarchy() const;
+    // Asked for every component in every frame; the hierarchy seldom changes between.
+    bool ActiveInHierarchy() const {
+        return shownRevision == *hierarchyRevision ? shownInHierarchy : WorkOutShown();
+    }
     // Deactivating ends the routines of every component below (as the owner rule says).
     void SetActive(bool value);
 
@@ -81,10 +84,15 @@ private:
     friend class Runtime;
     friend class Pool;
     Component* Attach(std::unique_ptr<Component> component, bool hasStart, bool hasFrame);
+    bool WorkOutShown() const;
 
     Runtime* runtime;
     std::string name;
     bool active = true;
+    // ActiveInHierarchy's answer, and the runtime's hierarchy revision it was worked out at.
+    const uint64_t* hierarchyRevision;
+    mutable uint64_t shownRevision = 0;
+    mutable bool shownInHierarchy = false;
     bool destroyPending = false;
     bool keepAcrossScenes = false;
     Transform transform;

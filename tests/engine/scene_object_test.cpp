@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "probe.h"
 #include "support/runtime_fixture.h"
 
@@ -82,6 +84,42 @@ TEST_F(ReparentTest, ReparentingKeepsTheLocalValues) {
     child.SetParent(nullptr);
     EXPECT_EQ(child.Position(), (Vec3{1, 1, 0}));
     EXPECT_EQ(Rt().Roots().size(), 3u);
+}
+
+// Whether an object is shown is asked every frame and kept between changes: each change above
+// it, one after another, must show in the next answer.
+TEST_F(ReparentTest, WhetherAnObjectIsShownFollowsEveryChangeAboveIt) {
+    engine::SceneObject* root = Create("root");
+    engine::SceneObject* mid = Create("mid", &root->GetTransform());
+    engine::SceneObject* leaf = Create("leaf", &mid->GetTransform());
+    engine::SceneObject* hidden = Create("hidden");
+    hidden->SetActive(false);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"as made", [] {}, true},
+        {"its grandparent hidden", [&] { root->SetActive(false); }, false},
+        {"its grandparent shown", [&] { root->SetActive(true); }, true},
+        {"its parent hidden", [&] { mid->SetActive(false); }, false},
+        {"its parent shown", [&] { mid->SetActive(true); }, true},
+        {"moved under a hidden object",
+         [&] { mid->GetTransform().SetParent(&hidden->GetTransform()); }, false},
+        {"that object shown", [&] { hidden->SetActive(true); }, true},
+        {"that object hidden", [&] { hidden->SetActive(false); }, false},
+        {"moved to the top", [&] { mid->GetTransform().SetParent(nullptr); }, true},
+        {"itself hidden", [&] { leaf->SetActive(false); }, false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(leaf->ActiveInHierarchy(), step.shown) << step.what;
+        // Asked again with nothing changed, as the next frame does.
+        EXPECT_EQ(leaf->ActiveInHierarchy(), step.shown) << step.what;
+    }
+    // An object made under a hidden one is hidden from the first ask.
+    EXPECT_FALSE(Create("late", &hidden->GetTransform())->ActiveInHierarchy());
 }
 
 }  // namespace
