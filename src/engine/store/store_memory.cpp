@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -65,9 +66,16 @@ Heap& TheHeap() {
     return *heap;
 }
 
+// The smallest class that holds n bytes, worked out rather than searched for (every request
+// and every size SQLite plans for asks it): past 32, the doubling below n and its quarter.
 int ClassOf(size_t n) {
-    const auto it = std::lower_bound(kClassSizes.begin(), kClassSizes.end(), n);
-    return it == kClassSizes.end() ? -1 : static_cast<int>(it - kClassSizes.begin());
+    if (n <= kClassSizes[0]) return 0;
+    if (n > kLargestClass) return -1;
+    // 2^doubling < n <= 2^(doubling + 1)
+    const int doubling = static_cast<int>(std::bit_width(n - 1)) - 1;
+    const size_t base = size_t{1} << doubling;
+    const size_t quarter = ((n - base) * 4 + base - 1) >> doubling;  // 1 to 4
+    return 1 + (doubling - 5) * 4 + static_cast<int>(quarter) - 1;
 }
 
 Header* HeaderOf(void* payload) {
@@ -162,6 +170,9 @@ bool InstallStoreMemory() {
     static const sqlite3_mem_methods methods = {&Take,    &Give, &Resize,   &SizeOf,
                                                 &Roundup, &Init, &Shutdown, nullptr};
     TheHeap();
+    // Nothing here reads SQLite's memory figures; keeping them costs a lock around every
+    // request and every release.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
 }
 

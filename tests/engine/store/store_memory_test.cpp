@@ -1,10 +1,12 @@
 #include "engine/store/store_memory.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/settings.h"
 
@@ -67,6 +69,30 @@ TEST_F(StoreMemoryTest, ValuesOfEverySizeSurviveAReopen) {
         EXPECT_EQ(settings.GetString("v" + std::to_string(size)), text(size)) << size;
     }
     EXPECT_EQ(settings.GetString("grows"), text(5));
+}
+
+// Every request is given the smallest of the kept sizes that holds it (32 bytes, then four to
+// each doubling up to 128 KiB), and one past them exactly its own size, never less.
+TEST_F(StoreMemoryTest, EveryRequestGetsTheSmallestKeptSizeThatHoldsIt) {
+    std::vector<int> kept = {32};
+    for (int base = 32; base < 128 * 1024; base *= 2) {
+        for (int quarter = 1; quarter <= 4; ++quarter) kept.push_back(base + base * quarter / 4);
+    }
+    ASSERT_EQ(kept.back(), 128 * 1024);
+    size_t next = 0;
+    int wrong = 0;
+    for (int n = 1; n <= 128 * 1024 + 64; ++n) {
+        while (next < kept.size() && kept[next] < n) ++next;
+        const int expected = next < kept.size() ? kept[next] : n;
+        void* p = sqlite3_malloc(n);
+        ASSERT_NE(p, nullptr) << n;
+        if (sqlite3_msize(p) != static_cast<sqlite3_uint64>(expected)) {
+            if (++wrong < 5) ADD_FAILURE() << n << " bytes got " << sqlite3_msize(p);
+        }
+        static_cast<char*>(p)[n - 1] = 1;  // the last byte asked for is the caller's
+        sqlite3_free(p);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
