@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -190,10 +191,23 @@ BENCHMARK(BM_HeadlessProgramStart)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// The process's CPU time in seconds: on a machine shared with other work, wall time also
+// counts the waits for a core.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct PlayCost {
+    double wall = 0;  // seconds
+    double cpu = 0;
+};
+
 // Classic with a player pressing a random control every half second, headless, for 100 s,
 // one hour and 10,000 s of simulated time, one after another in one run: how many times real
 // time, and whether each simulated second costs the same however long the game has gone on.
-double PlayRandomClassic(double length, int seed) {
+PlayCost PlayRandomClassic(double length, int seed) {
     BenchDir dir;
     SessionOptions options;
     options.dataDir = dir.path;
@@ -204,6 +218,7 @@ double PlayRandomClassic(double length, int seed) {
     std::mt19937 player(static_cast<unsigned>(seed));
     const char* moves[] = {"left", "right", "rotate", "hold", "down"};
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
     backend.RunFrames(1);
     backend.Click("mode-classic");
     double nextMove = 0.5;
@@ -226,10 +241,11 @@ double PlayRandomClassic(double length, int seed) {
         }
         backend.Step();
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PlayCost cost;
+    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.cpu = CpuSeconds() - cpuStart;
     session.Quit();
-    return seconds;
+    return cost;
 }
 
 void BM_HeadlessClassicRandomControls(benchmark::State& state) {
@@ -237,14 +253,18 @@ void BM_HeadlessClassicRandomControls(benchmark::State& state) {
     for (auto _ : state) {
         const double lengths[] = {100, 3600, 10000};
         double costs[3] = {};
+        double cpu3600 = 0;
         double total = 0;
         for (int i = 0; i < 3; ++i) {
-            const double seconds = PlayRandomClassic(lengths[i], 11);
-            costs[i] = seconds / lengths[i] * 1e6;
-            total += seconds;
+            const PlayCost cost = PlayRandomClassic(lengths[i], 11);
+            costs[i] = cost.wall / lengths[i] * 1e6;
+            if (i == 1) cpu3600 = cost.cpu;
+            total += cost.wall;
         }
         state.SetIterationTime(total);
         state.counters["x_realtime_3600s"] = 1e6 / costs[1];
+        // The same from CPU time: what an idle machine's wall time would show.
+        state.counters["x_realtime_3600s_cpu"] = lengths[1] / cpu3600;
         state.counters["us_per_sim_s_100s"] = costs[0];
         state.counters["us_per_sim_s_3600s"] = costs[1];
         state.counters["us_per_sim_s_10000s"] = costs[2];
