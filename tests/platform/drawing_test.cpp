@@ -463,6 +463,36 @@ TEST_F(DrawingTest, TextIsPaintedAgainOnlyWhenItChanges) {
     EXPECT_EQ(screen->Scene().Texts().RenderCount(), first + 1);
 }
 
+// A text painted again at the same size takes its new picture in the texture it had: what is
+// drawn must be the new text, pixel for pixel what a renderer that never saw the old one draws.
+TEST_F(DrawingTest, ATextChangedToOneOfTheSameSizeIsDrawnAsIfNew) {
+    ClassicUnderWay();
+    auto* score = Rt().Find("score")->GetComponent<engine::Text>();
+    score->SetText("1111");
+    Shot();
+    const std::vector<Color> before = [&] {
+        std::vector<Color> all;
+        for (int y = 0; y < screen->Height(); ++y)
+            for (int x = 0; x < screen->Width(); ++x) all.push_back(screen->PixelAt(x, y));
+        return all;
+    }();
+    // Digits are all as wide, so the picture keeps its size.
+    score->SetText("8080");
+    Shot();
+    std::vector<Color> reused;
+    for (int y = 0; y < screen->Height(); ++y)
+        for (int x = 0; x < screen->Width(); ++x) reused.push_back(screen->PixelAt(x, y));
+    EXPECT_NE(reused, before);
+
+    platform::sdl::SceneRenderer fresh(screen->Renderer(), "DejaVu Sans");
+    fresh.Draw(Rt());
+    size_t i = 0;
+    int wrong = 0;
+    for (int y = 0; y < screen->Height(); ++y)
+        for (int x = 0; x < screen->Width(); ++x) wrong += screen->PixelAt(x, y) != reused[i++];
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(DrawingTest, FadedCellIsBlendedWithTheWellBehindIt) {
     ClassicUnderWay();
     const ControlGame& game = *ControlGame::instance;

@@ -32,6 +32,12 @@ SurfacePtr RenderLine(TTF_Font* font, const std::string& text, engine::Color col
     return AsArgb(SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, 0)));
 }
 
+Uint32 TextureFormat(SDL_Texture* texture) {
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    return format;
+}
+
 int LineWidth(TTF_Font* font, const std::string& line) {
     int w = 0;
     int h = 0;
@@ -104,28 +110,32 @@ TextSetting SetInBox(Fonts& fonts, const engine::Text& text, float unit) {
     const float boxHeight = text.size.y * unit;
     if (text.wrap && boxWidth > 0) set.lines = Wrapped(font, set.lines, boxWidth);
     // A text wider than its box (its widest line) is set smaller rather than spilling over its
-    // neighbours; a wrapping one keeps within the box's height as well.
+    // neighbours; a wrapping one keeps within the box's height as well. Each measure shapes the
+    // text anew, so the widest line is measured once per size.
+    int widest = WidestLine(font, set.lines);
     auto spills = [&](TTF_Font* f) {
-        if (boxWidth > 0 && static_cast<float>(WidestLine(f, set.lines)) > boxWidth) return true;
+        if (boxWidth > 0 && static_cast<float>(widest) > boxWidth) return true;
         return text.wrap && boxHeight > 0 &&
                static_cast<float>(LinesHeight(f, set.lines)) > boxHeight;
     };
     if (spills(font)) {
         float scale = 1;
-        if (boxWidth > 0) {
-            scale = std::min(scale, boxWidth / static_cast<float>(WidestLine(font, set.lines)));
-        }
+        if (boxWidth > 0) scale = std::min(scale, boxWidth / static_cast<float>(widest));
         if (text.wrap && boxHeight > 0) {
             scale = std::min(scale, boxHeight / static_cast<float>(LinesHeight(font, set.lines)));
         }
         pixels = std::max(4, static_cast<int>(static_cast<float>(pixels) * scale));
-        font = fonts.Get(pixels, text.bold);
+        auto resize = [&](int size) {
+            font = fonts.Get(size, text.bold);
+            widest = font ? WidestLine(font, set.lines) : 0;
+        };
+        resize(pixels);
         // Glyphs do not scale exactly with the size: step down until the text is inside.
-        while (font && pixels > 4 && spills(font)) font = fonts.Get(--pixels, text.bold);
+        while (font && pixels > 4 && spills(font)) resize(--pixels);
         if (!font) return set;
     }
     set.pixels = pixels;
-    set.width = WidestLine(font, set.lines);
+    set.width = widest;
     set.height = LinesHeight(font, set.lines);
     return set;
 }
@@ -191,7 +201,11 @@ void TextCache::Render(Entry& e, const engine::Text& t, float unit) {
     e.boxHeight = t.size.y;
     e.wrap = t.wrap;
     e.unit = unit;
-    e.texture.reset();
+    // A texture of the same size and kind takes the new picture in place: a score that
+    // changes by a few points keeps its width.
+    TexturePtr kept = std::move(e.texture);
+    const int keptWidth = e.width;
+    const int keptHeight = e.height;
     e.width = e.height = 0;
     if (e.text.empty()) return;
 
@@ -231,6 +245,13 @@ void TextCache::Render(Entry& e, const engine::Text& t, float unit) {
         e.texture = MakeTexture(renderer, paint);
         e.width = paint.Width();
         e.height = paint.Height();
+    } else if (kept && keptWidth == surface->w && keptHeight == surface->h &&
+               surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface) &&
+               TextureFormat(kept.get()) == SDL_PIXELFORMAT_ARGB8888 &&
+               SDL_UpdateTexture(kept.get(), nullptr, surface->pixels, surface->pitch) == 0) {
+        e.texture = std::move(kept);
+        e.width = surface->w;
+        e.height = surface->h;
     } else {
         e.texture.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
         e.width = surface->w;
