@@ -493,6 +493,25 @@ TEST_F(DrawingTest, ATextChangedToOneOfTheSameSizeIsDrawnAsIfNew) {
     EXPECT_EQ(wrong, 0);
 }
 
+// A line that fits its box is drawn at its own size; one too wide for it is drawn smaller,
+// inside the box.
+TEST_F(DrawingTest, ALineTooWideForItsBoxIsDrawnSmallerInsideIt) {
+    LaunchOnScreen({}, 540, 960);
+    auto* tagline = Rt().Find("tagline")->GetComponent<engine::Text>();
+    ASSERT_FALSE(tagline->wrap);
+    tagline->size = {480, 40};
+    Shot();
+    const float unit = screen->Scene().Unit();
+    const float box = tagline->size.x * unit;
+    const int fits = screen->Scene().Texts().Get(*tagline, unit, 0).height;
+    tagline->SetText("stack, clear, survive, stack, clear, survive, stack, clear, survive");
+    Shot();
+    const platform::sdl::TextPicture spills = screen->Scene().Texts().Get(*tagline, unit, 0);
+    EXPECT_GT(spills.width, 0);
+    EXPECT_LE(static_cast<float>(spills.width), box);
+    EXPECT_LT(spills.height, fits) << "set smaller";
+}
+
 TEST_F(DrawingTest, FadedCellIsBlendedWithTheWellBehindIt) {
     ClassicUnderWay();
     const ControlGame& game = *ControlGame::instance;

@@ -54,6 +54,11 @@ void ForEachLine(const std::string& text, Each each) {
     }
 }
 
+// The font's pixel size for the text before it is fitted to its box.
+int OwnPixels(const engine::Text& text, float unit) {
+    return std::max(4, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * unit)));
+}
+
 int WidestLine(TTF_Font* font, const std::string& text) {
     int widest = 0;
     ForEachLine(text,
@@ -102,8 +107,7 @@ TextSetting SetInBox(Fonts& fonts, const engine::Text& text, float unit) {
     TextSetting set;
     set.lines = text.GetText();
     if (set.lines.empty()) return set;
-    int pixels =
-        std::max(4, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * unit)));
+    int pixels = OwnPixels(text, unit);
     TTF_Font* font = fonts.Get(pixels, text.bold);
     if (!font) return set;
     const float boxWidth = text.size.x * unit;
@@ -209,18 +213,32 @@ void TextCache::Render(Entry& e, const engine::Text& t, float unit) {
     e.width = e.height = 0;
     if (e.text.empty()) return;
 
-    const TextSetting set = SetInBox(fonts, t, unit);
-    if (set.pixels == 0) {
-        if (!reportedNoFont) {
-            engine::Log::Warning("text: no font found; texts are not drawn");
-            reportedNoFont = true;
+    SurfacePtr surface;
+    // A single line that fits its box at its own size needs no measuring first: the picture's
+    // width is the line's. Only one that spills is set in its box.
+    if (!t.wrap && e.text.find('\n') == std::string::npos) {
+        if (TTF_Font* font = fonts.Get(OwnPixels(t, unit), t.bold)) {
+            surface = RenderLine(font, e.text, t.color, t.align);
+            const float boxWidth = t.size.x * unit;
+            if (surface && boxWidth > 0 && static_cast<float>(surface->w) > boxWidth) {
+                surface.reset();
+            }
         }
-        return;
     }
-    TTF_Font* font = fonts.Get(set.pixels, t.bold);
-    if (!font) return;
-    SurfacePtr surface = RenderLine(font, set.lines, t.color, t.align);
-    if (!surface) return;
+    if (!surface) {
+        const TextSetting set = SetInBox(fonts, t, unit);
+        if (set.pixels == 0) {
+            if (!reportedNoFont) {
+                engine::Log::Warning("text: no font found; texts are not drawn");
+                reportedNoFont = true;
+            }
+            return;
+        }
+        TTF_Font* font = fonts.Get(set.pixels, t.bold);
+        if (!font) return;
+        surface = RenderLine(font, set.lines, t.color, t.align);
+        if (!surface) return;
+    }
 
     if (t.bold && t.fontSize >= 40 && SDL_LockSurface(surface.get()) == 0) {
         // Titles sit on busy backgrounds; a soft drop shadow keeps them crisp.
