@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -555,15 +554,25 @@ TEST(ArtLibraryTest, APartlyOpaquePictureIsHeldInStripsThatMakeThePicturePainted
         SDL_RenderCopy(renderer.get(), t, nullptr, &to);
         std::vector<uint32_t> out;
         for (int y = 0; y < th; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(target->pixels) + y * target->pitch);
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(target->pixels) +
+                                                  static_cast<ptrdiff_t>(y) * target->pitch);
             out.insert(out.end(), row, row + tw);
         }
         return out;
     };
-    for (const auto& [name, w, h, sliced] :
-         {std::tuple{"panel", 333, 601, true}, std::tuple{"button", 333, 66, true},
-          std::tuple{"button", 66, 66, false}}) {
+    struct Case {
+        const char* name;
+        int w;
+        int h;
+        bool sliced;
+    };
+    for (const Case& c : {Case{"panel", 333, 601, true}, Case{"button", 333, 66, true},
+                          Case{"button", 66, 66, false}}) {
+        const char* name = c.name;
+        const int w = c.w;
+        const int h = c.h;
+        const bool sliced = c.sliced;
         SCOPED_TRACE(fmt::format("{} {}x{}", name, w, h));
         const std::optional<platform::sdl::Paint> paint = platform::sdl::PaintArt(name, w, h, 1);
         ASSERT_TRUE(paint);
@@ -594,7 +603,9 @@ TEST(ArtLibraryTest, APartlyOpaquePictureIsHeldInStripsThatMakeThePicturePainted
             for (int y = 0; y < th; ++y) {
                 for (int x = 0; x < w; ++x) {
                     const int at = band ? bandColumn(x) : x;
-                    wrong += held[static_cast<size_t>(y * tw + at)] != painted(x, first + y);
+                    const size_t i =
+                        static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(at);
+                    wrong += held[i] != painted(x, first + y);
                 }
             }
             EXPECT_EQ(wrong, 0) << "rows from " << first;
