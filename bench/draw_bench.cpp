@@ -12,7 +12,7 @@
 #include <string>
 
 #include "alloc_counter.h"
-#include "app/session.h"
+#include "app/scene/session.h"
 #include "engine/log.h"
 #include "engine/scene_view.h"
 #include "game/control_game.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "app/headless_runner.h"
-#include "app/session.h"
+#include "app/runs/headless_runner.h"
+#include "app/scene/session.h"
 #include "engine/log.h"
 #include "engine/store/store_memory.h"
 #include "game/control_game.h"

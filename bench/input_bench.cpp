@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/session.h"
+#include "app/scene/session.h"
 #include "engine/log.h"
 #include "game/control_game.h"
 #include "platform/sdl/screenshot.h"

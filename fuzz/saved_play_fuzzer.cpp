@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/headless_runner.h"
-#include "app/session.h"
+#include "app/runs/headless_runner.h"
+#include "app/scene/session.h"
 #include "engine/log.h"
 #include "game/control_game.h"
 #include "save/classic_manager.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session.h"
+#include "app/scene/session.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "memory_vfs.h"

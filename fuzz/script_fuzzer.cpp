@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/script.h"
+#include "app/runs/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/scene_settings.h"
-#include "app/sound_bank.h"
+#include "app/scene/scene_settings.h"
+#include "app/scene/sound_bank.h"
 #include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/headless_runner.h"
+#include "app/runs/headless_runner.h"
+#include "app/scene/session.h"
 #include "app/scene_builder.h"
-#include "app/session.h"
 #include "bot/planner.h"
 #include "game/control_game.h"
 #include "platform/headless/headless_backend.h"

@@ -1,6 +1,6 @@
 // The ad test screen, reached from the main scene as `--scene ad-test` reaches it.
 
-#include "app/ad_test_scene.h"
+#include "app/scene/ad_test_scene.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/session.h"
+#include "app/scene/session.h"
 #include "engine/log.h"
 #include "engine/store/instance_lock.h"
 #include "support/child_process.h"

@@ -12,9 +12,9 @@
 #include <random>
 #include <sstream>
 
-#include "app/headless_runner.h"
-#include "app/replay_runner.h"
-#include "app/script.h"
+#include "app/replay/replay_runner.h"
+#include "app/runs/headless_runner.h"
+#include "app/runs/script.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/settings.h"

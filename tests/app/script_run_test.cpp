@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/headless_runner.h"
-#include "app/script.h"
+#include "app/runs/headless_runner.h"
+#include "app/runs/script.h"
 #include "engine/json.h"
 #include "support/runtime_fixture.h"
 

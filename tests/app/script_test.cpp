@@ -1,6 +1,6 @@
 // The script parser refuses a bad line with a message naming it, and returns nothing.
 
-#include "app/script.h"
+#include "app/runs/script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where a run finds the game's own files, and what it says when it cannot.
 
-#include "app/session.h"
+#include "app/scene/session.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 #include "ads/manager_ads.h"
 #include "ads/simulated_ad_sdk.h"
 #include "ads/test_id.h"
-#include "app/session.h"
+#include "app/scene/session.h"
 #include "support/session_fixture.h"
 
 namespace {

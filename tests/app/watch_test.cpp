@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/headless_runner.h"
-#include "app/replay_runner.h"
+#include "app/replay/replay_runner.h"
+#include "app/runs/headless_runner.h"
+#include "app/runs/script.h"
+#include "app/runs/state_out.h"
+#include "app/scene/shared_file.h"
 #include "app/scene_builder.h"
-#include "app/script.h"
-#include "app/shared_file.h"
-#include "app/state_out.h"
 #include "engine/control_names.h"
 #include "engine/json.h"
 #include "engine/log.h"

@@ -1,6 +1,6 @@
 // Must not compile for the replays or the screens: the app wires them together, never the
 // other way.
-#include "app/session.h"
+#include "app/scene/session.h"
 
 int main() {
     return 0;

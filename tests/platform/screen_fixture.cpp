@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/session.h"
+#include "app/scene/session.h"
 #include "engine/scene_view.h"
 #include "game/control_game.h"
 #include "platform/sdl/art.h"

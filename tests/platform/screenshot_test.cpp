@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/headless_runner.h"
-#include "app/script.h"
+#include "app/runs/headless_runner.h"
+#include "app/runs/script.h"
 #include "engine/log.h"
 #include "support/runtime_fixture.h"
 

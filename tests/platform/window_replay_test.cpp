@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_runner.h"
-#include "app/replay_runner.h"
-#include "app/script.h"
-#include "app/state_out.h"
-#include "app/window_runner.h"
+#include "app/replay/replay_runner.h"
+#include "app/runs/headless_runner.h"
+#include "app/runs/script.h"
+#include "app/runs/state_out.h"
+#include "app/runs/window_runner.h"
 #include "engine/control_names.h"
 #include "support/runtime_fixture.h"
 #include "ui/game_options.h"

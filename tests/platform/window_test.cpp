@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ads/simulated_ad_sdk.h"
-#include "app/window_runner.h"
+#include "app/runs/window_runner.h"
 #include "engine/scene_view.h"
 #include "platform/sdl/screenshot.h"
 #include "screen_fixture.h"

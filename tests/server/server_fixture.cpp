@@ -7,8 +7,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/headless_runner.h"
-#include "app/replay_runner.h"
+#include "app/replay/replay_runner.h"
+#include "app/runs/headless_runner.h"
 #include "replay/replay.h"
 
 namespace testing_support {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_runner.h"
-#include "app/session.h"
+#include "app/runs/headless_runner.h"
+#include "app/scene/session.h"
 #include "game/control_game.h"
 #include "save/daily_manager.h"
 #include "save/level_manager.h"

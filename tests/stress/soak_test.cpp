@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "app/headless_runner.h"
+#include "app/runs/headless_runner.h"
 #include "game/control_game.h"
 #include "save/level_manager.h"
 #include "stress/stress_support.h"

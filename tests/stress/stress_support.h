@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
+#include "app/runs/script.h"
 #include "engine/json.h"
 #include "engine/settings.h"
 #include "game/types/level_records.h"

@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
-#include "app/headless_runner.h"
-#include "app/script.h"
-#include "app/state_out.h"
+#include "app/runs/headless_runner.h"
+#include "app/runs/script.h"
+#include "app/runs/state_out.h"
 
 namespace testing_support {
 

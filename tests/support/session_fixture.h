@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "app/scene/session.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "platform/headless/headless_backend.h"

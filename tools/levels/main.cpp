@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/game_run.h"
+#include "app/command_line/command_line.h"
+#include "app/runs/game_run.h"
 #include "bot/solve.h"
 #include "engine/json.h"
 #include "engine/log.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/session.h"
+#include "app/runs/window_runner.h"
+#include "app/scene/session.h"
 #include "app/web/probe.h"
-#include "app/window_runner.h"
 #include "engine/store/instance_lock.h"
 #include "platform/web/browser.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/state_out.h"
+#include "app/runs/state_out.h"
 #include "engine/scene_view.h"
 #include "engine/widgets.h"
 #include "ui/level_list/level_change.h"

@@ -1,4 +1,4 @@
-#include "app/level_opener.h"
+#include "app/scene/level_opener.h"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/replay_player.h"
+#include "app/replay/replay_player.h"
 #include "engine/runtime.h"
 #include "engine/widgets.h"
 

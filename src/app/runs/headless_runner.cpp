@@ -1,14 +1,14 @@
-#include "app/headless_runner.h"
+#include "app/runs/headless_runner.h"
 
 #include <fmt/format.h>
 
 #include <fstream>
 #include <optional>
 
-#include "app/quit_signals.h"
-#include "app/replay_runner.h"
+#include "app/replay/replay_runner.h"
+#include "app/runs/quit_signals.h"
+#include "app/runs/state_out.h"
 #include "app/scene_builder.h"
-#include "app/state_out.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"
 #include "ui/level_list/level_change.h"

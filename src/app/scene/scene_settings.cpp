@@ -1,4 +1,4 @@
-#include "app/scene_settings.h"
+#include "app/scene/scene_settings.h"
 
 #include <fmt/format.h>
 

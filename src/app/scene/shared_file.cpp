@@ -1,4 +1,4 @@
-#include "app/shared_file.h"
+#include "app/scene/shared_file.h"
 
 #include <fmt/format.h>
 

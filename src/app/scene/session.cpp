@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "app/scene/session.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -15,10 +15,10 @@
 #include "ads/replay_ad_sdk.h"
 #include "ads/scripted_ad_sdk.h"
 #include "ads/simulated_ad_sdk.h"
-#include "app/ad_test_scene.h"
-#include "app/level_opener.h"
+#include "app/scene/ad_test_scene.h"
+#include "app/scene/level_opener.h"
+#include "app/scene/shared_file.h"
 #include "app/scene_builder.h"
-#include "app/shared_file.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store/whole_file.h"

@@ -1,4 +1,4 @@
-#include "app/replay_player.h"
+#include "app/replay/replay_player.h"
 
 #include "ads/replay_ad_sdk.h"
 #include "engine/random.h"

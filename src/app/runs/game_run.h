@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/headless_runner.h"
+#include "app/runs/headless_runner.h"
 
 struct GameRunRequest {
     bool headless = false;

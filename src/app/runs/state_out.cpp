@@ -1,4 +1,4 @@
-#include "app/state_out.h"
+#include "app/runs/state_out.h"
 
 #include <fmt/format.h>
 

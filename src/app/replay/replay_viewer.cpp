@@ -1,4 +1,4 @@
-#include "app/replay_viewer.h"
+#include "app/replay/replay_viewer.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/script.h"
+#include "app/runs/script.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/ad_test_scene.h"
+#include "app/scene/ad_test_scene.h"
 #include "engine/control_names.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"

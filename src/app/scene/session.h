@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/manager_ads_gate.h"
+#include "app/scene/manager_ads_gate.h"
+#include "app/scene/scene_settings.h"
+#include "app/scene/sound_bank.h"
 #include "app/scene_builder.h"
-#include "app/scene_settings.h"
-#include "app/sound_bank.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/store/instance_lock.h"

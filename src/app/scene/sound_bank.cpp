@@ -1,4 +1,4 @@
-#include "app/sound_bank.h"
+#include "app/scene/sound_bank.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/game_run.h"
-#include "app/session.h"
+#include "app/command_line/command_line.h"
+#include "app/runs/game_run.h"
+#include "app/scene/session.h"
 #include "engine/log.h"
 #ifdef STACKFALL_HAS_WINDOW
 #include "platform/sdl/pref_path.h"

@@ -1,4 +1,4 @@
-#include "app/game_run.h"
+#include "app/runs/game_run.h"
 
 #include <fmt/format.h>
 #include <stdlib.h>
@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/quit_signals.h"
-#include "app/replay_runner.h"
-#include "app/script.h"
-#include "app/session.h"
+#include "app/replay/replay_runner.h"
+#include "app/runs/quit_signals.h"
+#include "app/runs/script.h"
+#include "app/scene/session.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"
 #ifdef STACKFALL_HAS_WINDOW
-#include "app/window_runner.h"
+#include "app/runs/window_runner.h"
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/screenshot.h"
 #endif

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
-#include "app/session.h"
+#include "app/runs/script.h"
+#include "app/scene/session.h"
 #include "platform/headless/headless_backend.h"
 
 struct HeadlessRunOptions {

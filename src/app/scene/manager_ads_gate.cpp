@@ -1,4 +1,4 @@
-#include "app/manager_ads_gate.h"
+#include "app/scene/manager_ads_gate.h"
 
 #include "ads/manager_ads.h"
 

@@ -1,4 +1,4 @@
-#include "app/quit_signals.h"
+#include "app/runs/quit_signals.h"
 
 #include <signal.h>
 

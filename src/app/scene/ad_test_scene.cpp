@@ -1,4 +1,4 @@
-#include "app/ad_test_scene.h"
+#include "app/scene/ad_test_scene.h"
 
 #include <functional>
 #include <string>

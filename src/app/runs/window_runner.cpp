@@ -1,4 +1,4 @@
-#include "app/window_runner.h"
+#include "app/runs/window_runner.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "ads/replay_ad_sdk.h"
-#include "app/game_run.h"
-#include "app/quit_signals.h"
-#include "app/replay_player.h"
-#include "app/replay_runner.h"
-#include "app/replay_viewer.h"
+#include "app/replay/replay_player.h"
+#include "app/replay/replay_runner.h"
+#include "app/replay/replay_viewer.h"
+#include "app/runs/game_run.h"
+#include "app/runs/quit_signals.h"
 #include "engine/log.h"
 #include "platform/sdl/handles.h"
 

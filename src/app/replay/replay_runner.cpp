@@ -1,13 +1,13 @@
-#include "app/replay_runner.h"
+#include "app/replay/replay_runner.h"
 
 #include <fmt/format.h>
 
 #include "ads/replay_ad_sdk.h"
-#include "app/game_run.h"
-#include "app/quit_signals.h"
-#include "app/replay_player.h"
-#include "app/session.h"
-#include "app/state_out.h"
+#include "app/replay/replay_player.h"
+#include "app/runs/game_run.h"
+#include "app/runs/quit_signals.h"
+#include "app/runs/state_out.h"
+#include "app/scene/session.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"

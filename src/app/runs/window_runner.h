@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/game_run.h"
-#include "app/replay_player.h"
-#include "app/replay_viewer.h"
-#include "app/session.h"
+#include "app/replay/replay_player.h"
+#include "app/replay/replay_viewer.h"
+#include "app/runs/game_run.h"
+#include "app/scene/session.h"
 #include "engine/runtime.h"
 #include "engine/settings.h"
 #include "platform/sdl/window.h"
