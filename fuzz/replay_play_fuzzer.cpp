@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/replay/replay_runner.h"
+#include "app/runs/replay_run.h"
 #include "engine/log.h"
 #include "memory_vfs.h"
 #include "replay/replay.h"

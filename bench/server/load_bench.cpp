@@ -30,8 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/replay/replay_file.h"
 #include "app/runs/headless_runner.h"
-#include "app/replay/replay_runner.h"
 #include "engine/log.h"
 #include "replay/replay.h"
 

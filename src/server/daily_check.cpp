@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/replay/replay_runner.h"
+#include "app/runs/replay_run.h"
 #include "game/control_game.h"
 #include "game/types/enums.h"
 #include "replay/replay.h"

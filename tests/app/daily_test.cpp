@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "app/replay/replay_runner.h"
+#include "app/replay/replay_file.h"
 #include "app/runs/headless_runner.h"
+#include "app/runs/replay_run.h"
 #include "game/control_game.h"
 #include "replay/replay_link.h"
 #include "replay/replay_recorder.h"

@@ -12,8 +12,9 @@
 #include <random>
 #include <sstream>
 
-#include "app/replay/replay_runner.h"
+#include "app/replay/replay_file.h"
 #include "app/runs/headless_runner.h"
+#include "app/runs/replay_run.h"
 #include "app/runs/script.h"
 #include "engine/json.h"
 #include "engine/log.h"

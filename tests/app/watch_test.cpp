@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/replay/replay_runner.h"
+#include "app/replay/replay_file.h"
 #include "app/runs/headless_runner.h"
 #include "app/runs/script.h"
 #include "app/runs/state_out.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/replay/replay_runner.h"
+#include "app/replay/replay_file.h"
 #include "app/runs/headless_runner.h"
 #include "app/runs/script.h"
 #include "app/runs/state_out.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "app/replay/replay_runner.h"
+#include "app/replay/replay_file.h"
 #include "app/runs/headless_runner.h"
 #include "replay/replay.h"
 

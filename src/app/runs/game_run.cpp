@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/replay/replay_runner.h"
+#include "app/replay/replay_file.h"
 #include "app/runs/quit_signals.h"
+#include "app/runs/replay_run.h"
 #include "app/runs/script.h"
 #include "app/scene/session.h"
 #include "engine/log.h"

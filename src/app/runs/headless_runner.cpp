@@ -5,8 +5,9 @@
 #include <fstream>
 #include <optional>
 
-#include "app/replay/replay_runner.h"
+#include "app/replay/replay_file.h"
 #include "app/runs/quit_signals.h"
+#include "app/runs/replay_run.h"
 #include "app/runs/state_out.h"
 #include "app/scene_builder.h"
 #include "engine/log.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ads/replay_ad_sdk.h"
+#include "app/replay/replay_file.h"
 #include "app/replay/replay_player.h"
-#include "app/replay/replay_runner.h"
 #include "app/replay/replay_viewer.h"
 #include "app/runs/game_run.h"
 #include "app/runs/quit_signals.h"

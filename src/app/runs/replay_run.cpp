@@ -1,6 +1,8 @@
-#include "app/replay/replay_runner.h"
+#include "app/runs/replay_run.h"
 
 #include <fmt/format.h>
+
+#include <memory>
 
 #include "ads/replay_ad_sdk.h"
 #include "app/replay/replay_player.h"
@@ -8,43 +10,8 @@
 #include "app/runs/quit_signals.h"
 #include "app/runs/state_out.h"
 #include "app/scene/session.h"
-#include "engine/json.h"
 #include "engine/log.h"
-#include "engine/store/whole_file.h"
 #include "platform/headless/headless_backend.h"
-
-Replay LoadReplayFile(const std::filesystem::path& path) {
-    std::string text;
-    try {
-        text = engine::ReadWholeFile(path, kReplayMaxBytes);
-    } catch (const engine::FileReadError& e) {
-        throw ReplayError(fmt::format("cannot read the replay {}: {}", path.string(), e.what()));
-    }
-    try {
-        return ParseReplay(text);
-    } catch (const ReplayError& e) {
-        throw ReplayError(fmt::format("{}: {}", path.string(), e.what()));
-    }
-}
-
-void WriteReplayFile(const std::filesystem::path& path, const Replay& replay) {
-    engine::WriteWholeFile(path, ReplayToText(replay));
-}
-
-bool WriteRecordedGame(const Replay* latest, const std::string& path) {
-    if (!latest) {
-        engine::Log::Error(
-            "no Classic or Hard Mode game was played, so there is no replay to write");
-        return false;
-    }
-    try {
-        WriteReplayFile(path, *latest);
-        return true;
-    } catch (const engine::FileWriteError& e) {
-        engine::Log::Error(fmt::format("cannot write the replay to {}: {}", path, e.what()));
-        return false;
-    }
-}
 
 int RunReplayHeadless(const ReplayRunOptions& options) {
     ScratchDataDir scratch;
