@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "app/runs/headless_runner.h"
+#include "app/scene/scene_builder.h"
 #include "app/scene/session.h"
-#include "app/scene_builder.h"
 #include "bot/planner.h"
 #include "game/control_game.h"
 #include "platform/headless/headless_backend.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ads/simulated_ad_sdk.h"
-#include "app/scene_builder.h"
+#include "app/scene/scene_builder.h"
 #include "engine/scene_view.h"
 #include "game/control_game.h"
 #include "screen_fixture.h"

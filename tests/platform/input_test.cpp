@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/scene_builder.h"
+#include "app/scene/scene_builder.h"
 #include "game/control_game.h"
 #include "screen_fixture.h"
 #include "support/piece_wait.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "app/scene_builder.h"
+#include "app/scene/scene_builder.h"
 #include "engine/widget_kit.h"
 #include "game/control_game.h"
 

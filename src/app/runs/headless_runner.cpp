@@ -9,7 +9,7 @@
 #include "app/runs/quit_signals.h"
 #include "app/runs/replay_run.h"
 #include "app/runs/state_out.h"
-#include "app/scene_builder.h"
+#include "app/scene/scene_builder.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"
 #include "ui/level_list/level_change.h"

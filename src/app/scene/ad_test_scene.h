@@ -2,7 +2,7 @@
 // The ad test screen: a scene of its own, reached from the main scene by a scene change, whose
 // buttons drive every kind of ad through the ads manager the main scene made.
 
-#include "app/scene_builder.h"
+#include "app/scene/scene_builder.h"
 
 namespace ad_test {
 inline constexpr const char* kScene = "ad-test";

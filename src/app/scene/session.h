@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/scene/manager_ads_gate.h"
+#include "app/scene/scene_builder.h"
 #include "app/scene/scene_settings.h"
 #include "app/scene/sound_bank.h"
-#include "app/scene_builder.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/store/instance_lock.h"

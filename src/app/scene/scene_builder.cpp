@@ -1,4 +1,4 @@
-#include "app/scene_builder.h"
+#include "app/scene/scene_builder.h"
 
 #include "ads/manager_ads.h"
 #include "engine/runtime.h"
