@@ -1,6 +1,6 @@
 // The game's painted art: every picture the scene asks for, its shapes, patterns and icons.
 
-#include "platform/sdl/art.h"
+#include "art/painters.h"
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "art/painters.h"
 #include "engine/scene_view.h"
 #include "engine/widgets.h"
 #include "game/control_game.h"
-#include "platform/sdl/art.h"
 #include "platform/sdl/text.h"
 #include "screen_fixture.h"
 #include "ui/game_options.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sdl/art.h"
+#include "art/painters.h"
 #include "platform/sdl/screenshot.h"
 #include "support/runtime_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "app/scene/session.h"
 #include "engine/scene_view.h"
 #include "game/control_game.h"
-#include "platform/sdl/art.h"
+#include "art/painters.h"
 
 namespace platform_tests {
 

@@ -18,10 +18,10 @@
 #include <functional>
 #include <vector>
 
+#include "art/paint.h"
 #include "engine/runtime.h"
 #include "engine/scene_view.h"
 #include "platform/sdl/handles.h"
-#include "platform/sdl/paint.h"
 
 namespace platform::sdl {
 

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "art/painters.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"
-#include "platform/sdl/art.h"
 
 namespace platform::sdl {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "art/paint.h"
 #include "engine/log.h"
-#include "platform/sdl/paint.h"
 
 namespace platform::sdl {
 

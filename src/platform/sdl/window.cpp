@@ -9,7 +9,7 @@
 #include <emscripten.h>
 #endif
 
-#include "platform/sdl/art.h"
+#include "art/painters.h"
 
 namespace platform::sdl {
 

@@ -17,9 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "art/paint.h"
 #include "engine/math.h"
 #include "platform/sdl/handles.h"
-#include "platform/sdl/paint.h"
 
 namespace platform::sdl {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/art.h"
+#include "art/painters.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/paint.h"
+#include "art/paint.h"
 
 #include <numbers>
 
