@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/scene/sound_bank.h"
+#include "art/sound_bank.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/sdl/audio.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "art/palette.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/widget_kit.h"
@@ -406,7 +407,7 @@ void ManagerAds::ShareApp() {
 void ManagerAds::ShowShareNotice(const std::string& text) {
     engine::Runtime& rt = GetRuntime();
     if (!shareNotice) {
-        widget_kit::WidgetKit kit(rt);
+        widget_kit::WidgetKit kit(rt, art::palette::kInk);
         engine::SceneObject* canvas = kit.SceneCanvas();
         if (!canvas) return;
         const engine::Vec2 size{440, 52};

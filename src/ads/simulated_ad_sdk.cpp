@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "art/palette.h"
 #include "engine/canvas_size.h"
 #include "engine/control_names.h"
 #include "engine/log.h"
-#include "engine/palette.h"
 #include "engine/runtime.h"
 #include "engine/widget_kit.h"
 
@@ -33,9 +33,9 @@ std::string UnitLines(const std::string& unit) {
     }
     return text;
 }
-using engine::palette::kAccent;
-using engine::palette::kInk;
-using engine::palette::kMuted;
+using art::palette::kAccent;
+using art::palette::kInk;
+using art::palette::kMuted;
 constexpr engine::Color kInactive{110, 110, 120, 255};
 constexpr float kCanvasWidth = engine::kCanvasWidth;
 constexpr float kCanvasHeight = engine::kCanvasHeight;
@@ -441,7 +441,7 @@ void Network::UpdatePanel() {
 }
 
 bool Network::BuildLayer() {
-    widget_kit::WidgetKit kit(runtime);
+    widget_kit::WidgetKit kit(runtime, kInk);
     engine::SceneObject* canvas = kit.SceneCanvas();
     if (!canvas) return false;
     engine::SceneObject* root = kit.Object("SimulatedAds", canvas);

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-namespace platform::sdl {
+namespace art {
 
 namespace sdf {
 
@@ -170,4 +170,4 @@ bool Paint::IsBlank() const {
     return std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0; });
 }
 
-}  // namespace platform::sdl
+}  // namespace art

@@ -1,5 +1,5 @@
 #pragma once
-// A small CPU canvas the art is painted on before it becomes a texture.
+// A small CPU canvas the art is painted on; a backend makes a texture of it.
 //
 // Implements: straight-alpha ARGB pixels; anti-aliased shapes from signed distances (rounded
 // boxes, circles, rings, arcs, segments, polygons) with a colour per pixel, so gradients and
@@ -14,7 +14,7 @@
 
 #include "engine/math.h"
 
-namespace platform::sdl {
+namespace art {
 
 struct Point {
     float x = 0;
@@ -102,4 +102,4 @@ private:
 engine::Color Mix(engine::Color a, engine::Color b, float t);
 engine::Color WithAlpha(engine::Color c, uint8_t alpha);
 
-}  // namespace platform::sdl
+}  // namespace art

@@ -22,6 +22,12 @@ engine::SceneObject* WidgetKit::Panel(const std::string& name, engine::SceneObje
 
 engine::Text* WidgetKit::Label(const std::string& name, engine::SceneObject* parent,
                                const std::string& text, engine::Vec2 position, engine::Vec2 size,
+                               int fontSize) {
+    return Label(name, parent, text, position, size, fontSize, ink);
+}
+
+engine::Text* WidgetKit::Label(const std::string& name, engine::SceneObject* parent,
+                               const std::string& text, engine::Vec2 position, engine::Vec2 size,
                                int fontSize, engine::Color color, bool bold) {
     auto* t = Object(name, parent, position)->AddComponent<engine::Text>();
     t->SetText(text);
@@ -44,7 +50,7 @@ engine::Button* WidgetKit::MakeButton(const std::string& name, engine::SceneObje
     if (!caption.empty()) {
         // Inside the face's rim: a caption too long for it is set smaller, never edge to edge.
         Label(name + "-caption", o, caption, {0, 0}, {size.x - 20, size.y}, size.y > 70 ? 30 : 24,
-              kInk, true);
+              ink, true);
     }
     return b;
 }

@@ -1,22 +1,18 @@
 #pragma once
-// The few ways the scenes make their objects and widgets, with the palette they share: the
-// scene builders and the ad network's own panels all build with it.
+// The few ways the scenes make their objects and widgets: the scene builders and the ad
+// network's own panels all build with it, in the ink colour they give it.
 
 #include <functional>
 #include <string>
 
-#include "engine/palette.h"
 #include "engine/runtime.h"
 
 namespace widget_kit {
 
-using engine::palette::kAccent;
-using engine::palette::kInk;
-using engine::palette::kMuted;
-
 class WidgetKit {
 public:
-    explicit WidgetKit(engine::Runtime& runtime) : rt(runtime) {}
+    // `ink`: the colour of labels and captions that are given none.
+    WidgetKit(engine::Runtime& runtime, engine::Color inkColour) : rt(runtime), ink(inkColour) {}
 
     engine::SceneObject* Object(const std::string& name, engine::SceneObject* parent,
                                 engine::Vec2 position = {});
@@ -27,7 +23,10 @@ public:
                                engine::Color color = engine::kOpaqueWhite);
     engine::Text* Label(const std::string& name, engine::SceneObject* parent,
                         const std::string& text, engine::Vec2 position, engine::Vec2 size,
-                        int fontSize, engine::Color color = kInk, bool bold = false);
+                        int fontSize);
+    engine::Text* Label(const std::string& name, engine::SceneObject* parent,
+                        const std::string& text, engine::Vec2 position, engine::Vec2 size,
+                        int fontSize, engine::Color color, bool bold = false);
     // A button: its face, with a caption when one is given, named for the control it is; the
     // keyboard and controller focus reach it.
     engine::Button* MakeButton(const std::string& name, engine::SceneObject* parent,
@@ -45,6 +44,7 @@ public:
 
 protected:
     engine::Runtime& rt;
+    engine::Color ink;
 };
 
 }  // namespace widget_kit

@@ -2,9 +2,9 @@
 
 namespace screen_kit {
 
-using widget_kit::kAccent;
-using widget_kit::kInk;
-using widget_kit::kMuted;
+using art::palette::kAccent;
+using art::palette::kInk;
+using art::palette::kMuted;
 
 engine::SceneObject* ScreenKit::Menu(const std::string& name, engine::SceneObject* parent,
                                      const std::string& title, engine::Vec2 card) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "art/palette.h"
 #include "engine/canvas_size.h"
 #include "engine/widget_kit.h"
 
@@ -14,7 +15,7 @@ inline constexpr engine::Vec2 kCanvas{engine::kCanvasWidth, engine::kCanvasHeigh
 
 class ScreenKit : public widget_kit::WidgetKit {
 public:
-    using WidgetKit::WidgetKit;
+    explicit ScreenKit(engine::Runtime& runtime) : WidgetKit(runtime, art::palette::kInk) {}
 
     engine::Runtime& Rt() const { return rt; }
 

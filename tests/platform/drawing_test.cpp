@@ -574,7 +574,7 @@ TEST(ArtLibraryTest, APartlyOpaquePictureIsHeldInStripsThatMakeThePicturePainted
         const int h = c.h;
         const bool sliced = c.sliced;
         SCOPED_TRACE(fmt::format("{} {}x{}", name, w, h));
-        const std::optional<platform::sdl::Paint> paint = platform::sdl::PaintArt(name, w, h, 1);
+        const std::optional<art::Paint> paint = art::PaintArt(name, w, h, 1);
         ASSERT_TRUE(paint);
         auto painted = [&](int x, int y) {
             return paint->Pixels()[static_cast<size_t>(y) * static_cast<size_t>(w) +

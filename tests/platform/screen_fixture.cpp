@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "app/scene/session.h"
+#include "art/painters.h"
 #include "engine/scene_view.h"
 #include "game/control_game.h"
-#include "art/painters.h"
 
 namespace platform_tests {
 
@@ -135,7 +135,7 @@ void ScreenTest::Finger(Uint32 type, SDL_FingerID id, float x, float y) {
 }
 
 engine::Color ArtPixel(const std::string& name, int width, int height, int x, int y) {
-    const auto paint = platform::sdl::PaintArt(name, width, height, 1);
+    const auto paint = art::PaintArt(name, width, height, 1);
     return paint ? paint->At(x, y) : engine::Color{};
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/scene/scene_builder.h"
+#include "art/palette.h"
 #include "engine/widget_kit.h"
 #include "game/control_game.h"
 
@@ -33,9 +34,9 @@ ReplayViewer::ReplayViewer(engine::Runtime& rt, const ReplayPlayer& p,
     engine::SceneObject* canvas = runtime.Find("Canvas");
     if (!canvas) return;
     Hide(canvas->GetTransform(), kGameControls);
-    widget_kit::WidgetKit kit(runtime);
+    widget_kit::WidgetKit kit(runtime, art::palette::kInk);
     engine::SceneObject* bar = kit.Object(kReplayViewerName, canvas);
-    status = kit.Label("replay-status", bar, "", {0, -444}, {520, 36}, 22, widget_kit::kMuted);
+    status = kit.Label("replay-status", bar, "", {0, -444}, {520, 36}, 22, art::palette::kMuted);
     engine::Button* pause = kit.MakeButton("replay-pause", bar, {-200, -370}, {116, 84}, "button",
                                            "Pause", [this] { TogglePause(); });
     pauseCaption =

@@ -5,6 +5,7 @@
 
 #include "ads/ads_test.h"
 #include "ads/manager_ads.h"
+#include "art/palette.h"
 #include "engine/widget_kit.h"
 
 namespace {
@@ -13,13 +14,13 @@ using engine::Color;
 using engine::SceneObject;
 using engine::Vec2;
 
-using widget_kit::kAccent;
-using widget_kit::kInk;
-using widget_kit::kMuted;
+using art::palette::kAccent;
+using art::palette::kInk;
+using art::palette::kMuted;
 
 class AdTestBuilder : public widget_kit::WidgetKit {
 public:
-    using WidgetKit::WidgetKit;
+    explicit AdTestBuilder(engine::Runtime& runtime) : WidgetKit(runtime, kInk) {}
 
     engine::Button* Button(const std::string& name, SceneObject* parent, Vec2 at,
                            const std::string& caption, std::function<void()> onClick = nullptr) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/scene/scene_settings.h"
-#include "app/scene/sound_bank.h"
+#include "art/sound_bank.h"
 #include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"

@@ -16,7 +16,7 @@
 #include "app/scene/manager_ads_gate.h"
 #include "app/scene/scene_builder.h"
 #include "app/scene/scene_settings.h"
-#include "app/scene/sound_bank.h"
+#include "art/sound_bank.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/store/instance_lock.h"

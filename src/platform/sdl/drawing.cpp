@@ -463,7 +463,7 @@ void SceneRenderer::DrawPicture(const Picture& picture, const SDL_FRect& dst, en
     // opaque band blend, the band is copied unless the picture is faded.
     // The strips are placed in output pixels (the picture has one row per output row), so
     // that they meet exactly at any scale.
-    const Paint::Band band = picture.band;
+    const art::Paint::Band band = picture.band;
     const float top = std::floor(dst.y * unit);
     const float hair = Hair();
     auto strip = [&](SDL_Texture* texture, int row0, int row1) {
@@ -492,7 +492,7 @@ void SceneRenderer::DrawPicture(const Picture& picture, const SDL_FRect& dst, en
                                (static_cast<float>(col1 - col0) + hair) / unit, h};
             SDL_RenderCopyF(renderer, picture.bandTexture, &src, &to);
         };
-        const Paint::Band middle = picture.middle;
+        const art::Paint::Band middle = picture.middle;
         columns(0, 0, middle.first);
         for (int x = middle.first; x < middle.end; x += picture.slice) {
             columns(middle.first, x, std::min(middle.end, x + picture.slice));

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 
-#include "art/painters.h"
 #include "engine/runtime.h"
 #include "engine/scene_view.h"
+#include "platform/sdl/art_library.h"
 #include "platform/sdl/handles.h"
 #include "platform/sdl/text.h"
 

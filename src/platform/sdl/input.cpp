@@ -258,7 +258,7 @@ void Input::MouseWheel(const SDL_MouseWheelEvent& e, engine::Runtime& runtime) {
 }
 
 void Input::Finger(const SDL_TouchFingerEvent& e, engine::Runtime& runtime) {
-    const Point at = touchToLogical(e.x, e.y);
+    const art::Point at = touchToLogical(e.x, e.y);
     Pointer* p = PointerFor(false, e.fingerId, e.type == SDL_FINGERDOWN);
     if (!p) return;
     if (e.type == SDL_FINGERDOWN) {

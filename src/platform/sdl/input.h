@@ -33,7 +33,7 @@ using engine::ViewItem;
 class Input {
 public:
     // `touchToLogical` turns a finger's window-relative position (0..1) into logical pixels.
-    using TouchMapper = std::function<Point(float x, float y)>;
+    using TouchMapper = std::function<art::Point(float x, float y)>;
     explicit Input(TouchMapper touchToLogical);
     ~Input();
     Input(const Input&) = delete;

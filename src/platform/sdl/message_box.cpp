@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/palette.h"
+#include "art/palette.h"
 #include "platform/sdl/handles.h"
 #include "platform/sdl/text.h"
 
@@ -50,7 +50,7 @@ std::vector<std::string> BreakLines(TTF_Font* font, const std::string& message, 
 
 TexturePtr TextTexture(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, int& w,
                        int& h) {
-    const engine::Color ink = engine::palette::kInk;
+    const engine::Color ink = art::palette::kInk;
     SurfacePtr surface(TTF_RenderUTF8_Blended(font, text.c_str(), {ink.r, ink.g, ink.b, ink.a}));
     if (!surface) return nullptr;
     w = surface->w;

@@ -13,6 +13,7 @@
 #include "art/painters.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"
+#include "platform/sdl/art_library.h"
 
 namespace platform::sdl {
 
@@ -94,7 +95,7 @@ bool SaveSurface(SDL_Surface* s, const std::string& path) {
 
 OffscreenScreen::OffscreenScreen(int width, int height, const std::string& fontFamily)
     : input([this](float x, float y) {
-          return Point{x * static_cast<float>(surface->w), y * static_cast<float>(surface->h)};
+          return art::Point{x * static_cast<float>(surface->w), y * static_cast<float>(surface->h)};
       }) {
     surface.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                  SDL_PIXELFORMAT_ARGB8888));
@@ -161,7 +162,8 @@ bool WriteScreenshot(engine::Runtime& runtime, const std::string& path, int widt
 }
 
 bool WriteIcon(const std::string& path, int size, bool maskable) {
-    SurfacePtr surface = MakeSurface(maskable ? PaintMaskableIcon(size) : PaintAppIcon(size));
+    SurfacePtr surface =
+        MakeSurface(maskable ? art::PaintMaskableIcon(size) : art::PaintAppIcon(size));
     if (!surface) {
         engine::Log::Error(fmt::format("cannot write the picture {}: {}", path, SdlErrorText()));
         return false;

@@ -243,7 +243,7 @@ void TextCache::Render(Entry& e, const engine::Text& t, float unit) {
     if (t.bold && t.fontSize >= 40 && SDL_LockSurface(surface.get()) == 0) {
         // Titles sit on busy backgrounds; a soft drop shadow keeps them crisp.
         const int offset = std::max(1, static_cast<int>(std::lround(3 * unit)));
-        Paint paint(surface->w + offset, surface->h + offset);
+        art::Paint paint(surface->w + offset, surface->h + offset);
         const auto* src = static_cast<const uint32_t*>(surface->pixels);
         const int pitch = surface->pitch / 4;
         std::vector<uint32_t> shadow(static_cast<size_t>(surface->w) *

@@ -15,8 +15,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "art/painters.h"
 #include "engine/widgets.h"
+#include "platform/sdl/art_library.h"
 #include "platform/sdl/handles.h"
 
 namespace platform::sdl {

@@ -10,6 +10,7 @@
 #endif
 
 #include "art/painters.h"
+#include "platform/sdl/art_library.h"
 
 namespace platform::sdl {
 
@@ -150,7 +151,7 @@ SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
     const engine::Screen& screen = runtime.GetApp().screen;
     SDL_RenderSetLogicalSize(renderer.get(), screen.width, screen.height);
 
-    if (SurfacePtr icon = MakeSurface(PaintAppIcon(128)))
+    if (SurfacePtr icon = MakeSurface(art::PaintAppIcon(128)))
         SDL_SetWindowIcon(window.get(), icon.get());
 
     scene = std::make_unique<SceneRenderer>(renderer.get(), options.fontFamily);
@@ -179,7 +180,7 @@ SdlWindow::~SdlWindow() {
     app.setClipboard = nullptr;
 }
 
-Point SdlWindow::TouchToLogical(float x, float y) const {
+art::Point SdlWindow::TouchToLogical(float x, float y) const {
     // SDL's renderer has already made the finger relative to the letterboxed game area (its
     // logical viewport); mapping it through the window again would put it lower the taller
     // the bars are.

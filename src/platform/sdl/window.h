@@ -97,7 +97,7 @@ private:
     void HandleWindowEvent(const SDL_WindowEvent& e, engine::Runtime& runtime);
     void SetFocused(bool value, engine::Runtime& runtime);
     void NotePlacement();
-    Point TouchToLogical(float x, float y) const;
+    art::Point TouchToLogical(float x, float y) const;
 
     SdlLibraries libraries{true};
     engine::Runtime& runtime;

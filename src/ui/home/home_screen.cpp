@@ -37,9 +37,9 @@ ControlAudio* SoundSwitch(screen_kit::ScreenKit& kit, const std::string& name,
 HomeScreen BuildHome(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
                      const StoreActions& store, engine::SceneObject* music,
                      engine::SceneObject* sounds, int levelCount) {
+    using art::palette::kAccent;
+    using art::palette::kMuted;
     using engine::SceneObject;
-    using widget_kit::kAccent;
-    using widget_kit::kMuted;
     HomeScreen screen;
     SceneObject* homeMenu = kit.Object("HomeMenu", canvas);
     kit.Label("title", homeMenu, "stackfall", {0, 330}, {480, 110}, 84, kAccent, true);

@@ -17,9 +17,9 @@
 
 namespace {
 
-using widget_kit::kAccent;
-using widget_kit::kInk;
-using widget_kit::kMuted;
+using art::palette::kAccent;
+using art::palette::kInk;
+using art::palette::kMuted;
 
 }  // namespace
 

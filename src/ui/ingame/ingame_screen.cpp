@@ -20,9 +20,9 @@
 
 namespace {
 
-using widget_kit::kAccent;
-using widget_kit::kInk;
-using widget_kit::kMuted;
+using art::palette::kAccent;
+using art::palette::kInk;
+using art::palette::kMuted;
 
 // Where the two goal icons stand at the top of a level.
 constexpr float kGoalIcon1 = -118;

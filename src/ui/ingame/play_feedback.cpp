@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/palette.h"
+#include "art/palette.h"
 #include "engine/runtime.h"
 #include "game/control_game.h"
 #include "game/pool_holders.h"
@@ -28,7 +28,7 @@ constexpr int kWarmTicks = 6;
 
 constexpr engine::Color kWhiteFlash{255, 255, 255, 210};
 constexpr engine::Color kPulseColour{255, 255, 255, 200};
-constexpr engine::Color kTickColour = engine::palette::kAccent;
+constexpr engine::Color kTickColour = art::palette::kAccent;
 
 double GameTime(const engine::Component& c) {
     return c.GetRuntime().GetClock().GameTime();

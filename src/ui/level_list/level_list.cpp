@@ -14,9 +14,9 @@ constexpr int kColumns = 4;
 
 LevelList BuildLevelList(screen_kit::ScreenKit& kit, engine::SceneObject* parent, int levelCount,
                          std::function<void()> back) {
+    using art::palette::kAccent;
+    using art::palette::kMuted;
     using engine::SceneObject;
-    using widget_kit::kAccent;
-    using widget_kit::kMuted;
     SceneObject* levelList = kit.Panel("LevelList", parent, {0, -84}, {500, 640}, "panel");
     kit.Label("levels-title", levelList, "Choose a level", {0, 266}, {460, 60}, 40, kAccent, true);
     SceneObject* viewport = kit.Object("LevelViewport", levelList, {0, 10});

@@ -6,9 +6,9 @@
 
 DailyPanel* BuildDailyPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
                             std::function<std::string(const std::string& result)> share) {
-    using widget_kit::kAccent;
-    using widget_kit::kInk;
-    using widget_kit::kMuted;
+    using art::palette::kAccent;
+    using art::palette::kInk;
+    using art::palette::kMuted;
     engine::SceneObject* card = kit.Menu("DailyMenu", canvas, "Daily challenge", {440, 600});
     auto* daily = canvas->AddComponent<DailyPanel>();
     daily->share = std::move(share);

@@ -6,9 +6,9 @@
 
 OptionsPanel* BuildOptionsPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
                                 ProgressActions progress) {
-    using widget_kit::kAccent;
-    using widget_kit::kInk;
-    using widget_kit::kMuted;
+    using art::palette::kAccent;
+    using art::palette::kInk;
+    using art::palette::kMuted;
     engine::SceneObject* card = kit.Menu("OptionsMenu", canvas, "Options", {480, 900});
     auto* options = canvas->AddComponent<OptionsPanel>();
     options->panel = screen_kit::ScreenKit::MenuOf(card);

@@ -8,8 +8,8 @@
 ReplayPanel* BuildReplayPanel(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
                               ReplayActions actions, engine::SceneObject* opener,
                               const GameOverReplays& gameOver) {
-    using widget_kit::kInk;
-    using widget_kit::kMuted;
+    using art::palette::kInk;
+    using art::palette::kMuted;
     engine::SceneObject* card = kit.Menu("ReplaysMenu", canvas, "Replays", {460, 600});
     auto* replays = canvas->AddComponent<ReplayPanel>();
     replays->actions = std::move(actions);

@@ -9,6 +9,6 @@ StoreNotice* BuildStoreNotice(screen_kit::ScreenKit& kit, engine::SceneObject* c
     auto* notice = canvas->AddComponent<StoreNotice>();
     notice->panel = strip;
     notice->text = kit.Label("store-notice", strip, "", {0, 0}, {kCanvas.x - 16, 26}, 19,
-                             widget_kit::kAccent, true);
+                             art::palette::kAccent, true);
     return notice;
 }

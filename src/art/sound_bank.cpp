@@ -1,4 +1,4 @@
-#include "app/scene/sound_bank.h"
+#include "art/sound_bank.h"
 
 #include <algorithm>
 #include <cmath>
