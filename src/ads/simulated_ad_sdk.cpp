@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "art/canvas_size.h"
 #include "art/palette.h"
-#include "engine/canvas_size.h"
 #include "engine/control_names.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -37,8 +37,8 @@ using art::palette::kAccent;
 using art::palette::kInk;
 using art::palette::kMuted;
 constexpr engine::Color kInactive{110, 110, 120, 255};
-constexpr float kCanvasWidth = engine::kCanvasWidth;
-constexpr float kCanvasHeight = engine::kCanvasHeight;
+constexpr float kCanvasWidth = art::kCanvasWidth;
+constexpr float kCanvasHeight = art::kCanvasHeight;
 constexpr float kStripHeight = 50;
 constexpr float kStandardBannerWidth = 320;
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas_size.h"
-
 namespace engine {
 
 // The bridge to the Android runtime's classes; absent (null) on the desktop.
@@ -20,8 +18,9 @@ public:
 enum class Orientation { Portrait, Landscape };
 
 struct Screen {
-    int width = kCanvasWidth;
-    int height = kCanvasHeight;
+    // Logical pixels; the app sets them before the first frame.
+    int width = 0;
+    int height = 0;
     Orientation orientation = Orientation::Portrait;
 };
 

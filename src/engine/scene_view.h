@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/canvas_size.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -108,8 +107,9 @@ private:
     int topModal = -1;
     bool buildWorld = true;
     int sequence = 0;
-    float width = kCanvasWidth;
-    float height = kCanvasHeight;
+    // The screen's, at each Build.
+    float width = 1;
+    float height = 1;
     float pixelsPerUnit = 50;
     float canvasScale = 1;
     engine::Vec3 cameraPosition{};

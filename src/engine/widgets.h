@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/canvas_size.h"
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -62,7 +61,9 @@ public:
     static constexpr ComponentKind kKind = ComponentKind::Canvas;
     Canvas() : Component(kKind) {}
 
-    Vec2 referenceSize{kCanvasWidth, kCanvasHeight};
+    // The size its widgets are laid out for, scaled to fit the screen; zero lays them out at
+    // the screen's own pixels.
+    Vec2 referenceSize{0, 0};
 };
 
 class Widget : public Component {

@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "art/canvas_size.h"
 #include "art/palette.h"
-#include "engine/canvas_size.h"
 #include "engine/widget_kit.h"
 
 namespace screen_kit {
 
-inline constexpr engine::Vec2 kCanvas{engine::kCanvasWidth, engine::kCanvasHeight};
+inline constexpr engine::Vec2 kCanvas{art::kCanvasWidth, art::kCanvasHeight};
 
 class ScreenKit : public widget_kit::WidgetKit {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas_size.h"
+#include "art/canvas_size.h"
 #include "engine/control_names.h"
 #include "engine/scene_view.h"
 #include "support/session_fixture.h"
@@ -16,7 +16,7 @@ namespace {
 
 using testing_support::MakeLevel;
 
-constexpr float kFinger = 44.0f * static_cast<float>(engine::kCanvasWidth) / 360.0f;
+constexpr float kFinger = 44.0f * static_cast<float>(art::kCanvasWidth) / 360.0f;
 
 class TouchTargetTest : public testing_support::SessionTest {
 protected:
@@ -36,7 +36,7 @@ protected:
             // The ad network sizes its own banner; the game only leaves room for it.
             if (name == controls::kAdBanner) continue;
             if (item.rect.w < kFinger - 0.5f || item.rect.h < kFinger - 0.5f) {
-                const float css = 360.0f / static_cast<float>(engine::kCanvasWidth);
+                const float css = 360.0f / static_cast<float>(art::kCanvasWidth);
                 small.push_back(name + " " + std::to_string(static_cast<int>(item.rect.w * css)) +
                                 "x" + std::to_string(static_cast<int>(item.rect.h * css)));
             }

@@ -7,20 +7,26 @@
 namespace engine_testing {
 namespace {
 
+// The screen, and the canvas laid out at its own pixels.
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
 // A canvas with two buttons and a menu layer that starts hidden: a full-screen dim with a
 // do-nothing button of its own, and a choice on it.
 class ControlFinderTest : public testing_support::RuntimeTest {
 protected:
     ControlFinderTest() {
+        Rt().GetApp().screen.width = kWidth;
+        Rt().GetApp().screen.height = kHeight;
         canvas = Create("canvas");
         canvas->AddComponent<engine::Canvas>();
         play = AddButton("play", canvas);
         AddButton("hold", canvas);
         menu = Create("menu", &canvas->GetTransform());
         auto* dim = menu->AddComponent<engine::Image>();
-        dim->sprite = {"dim", {engine::kCanvasWidth, engine::kCanvasHeight}};
+        dim->sprite = {"dim", {kWidth, kHeight}};
         dim->color = {0, 0, 0, 160};
-        menu->AddComponent<engine::Button>()->size = {engine::kCanvasWidth, engine::kCanvasHeight};
+        menu->AddComponent<engine::Button>()->size = {kWidth, kHeight};
         AddButton("continue", menu);
         menu->SetActive(false);
         Frames(1);
@@ -77,7 +83,7 @@ TEST_F(ControlFinderTest, HiddenOrCoveredControlsAreNotFound) {
     EXPECT_EQ(Find("play"), play);
     menu->GetComponent<engine::Image>()->color.a = 160;
     // Nor does a smaller one.
-    menu->GetComponent<engine::Image>()->sprite.size = {engine::kCanvasWidth - 10, 100};
+    menu->GetComponent<engine::Image>()->sprite.size = {kWidth - 10, 100};
     EXPECT_EQ(Find("play"), play);
 }
 

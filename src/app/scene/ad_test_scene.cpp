@@ -5,6 +5,7 @@
 
 #include "ads/ads_test.h"
 #include "ads/manager_ads.h"
+#include "art/canvas_size.h"
 #include "art/palette.h"
 #include "engine/widget_kit.h"
 
@@ -52,7 +53,7 @@ void BuildAdTestScene(engine::Runtime& runtime, const SceneSettings& settings,
     AddManagerAds(runtime, settings, services);
 
     SceneObject* canvas = b.Object("Canvas", nullptr);
-    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::Canvas>()->referenceSize = {art::kCanvasWidth, art::kCanvasHeight};
     b.Label("ad-test-title", canvas, "Ad test", {0, 410}, {480, 70}, 52, kAccent, true);
 
     // TestAds: each button with the marker of how its show ended beside it.

@@ -89,7 +89,7 @@ void Builder::BuildController() {
 
 void Builder::BuildCanvas() {
     SceneObject* canvas = Object("Canvas", nullptr);
-    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::Canvas>()->referenceSize = screen_kit::kCanvas;
     // The store row reaches the ads manager kept across scenes, whichever one that is.
     auto onAds = [](void (ManagerAds::*operation)()) {
         return [operation] {

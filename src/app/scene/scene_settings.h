@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/canvas_size.h"
+#include "art/canvas_size.h"
 #include "engine/json.h"
 #include "engine/math.h"
 
 struct SceneSettings {
     std::string applicationIdentifier;
-    int screenWidth = engine::kCanvasWidth;
-    int screenHeight = engine::kCanvasHeight;
+    int screenWidth = art::kCanvasWidth;
+    int screenHeight = art::kCanvasHeight;
     float cameraOrthographicSize = 9.6f;
     engine::Vec2 backgroundSize{10.8f, 19.2f};
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/canvas_size.h"
+#include "art/canvas_size.h"
 #include "engine/runtime.h"
 #include "platform/sdl/drawing.h"
 #include "platform/sdl/handles.h"
@@ -22,7 +22,7 @@ namespace platform::sdl {
 class OffscreenScreen final : public engine::Platform {
 public:
     // Throws std::runtime_error when SDL cannot start or the surface cannot be made.
-    explicit OffscreenScreen(int width = engine::kCanvasWidth, int height = engine::kCanvasHeight,
+    explicit OffscreenScreen(int width = art::kCanvasWidth, int height = art::kCanvasHeight,
                              const std::string& fontFamily = "DejaVu Sans");
     ~OffscreenScreen() override;
     OffscreenScreen(const OffscreenScreen&) = delete;

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/canvas_size.h"
+#include "art/canvas_size.h"
 #include "engine/runtime.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/drawing.h"
@@ -29,8 +29,8 @@ namespace platform::sdl {
 struct WindowOptions {
     std::string title = "stackfall";
     // window size in screen coordinates; shrunk to fit the display
-    int width = engine::kCanvasWidth;
-    int height = engine::kCanvasHeight;
+    int width = art::kCanvasWidth;
+    int height = art::kCanvasHeight;
     // Where the window's top left goes; kept only when the window lands on a display.
     std::optional<SDL_Point> position;
     bool fullscreen = false;

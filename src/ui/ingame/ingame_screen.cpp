@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/canvas_size.h"
+#include "art/canvas_size.h"
 #include "engine/control_names.h"
 #include "engine/widgets.h"
 #include "game/pool_holders.h"
@@ -122,7 +122,7 @@ void BuildBoardTouch(screen_kit::ScreenKit& kit, engine::SceneObject* ingame,
 }  // namespace
 
 float BoardGeometry::CanvasPerWorld() const {
-    return static_cast<float>(engine::kCanvasHeight) / (2 * cameraOrthographicSize);
+    return static_cast<float>(art::kCanvasHeight) / (2 * cameraOrthographicSize);
 }
 
 engine::Vec2 BoardGeometry::Centre() const {
