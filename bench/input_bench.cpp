@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/runs/key_table.h"
 #include "app/scene/session.h"
 #include "engine/log.h"
 #include "game/control_game.h"
@@ -43,6 +44,7 @@ void BM_KeyPressToDrawnFrame(benchmark::State& state) {
     Session session(options);
     engine::Runtime& rt = session.Runtime();
     platform::sdl::OffscreenScreen screen(540, 960);
+    screen.GetInput().SetTable(GameInputTable());
     screen.Attach(rt);
     auto frame = [&] { rt.Frame(1.0 / 60.0); };
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "ads/ad_control_names.h"
 #include "art/canvas_size.h"
 #include "art/palette.h"
-#include "engine/control_names.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/widget_kit.h"

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_control_names.h"
 #include "art/canvas_size.h"
-#include "engine/control_names.h"
 #include "engine/scene_view.h"
 #include "support/session_fixture.h"
+#include "ui/control_names.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "app/runs/state_out.h"
 #include "app/scene/scene_builder.h"
 #include "app/scene/shared_file.h"
-#include "engine/control_names.h"
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
@@ -23,6 +22,7 @@
 #include "support/runtime_fixture.h"
 #include "support/session_fixture.h"
 #include "support/stored_values.h"
+#include "ui/control_names.h"
 #include "ui/panels/replay_panel.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ads/simulated_ad_sdk.h"
+#include "app/runs/key_table.h"
 #include "app/scene/scene_builder.h"
 #include "engine/scene_view.h"
 #include "game/control_game.h"
@@ -327,6 +328,7 @@ protected:
         o.seed = 3;
         Launch(o);
         screen = std::make_unique<platform::sdl::OffscreenScreen>(540, 960);
+        screen->GetInput().SetTable(GameInputTable());
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         Watch();
     }

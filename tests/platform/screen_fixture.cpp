@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/runs/key_table.h"
 #include "app/scene/session.h"
 #include "art/painters.h"
 #include "engine/scene_view.h"
@@ -21,6 +22,7 @@ void ScreenTest::LaunchOnScreen(SessionOptions options, int width, int height) {
     if (options.ads.empty() || options.ads == "simulated") options.ads = "none";
     Launch(options);
     screen = std::make_unique<platform::sdl::OffscreenScreen>(width, height);
+    screen->GetInput().SetTable(GameInputTable());
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     Watch();
 }

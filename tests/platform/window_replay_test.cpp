@@ -15,8 +15,8 @@
 #include "app/runs/script.h"
 #include "app/runs/state_out.h"
 #include "app/runs/window_runner.h"
-#include "engine/control_names.h"
 #include "support/runtime_fixture.h"
+#include "ui/control_names.h"
 #include "ui/game_options.h"
 
 namespace platform_tests {

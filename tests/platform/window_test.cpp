@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ads/simulated_ad_sdk.h"
+#include "app/runs/key_table.h"
 #include "app/runs/window_runner.h"
 #include "engine/scene_view.h"
 #include "platform/sdl/screenshot.h"
@@ -29,6 +30,7 @@ protected:
         platform::sdl::WindowOptions w;
         w.audio = false;
         window = std::make_unique<platform::sdl::SdlWindow>(Rt(), w);
+        window->GetInput().SetTable(GameInputTable());
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         loop = std::make_unique<FrameLoop>(Rt(), *window);
     }
@@ -91,6 +93,7 @@ protected:
         Launch(o);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         window = std::make_unique<platform::sdl::SdlWindow>(Rt(), platform::sdl::WindowOptions{});
+        window->GetInput().SetTable(GameInputTable());
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         loop = std::make_unique<FrameLoop>(Rt(), *window);

@@ -7,10 +7,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "ads/ad_control_names.h"
 #include "app/scene/ad_test_scene.h"
-#include "engine/control_names.h"
 #include "engine/log.h"
 #include "engine/store/whole_file.h"
+#include "ui/control_names.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "app/replay/replay_player.h"
 #include "app/replay/replay_viewer.h"
 #include "app/runs/game_run.h"
+#include "app/runs/key_table.h"
 #include "app/runs/quit_signals.h"
 #include "engine/log.h"
 #include "platform/sdl/handles.h"
@@ -129,6 +130,7 @@ void WindowGame::OpenMain(const SessionOptions& so, const platform::sdl::WindowO
     platform::sdl::WindowOptions wo = given;
     if (options.keepPlacement) LoadWindowPlacement(session->Runtime().GetSettings(), wo);
     window.emplace(session->Runtime(), wo);
+    window->GetInput().SetTable(GameInputTable());
     loop.emplace(session->Runtime(), *window);
 }
 
@@ -280,6 +282,7 @@ WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options
       window(session.Runtime(), options.window),
       loop(session.Runtime(), window),
       player(session.Runtime(), *replayAds, replay) {
+    window.GetInput().SetTable(GameInputTable());
     // The first frame lays the scene out and locks the game's controls; the watcher's come after.
     session.Runtime().Frame(loop.Step());
     viewer.emplace(session.Runtime(), player, [this](int factor) { loop.SetSpeed(factor); });

@@ -8,9 +8,9 @@
 
 #include "app/scene/scene_settings.h"
 #include "art/sound_bank.h"
-#include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "game/types/level_records.h"
+#include "ui/control_names.h"
 #include "ui/panels/options_panel.h"
 #include "ui/panels/replay_panel.h"
 

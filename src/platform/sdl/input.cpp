@@ -1,20 +1,12 @@
 #include "platform/sdl/input.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "engine/control_names.h"
+#include <utility>
 
 namespace platform::sdl {
 
 namespace {
-
-using controls::kContinue;
-using controls::kDown;
-using controls::kHold;
-using controls::kLeft;
-using controls::kPause;
-using controls::kRight;
-using controls::kRotate;
 
 // A finger that moves this far on a list scrolls it instead of pressing what it started on.
 constexpr float kDragStart = 10;
@@ -152,8 +144,8 @@ void Input::ClickNamed(engine::Runtime& runtime, const char* name) {
 
 void Input::PauseOrContinue(engine::Runtime& runtime) {
     SceneView& v = View(runtime);
-    engine::Button* b = v.Reachable(kPause);
-    if (!b) b = v.Reachable(kContinue);
+    engine::Button* b = v.Reachable(table.pause);
+    if (!b) b = v.Reachable(table.continueGame);
     if (b) {
         b->Click();
         Changed();
@@ -161,12 +153,12 @@ void Input::PauseOrContinue(engine::Runtime& runtime) {
 }
 
 void Input::PauseIfPlaying(engine::Runtime& runtime) {
-    ClickNamed(runtime, kPause);
+    ClickNamed(runtime, table.pause);
 }
 
 void Input::MenuChoice(engine::Runtime& runtime, bool orRotate) {
     SceneView& v = View(runtime);
-    engine::Button* b = orRotate ? v.Reachable(kRotate) : nullptr;
+    engine::Button* b = orRotate ? v.Reachable(table.rotate) : nullptr;
     if (!b) b = v.FirstMenuChoice();
     if (b) {
         b->Click();
@@ -276,62 +268,82 @@ void Input::MoveOrHold(engine::Runtime& runtime, engine::FocusDirection directio
 }
 
 void Input::MoveOrRotate(engine::Runtime& runtime) {
-    if (!Navigate(runtime, engine::FocusDirection::Up)) ClickNamed(runtime, kRotate);
+    if (!Navigate(runtime, engine::FocusDirection::Up)) ClickNamed(runtime, table.rotate);
 }
 
-void Input::KeyPressed(SDL_Keycode key, engine::Runtime& runtime) {
-    switch (key) {
-        case SDLK_LEFT:
-            MoveOrHold(runtime, engine::FocusDirection::Left, KeyLeft, kLeft);
+InputAction Input::KeyAction(SDL_Keycode key) const {
+    const auto it = std::find_if(table.keys.begin(), table.keys.end(),
+                                 [key](const auto& binding) { return binding.first == key; });
+    return it == table.keys.end() ? InputAction::None : it->second;
+}
+
+InputAction Input::ButtonAction(Uint8 button) const {
+    const auto it = std::find_if(table.buttons.begin(), table.buttons.end(),
+                                 [button](const auto& binding) { return binding.first == button; });
+    return it == table.buttons.end() ? InputAction::None : it->second;
+}
+
+void Input::Act(InputAction action, bool pad, engine::Runtime& runtime) {
+    switch (action) {
+        case InputAction::Left:
+            MoveOrHold(runtime, engine::FocusDirection::Left, pad ? PadLeft : KeyLeft, table.left);
             break;
-        case SDLK_RIGHT:
-            MoveOrHold(runtime, engine::FocusDirection::Right, KeyRight, kRight);
+        case InputAction::Right:
+            MoveOrHold(runtime, engine::FocusDirection::Right, pad ? PadRight : KeyRight,
+                       table.right);
             break;
-        case SDLK_DOWN:
-            MoveOrHold(runtime, engine::FocusDirection::Down, KeyDown, kDown);
+        case InputAction::Down:
+            MoveOrHold(runtime, engine::FocusDirection::Down, pad ? PadDown : KeyDown, table.down);
             break;
-        case SDLK_UP:
+        case InputAction::Up:
             MoveOrRotate(runtime);
             break;
-        case SDLK_x:
-            ClickNamed(runtime, kRotate);
+        case InputAction::Rotate:
+            ClickNamed(runtime, table.rotate);
             break;
-        case SDLK_c:
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-            ClickNamed(runtime, kHold);
+        case InputAction::Hold:
+            ClickNamed(runtime, table.hold);
             break;
-        case SDLK_ESCAPE:
+        case InputAction::Back:
             if (!GoBack(runtime)) PauseOrContinue(runtime);
             break;
-        case SDLK_p:
+        case InputAction::PauseOrContinue:
             PauseOrContinue(runtime);
             break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_SPACE:
+        case InputAction::Press:
             if (!PressFocused(runtime)) MenuChoice(runtime, false);
             break;
-        case SDLK_F11:
+        case InputAction::PressOrRotate:
+            if (!PressFocused(runtime)) MenuChoice(runtime, true);
+            break;
+        case InputAction::BackOrHold:
+            if (!GoBack(runtime) && !runtime.GetFocus().Resolve(View(runtime)))
+                ClickNamed(runtime, table.hold);
+            break;
+        case InputAction::ToggleFullscreen:
             if (onToggleFullscreen) onToggleFullscreen();
             break;
-        default:
+        case InputAction::None:
             break;
     }
 }
 
+void Input::KeyPressed(SDL_Keycode key, engine::Runtime& runtime) {
+    Act(KeyAction(key), false, runtime);
+}
+
 void Input::KeyRepeated(SDL_Keycode key, engine::Runtime& runtime) {
-    switch (key) {
-        case SDLK_LEFT:
+    switch (KeyAction(key)) {
+        case InputAction::Left:
             Navigate(runtime, engine::FocusDirection::Left);
             break;
-        case SDLK_RIGHT:
+        case InputAction::Right:
             Navigate(runtime, engine::FocusDirection::Right);
             break;
-        case SDLK_DOWN:
+        case InputAction::Down:
             Navigate(runtime, engine::FocusDirection::Down);
             break;
-        case SDLK_UP:
+        case InputAction::Up:
             Navigate(runtime, engine::FocusDirection::Up);
             break;
         default:
@@ -340,14 +352,14 @@ void Input::KeyRepeated(SDL_Keycode key, engine::Runtime& runtime) {
 }
 
 void Input::KeyReleased(SDL_Keycode key, engine::Runtime& runtime) {
-    switch (key) {
-        case SDLK_LEFT:
+    switch (KeyAction(key)) {
+        case InputAction::Left:
             HoldUp(runtime, KeyLeft);
             break;
-        case SDLK_RIGHT:
+        case InputAction::Right:
             HoldUp(runtime, KeyRight);
             break;
-        case SDLK_DOWN:
+        case InputAction::Down:
             HoldUp(runtime, KeyDown);
             break;
         default:
@@ -369,49 +381,18 @@ void Input::ControllerRemoved(SDL_JoystickID instance, engine::Runtime& runtime)
 }
 
 void Input::PadPressed(Uint8 button, engine::Runtime& runtime) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            MoveOrHold(runtime, engine::FocusDirection::Left, PadLeft, kLeft);
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            MoveOrHold(runtime, engine::FocusDirection::Right, PadRight, kRight);
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            MoveOrHold(runtime, engine::FocusDirection::Down, PadDown, kDown);
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            MoveOrRotate(runtime);
-            break;
-        // A presses the focused button; in play, with nothing to focus, it rotates.
-        case SDL_CONTROLLER_BUTTON_A:
-            if (!PressFocused(runtime)) MenuChoice(runtime, true);
-            break;
-        // B goes back where a screen has a way back; in play it holds.
-        case SDL_CONTROLLER_BUTTON_B:
-            if (!GoBack(runtime) && !runtime.GetFocus().Resolve(View(runtime)))
-                ClickNamed(runtime, kHold);
-            break;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            ClickNamed(runtime, kHold);
-            break;
-        case SDL_CONTROLLER_BUTTON_START:
-            PauseOrContinue(runtime);
-            break;
-        default:
-            break;
-    }
+    Act(ButtonAction(button), true, runtime);
 }
 
 void Input::PadReleased(Uint8 button, engine::Runtime& runtime) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    switch (ButtonAction(button)) {
+        case InputAction::Left:
             HoldUp(runtime, PadLeft);
             break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        case InputAction::Right:
             HoldUp(runtime, PadRight);
             break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        case InputAction::Down:
             HoldUp(runtime, PadDown);
             break;
         default:

@@ -30,6 +30,42 @@ using engine::Rect;
 using engine::SceneView;
 using engine::ViewItem;
 
+// What a key or a controller button does. Which key does what, and the names of the controls
+// the actions press, are the app's own table: the backend only carries them out.
+enum class InputAction {
+    None,
+    // Moves the focus on a menu; in play holds the control it names (up rotates instead).
+    Left,
+    Right,
+    Down,
+    Up,
+    Rotate,
+    Hold,
+    // Goes back where a screen has a way back; else pauses or continues.
+    Back,
+    PauseOrContinue,
+    // Presses the focused button; else the first choice of the menu on screen.
+    Press,
+    // The same, but in play it rotates.
+    PressOrRotate,
+    // Goes back where a screen has a way back; in play it holds.
+    BackOrHold,
+    ToggleFullscreen,
+};
+
+struct InputTable {
+    std::vector<std::pair<SDL_Keycode, InputAction>> keys;
+    std::vector<std::pair<SDL_GameControllerButton, InputAction>> buttons;
+    // The canvas names of the controls the actions press.
+    const char* left = "";
+    const char* right = "";
+    const char* down = "";
+    const char* rotate = "";
+    const char* hold = "";
+    const char* pause = "";
+    const char* continueGame = "";
+};
+
 class Input {
 public:
     // `touchToLogical` turns a finger's window-relative position (0..1) into logical pixels.
@@ -38,6 +74,9 @@ public:
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
+
+    // Until it is given a table, no key and no button does anything.
+    void SetTable(InputTable keysAndButtons) { table = std::move(keysAndButtons); }
 
     // Acts on one event; returns true when it was the player's input.
     bool Handle(const SDL_Event& event, engine::Runtime& runtime);
@@ -101,6 +140,10 @@ private:
     void MouseMotion(const SDL_MouseMotionEvent& e, engine::Runtime& runtime);
     void MouseWheel(const SDL_MouseWheelEvent& e, engine::Runtime& runtime);
     void Finger(const SDL_TouchFingerEvent& e, engine::Runtime& runtime);
+    InputAction KeyAction(SDL_Keycode key) const;
+    // What a pressed key (or, for `pad`, a controller button) does.
+    void Act(InputAction action, bool pad, engine::Runtime& runtime);
+    InputAction ButtonAction(Uint8 button) const;
     void KeyPressed(SDL_Keycode key, engine::Runtime& runtime);
     // A held arrow walks a menu on as the system repeats it; in play the game makes its own
     // repeat of a held move, and a repeat does nothing.
@@ -117,6 +160,7 @@ private:
     void MoveOrRotate(engine::Runtime& runtime);
 
     TouchMapper touchToLogical;
+    InputTable table;
     SceneView view;
     bool viewFresh = false;
     std::array<Pointer, 11> pointers{};  // slot 0: the mouse

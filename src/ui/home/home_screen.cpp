@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "engine/widgets.h"
 #include "game/types/enums.h"
+#include "ui/control_names.h"
 #include "ui/game_options.h"
 #include "ui/home/ui_home.h"
 #include "ui/level_list/level_list.h"

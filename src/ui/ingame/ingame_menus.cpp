@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "engine/control_names.h"
+#include "ui/control_names.h"
 #include "ui/game_options.h"
 #include "ui/home/ui_home.h"
 #include "ui/ingame/game_call.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "art/canvas_size.h"
-#include "engine/control_names.h"
 #include "engine/widgets.h"
 #include "game/pool_holders.h"
 #include "game/types/enums.h"
+#include "ui/control_names.h"
 #include "ui/ingame/game_call.h"
 #include "ui/ingame/hold_hint.h"
 #include "ui/ingame/ingame_menus.h"

@@ -1,8 +1,8 @@
 #include "ui/level_list/level_list.h"
 
-#include "engine/control_names.h"
 #include "engine/runtime.h"
 #include "engine/widgets.h"
+#include "ui/control_names.h"
 #include "ui/level_list/add_level_view.h"
 #include "ui/level_list/level_change.h"
 #include "ui/level_list/level_list_extras.h"

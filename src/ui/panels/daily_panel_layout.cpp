@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "engine/control_names.h"
+#include "ui/control_names.h"
 #include "ui/panels/daily_panel.h"
 #include "ui/screen_kit.h"
 

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "engine/control_names.h"
+#include "ui/control_names.h"
 #include "ui/panels/options_panel.h"
 #include "ui/screen_kit.h"
 

@@ -1,7 +1,7 @@
 #include <array>
 #include <string>
 
-#include "engine/control_names.h"
+#include "ui/control_names.h"
 #include "ui/panels/replay_panel.h"
 #include "ui/screen_kit.h"
 

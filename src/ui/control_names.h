@@ -59,8 +59,4 @@ inline constexpr const char* kShareClassic = "share-classic";
 inline constexpr const char* kShareHard = "share-hard";
 inline constexpr const char* kShareDaily = "share-daily";
 inline constexpr const char* kReplaysBack = "replays-back";
-// The simulated ad network's panel and banner strip.
-inline constexpr const char* kAdClose = "ad-close";
-inline constexpr const char* kAdReward = "ad-reward";
-inline constexpr const char* kAdBanner = "ad-banner";
 }  // namespace controls
