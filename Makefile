@@ -68,30 +68,29 @@ fuzz: setup
 	    build/fuzz/corpus/$$f fuzz/corpus/$$seeds || exit 1; \
 	done
 
-# The browser build in build/web. The desktop build paints the icons and imports the levels.
-WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+# The browser build: the web preset of the top CMakeLists puts the page in build/web. The
+# desktop build paints the icons and imports the levels.
 WEB_PORT ?= 8080
 web: setup
 	JOBS=$(JOBS) ./scripts/setup-web
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS) --target stackfall level_data
-	$(WEB_ENV) emcmake cmake -S web -B build/web-build -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DSTACKFALL_WEB_PREFIX=$(CURDIR)/build/web-deps/prefix \
-	  -DSTACKFALL_LEVEL_DATA=$(CURDIR)/build/debug/assets/levels.json \
-	  -DSTACKFALL_ICON_TOOL=$(CURDIR)/build/debug/src/app/stackfall \
-	  -DSTACKFALL_WEB_OUT=$(CURDIR)/build/web >/dev/null
-	$(WEB_ENV) cmake --build build/web-build -j $(JOBS)
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
 
 # Serves build/web on 127.0.0.1 only.
 web-serve: web
 	node web/serve.mjs build/web $(WEB_PORT)
 
-# The page in the system's chromium, driven by touch.
+# The page in the system's chromium, driven by touch: the page with the tests' probes, in
+# build/web-probed.
 web-test: web
+	cmake --build --preset web -j $(JOBS) --target stackfall_probed_page
 	cd web && node --test --test-concurrency=1 tests/
 
 # The browser build's first frame and busy frame, held to their targets (a quiet machine).
 web-bench: web
+	cmake --build --preset web -j $(JOBS) --target stackfall_probed_page
 	cd web && node --test --test-concurrency=1 bench/
 
 # The guides' picture of each mode, drawn headless from the scripts in docs/screenshots on

@@ -82,7 +82,7 @@ public:
         return n;
     }
     std::string_view Text() {
-        const uint64_t n = Count(1);
+        const auto n = static_cast<size_t>(Count(1));  // no more than the bytes left
         const std::string_view s = bytes.substr(at, n);
         at += n;
         return s;

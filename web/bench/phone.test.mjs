@@ -6,22 +6,28 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, shotDir, spot, startServer, tap, touch } from '../tests/browser.mjs';
+import { launch, shippedDir, shotDir, spot, startServer, tap, touch } from '../tests/browser.mjs';
 import { waitForPiece } from '../tests/player.mjs';
 import { coreShare, median, midRangePhone, openTimed, reporter } from './measure.mjs';
 
+// The shipped page, whose download and start are timed; the frames are counted on the page
+// the tests load, which has the probe that counts them.
 let server;
 let url;
+let probed;
+let probedUrl;
 const { figures, misses, report, note } = reporter();
 
 before(async () => {
-  ({ server, url } = await startServer());
+  ({ server, url } = await startServer(0, shippedDir));
+  ({ server: probed, url: probedUrl } = await startServer());
 });
 
 after(async () => {
   mkdirSync(shotDir, { recursive: true });
   writeFileSync(join(shotDir, 'phone.json'), JSON.stringify(figures, null, 2));
   server?.close();
+  probed?.close();
 });
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -74,7 +80,7 @@ test('the first frame at a pixel ratio of 3: 0.5 s here, 5 s on a mid-range phon
 
 test('only changed frames are presented: a game left alone, and play with input', async () => {
   await fresh(async (browser) => {
-    const { page } = await openTimed(browser, `${url}?seed=3`);
+    const { page } = await openTimed(browser, `${probedUrl}?seed=3`);
     const presented = () => page.evaluate(() => Module.ccall('stackfall_probe_presented', 'number', [], []));
     const seconds = 10;
     // The home screen's panel rises into place first.

@@ -6,16 +6,21 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { firstFrame, launch, openGame, phone, shotDir, startServer } from '../tests/browser.mjs';
+import { firstFrame, launch, openGame, phone, shippedDir, shotDir, startServer } from '../tests/browser.mjs';
 import { busyTurns } from '../tests/player.mjs';
 
+// The shipped page's first frames; the busy frames on the page the tests load, whose probes
+// the player reads the game through.
 let browser;
 let server;
 let url;
+let probed;
+let probedUrl;
 const figures = {};
 
 before(async () => {
-  ({ server, url } = await startServer());
+  ({ server, url } = await startServer(0, shippedDir));
+  ({ server: probed, url: probedUrl } = await startServer());
   browser = await launch();
 });
 
@@ -25,6 +30,7 @@ after(async () => {
   console.log(`timings: ${JSON.stringify(figures)}`);
   await browser?.close();
   server?.close();
+  probed?.close();
 });
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -84,7 +90,7 @@ test('first frame after a page load: 1.5 s cold, 0.5 s from the service worker',
 });
 
 test('a busy frame of play: 4 ms of main-thread time', async () => {
-  const page = await openGame(browser, `${url}?seed=3`);
+  const page = await openGame(browser, `${probedUrl}?seed=3`);
   const turns = (await busyTurns(page)).sort((a, b) => a - b);
   await page.close();
   figures.busyFrameMedianMs = Number(turns[Math.floor(turns.length / 2)].toFixed(2));

@@ -9,7 +9,10 @@ import puppeteer from 'puppeteer-core';
 import { serve } from '../serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-export const pageDir = join(here, '..', '..', 'build', 'web');
+// The page the tests load: the shipped one with the probes they read the game through.
+export const pageDir = join(here, '..', '..', 'build', 'web-probed');
+// The page as it ships, without them.
+export const shippedDir = join(here, '..', '..', 'build', 'web');
 export const shotDir = join(here, '..', '..', 'build', 'web-test');
 
 export const phone = {
@@ -62,8 +65,8 @@ export async function launch({ soundAtOnce = true } = {}) {
   return browser;
 }
 
-export async function startServer(port = 0) {
-  const server = await serve(pageDir, port);
+export async function startServer(port = 0, dir = pageDir) {
+  const server = await serve(dir, port);
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 

@@ -10,7 +10,7 @@
 
 #include "app/runs/window_runner.h"
 #include "app/scene/session.h"
-#include "app/web/probe.h"
+#include "app/web/observer.h"
 #include "engine/store/instance_lock.h"
 #include "platform/web/browser.h"
 
@@ -31,6 +31,12 @@ struct WebGame {
 };
 
 WebGame* g_web = nullptr;
+// Constant-initialised: set before main, whatever order the static initialisers run in.
+web_page::Observer g_observer = nullptr;
+
+void Observe(engine::Runtime* runtime, platform::sdl::SdlWindow* window) {
+    if (g_observer) g_observer(runtime, window);
+}
 
 // What the platform gives a runtime; a runtime rebuilt by a swap needs it again.
 void Equip(engine::Runtime& runtime) {
@@ -67,7 +73,7 @@ void Follow(WebGame& web) {
     web.followed = game.Swaps();
     platform::web::GuardAudio();
     Equip(game.Runtime());
-    web_probe::Attach(&game.Runtime(), &game.Window());
+    Observe(&game.Runtime(), &game.Window());
 }
 
 void Turn() {
@@ -106,13 +112,17 @@ void Turn() {
         // A page is not closed by its game; what quitting commits is saved, and the loop ends.
         web.over = true;
         emscripten_cancel_main_loop();
-        web_probe::Attach(nullptr, nullptr);
+        Observe(nullptr, nullptr);
         game.Quit();
         platform::web::SyncSavesIfWritten();
     }
 }
 
 }  // namespace
+
+void web_page::SetObserver(Observer observer) {
+    g_observer = observer;
+}
 
 int main() {
     WindowRunOptions options;

@@ -54,7 +54,7 @@ void Cell(std::string_view page, size_t at, Highest& kept) {
     if (at >= page.size() || !Varint(page, at, payload)) return;
     // A copy is a few dozen bytes; one that spills to an overflow page is none of ours.
     if (payload > page.size() - at) return;
-    const std::string_view record = page.substr(at, payload);
+    const std::string_view record = page.substr(at, static_cast<size_t>(payload));
     size_t head = 0;
     uint64_t headerSize = 0;
     uint64_t types[3] = {};
@@ -63,11 +63,12 @@ void Cell(std::string_view page, size_t at, Highest& kept) {
         if (head >= headerSize || !Varint(record, head, t)) return;
     }
     if (head != headerSize || types[0] < 13 || types[0] % 2 == 0) return;
-    size_t body = headerSize;
-    const size_t keySize = (types[0] - 13) / 2;
-    if (body + keySize > record.size()) return;
-    const std::string_view key = record.substr(body, keySize);
-    body += keySize;
+    size_t body = static_cast<size_t>(headerSize);
+    // Compared at 64 bits: a size_t of 32 (the page's) would cut a damaged size short.
+    const uint64_t keySize = (types[0] - 13) / 2;
+    if (keySize > record.size() - body) return;
+    const std::string_view key = record.substr(body, static_cast<size_t>(keySize));
+    body += static_cast<size_t>(keySize);
     int64_t value = 0;
     int64_t sum = 0;
     if (!Integer(record, body, types[1], value) || !Integer(record, body, types[2], sum)) {

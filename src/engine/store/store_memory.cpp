@@ -116,7 +116,7 @@ void Give(void* payload) {
     if (!payload) return;
     Header* header = HeaderOf(payload);
     if (header->sizeClass != kFromMalloc) {
-        const size_t usable = header->size;
+        const auto usable = static_cast<size_t>(header->size);
         Heap& heap = TheHeap();
         const std::lock_guard lock(heap.mutex);
         if (heap.keptBytes + usable <= kKeptBytes) {
@@ -144,7 +144,7 @@ void* Resize(void* payload, int n) {
         Give(payload);
         return nullptr;
     }
-    const size_t have = HeaderOf(payload)->size;
+    const auto have = static_cast<size_t>(HeaderOf(payload)->size);
     if (static_cast<size_t>(n) <= have) return payload;
     void* grown = Take(n);
     if (!grown) return nullptr;  // SQLite keeps the old block on failure

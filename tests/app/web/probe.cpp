@@ -1,4 +1,6 @@
-#include "app/web/probe.h"
+// What the browser tests may read off the page: where a control is on screen, the game's state
+// as --state-out writes it, the heap, the frames presented. Read only: the tests play by touch,
+// never through these.
 
 #include <emscripten.h>
 #include <fmt/format.h>
@@ -9,8 +11,11 @@
 #include <string_view>
 
 #include "app/runs/state_out.h"
+#include "app/web/observer.h"
+#include "engine/runtime.h"
 #include "engine/scene_view.h"
 #include "engine/widgets.h"
+#include "platform/sdl/window.h"
 #include "ui/level_list/level_change.h"
 
 namespace {
@@ -29,16 +34,15 @@ engine::Button* LevelCell(const engine::SceneView& view, int level) {
     return nullptr;
 }
 
-}  // namespace
-
-namespace web_probe {
-
 void Attach(engine::Runtime* runtime, platform::sdl::SdlWindow* window) {
     g_runtime = runtime;
     g_window = window;
 }
 
-}  // namespace web_probe
+// Linked into a page, the read-outs follow its game from the start.
+const bool g_observing = (web_page::SetObserver(Attach), true);
+
+}  // namespace
 
 extern "C" {
 
