@@ -66,44 +66,64 @@ void Render(engine::AudioClip& clip, const std::vector<Note>& notes, Wave wave, 
 }
 
 // A calm loop in A minor: bass on triangle, lead on a soft square, 16 bars.
-void RenderMusic(engine::AudioClip& clip, bool withSamples) {
-    constexpr float beat = 0.25f;
+constexpr float kBeat = 0.25f;
+constexpr int kBars = 16;
+constexpr int kPerBeat = static_cast<int>(kBeat * kRate);
+
+void SetMusicLength(engine::AudioClip& clip) {
+    clip.length = kBars * 8 * kBeat;
+    clip.sampleRate = kRate;
+}
+
+int MusicSamples() {
+    return static_cast<int>(kBars * 8 * kBeat * kRate);
+}
+
+// Every beat has the same two envelopes, bass then lead: worked out once, not twice per sample
+// (the loop is half a minute of samples).
+std::vector<float> MusicEnvelopes() {
+    std::vector<float> envelopes(2 * static_cast<size_t>(kPerBeat));
+    for (int k = 0; k < kPerBeat; ++k) {
+        const float inStep = static_cast<float>(k) / kRate;
+        envelopes[static_cast<size_t>(k)] = Envelope(inStep, kBeat * 2, 0.01f);
+        envelopes[static_cast<size_t>(kPerBeat + k)] = Envelope(inStep, kBeat, 0.005f);
+    }
+    return envelopes;
+}
+
+// Samples [from, to) of the loop; each depends on its own time alone.
+void FillMusic(std::vector<int16_t>& samples, const std::vector<float>& envelopes, int from,
+               int to) {
     const float bass[] = {110.0f, 87.31f, 130.81f, 98.0f};
     const float lead[] = {440,     523.25f, 659.25f, 587.33f, 523.25f, 493.88f, 440,     392,
                           349.23f, 440,     523.25f, 440,     392,     493.88f, 587.33f, 493.88f};
-    const int bars = 16;
-    clip.length = bars * 8 * beat;
-    clip.sampleRate = kRate;
-    if (!withSamples) return;
-    const int total = static_cast<int>(clip.length * kRate);
-    clip.samples.assign(static_cast<size_t>(total), 0);
-    // Every beat has the same two envelopes: worked out once, not twice per sample (the loop
-    // is half a minute of samples, made while the game starts).
-    const int perBeat = static_cast<int>(beat * kRate);
-    std::vector<float> bassEnvelope(static_cast<size_t>(perBeat));
-    std::vector<float> leadEnvelope(static_cast<size_t>(perBeat));
-    for (int k = 0; k < perBeat; ++k) {
-        const float inStep = static_cast<float>(k) / kRate;
-        bassEnvelope[static_cast<size_t>(k)] = Envelope(inStep, beat * 2, 0.01f);
-        leadEnvelope[static_cast<size_t>(k)] = Envelope(inStep, beat, 0.005f);
-    }
     uint32_t noise = 1;
-    for (int i = 0; i < total; ++i) {
+    for (int i = from; i < to; ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const int step = i / perBeat;
-        const auto inStep = static_cast<size_t>(i - step * perBeat);
+        const int step = i / kPerBeat;
+        const auto inStep = static_cast<size_t>(i - step * kPerBeat);
         const float b = bass[(step / 8) % 4];
         const float l = lead[step % 16] * ((step / 16) % 2 ? 1.0f : 0.5f);
-        float v = 0.22f * Oscillator(Wave::Triangle, b * t, noise) * bassEnvelope[inStep];
-        v += 0.10f * Oscillator(Wave::Square, l * t, noise) * leadEnvelope[inStep];
-        clip.samples[static_cast<size_t>(i)] =
-            static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767);
+        float v = 0.22f * Oscillator(Wave::Triangle, b * t, noise) * envelopes[inStep];
+        v += 0.10f * Oscillator(Wave::Square, l * t, noise) *
+             envelopes[static_cast<size_t>(kPerBeat) + inStep];
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767);
     }
 }
 
 }  // namespace
 
 SoundBank SoundBank::Make(bool withSamples) {
+    SoundBank bank = MakeLater();
+    if (!withSamples) {
+        bank.step = kSteps;
+        return bank;
+    }
+    while (bank.Pending()) bank.MakeSome();
+    return bank;
+}
+
+SoundBank SoundBank::MakeLater() {
     SoundBank bank;
     bank.win.name = "win";
     bank.lost.name = "lost";
@@ -112,15 +132,54 @@ SoundBank SoundBank::Make(bool withSamples) {
     bank.rotate.name = "rotate";
     bank.down.name = "down";
     bank.music.name = "music";
-    Render(bank.win, {{523.25f, 0.12f}, {659.25f, 0.12f}, {783.99f, 0.12f}, {1046.5f, 0.4f}},
-           Wave::Square, 0.35f, 0.005f, withSamples);
-    Render(bank.lost, {{392, 0.18f}, {311.13f, 0.18f}, {261.63f, 0.3f}}, Wave::Triangle, 0.5f,
-           0.01f, withSamples);
-    Render(bank.gameOver, {{329.63f, 0.25f}, {261.63f, 0.25f}, {196, 0.25f}, {130.81f, 0.6f}},
-           Wave::Square, 0.3f, 0.01f, withSamples);
-    Render(bank.destroyRow, {{880, 0.3f}}, Wave::Sine, 0.45f, 0.004f, withSamples, 0.8f);
-    Render(bank.rotate, {{660, 0.07f}}, Wave::Triangle, 0.35f, 0.003f, withSamples, 0.3f);
-    Render(bank.down, {{120, 0.05f}}, Wave::Noise, 0.15f, 0.002f, withSamples);
-    RenderMusic(bank.music, withSamples);
+    for (int i = 0; i < 6; ++i) bank.Clip(i, false);
+    SetMusicLength(bank.music);
+    bank.step = 0;
     return bank;
+}
+
+// The six clips' notes; `withSamples` false sets only their lengths.
+engine::AudioClip* SoundBank::Clip(int which, bool withSamples) {
+    switch (which) {
+        case 0:
+            Render(win, {{523.25f, 0.12f}, {659.25f, 0.12f}, {783.99f, 0.12f}, {1046.5f, 0.4f}},
+                   Wave::Square, 0.35f, 0.005f, withSamples);
+            return &win;
+        case 1:
+            Render(lost, {{392, 0.18f}, {311.13f, 0.18f}, {261.63f, 0.3f}}, Wave::Triangle, 0.5f,
+                   0.01f, withSamples);
+            return &lost;
+        case 2:
+            Render(gameOver, {{329.63f, 0.25f}, {261.63f, 0.25f}, {196, 0.25f}, {130.81f, 0.6f}},
+                   Wave::Square, 0.3f, 0.01f, withSamples);
+            return &gameOver;
+        case 3:
+            Render(destroyRow, {{880, 0.3f}}, Wave::Sine, 0.45f, 0.004f, withSamples, 0.8f);
+            return &destroyRow;
+        case 4:
+            Render(rotate, {{660, 0.07f}}, Wave::Triangle, 0.35f, 0.003f, withSamples, 0.3f);
+            return &rotate;
+        default:
+            Render(down, {{120, 0.05f}}, Wave::Noise, 0.15f, 0.002f, withSamples);
+            return &down;
+    }
+}
+
+const engine::AudioClip* SoundBank::MakeSome() {
+    if (!Pending()) return nullptr;
+    const int now = step++;
+    if (now < 6) return Clip(now, true);
+    // The music is made aside and handed over whole: a clip plays from its samples as they are.
+    const int part = now - 6;
+    const int total = MusicSamples();
+    if (part == 0) {
+        musicMade.assign(static_cast<size_t>(total), 0);
+        envelopes = MusicEnvelopes();
+    }
+    FillMusic(musicMade, envelopes, total * part / kMusicParts, total * (part + 1) / kMusicParts);
+    if (part + 1 < kMusicParts) return nullptr;
+    music.samples = std::move(musicMade);
+    musicMade = {};
+    envelopes = {};
+    return &music;
 }

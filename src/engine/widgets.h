@@ -218,6 +218,9 @@ public:
     virtual ~AudioOutput() = default;
     virtual void Play(AudioSource& source) = 0;
     virtual void Stop(AudioSource& source) = 0;
+    // A clip's samples were made after it was first asked to play: a loop of it that is still
+    // playing is heard from now on.
+    virtual void ClipMade(const AudioClip& clip) { (void)clip; }
 };
 
 class AudioSource final : public Component {

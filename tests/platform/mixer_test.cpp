@@ -1,4 +1,5 @@
-// The mixer with and without a sound device.
+// The mixer with and without a sound device, and the sounds a window's game makes after its
+// first frame (the page's).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -6,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/runs/window_runner.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/sdl/audio.h"
+#include "support/runtime_fixture.h"
 
 namespace platform_tests {
 namespace {
@@ -69,6 +72,78 @@ TEST(MixerTest, ClipsAreConvertedOnceAndMusicLoopsOnItsOwnChannel) {
     music->Stop();
     EXPECT_EQ(out.ChannelOf(*music), -1);
     rt.SetAudioOutput(nullptr);
+}
+
+// The page makes its sounds after the first frame: the music may be asked for before it has a
+// sample. A loop still playing is heard once its clip is made; a one-shot, or a loop stopped
+// meanwhile, is not.
+TEST(MixerTest, ALoopAskedForBeforeItsSamplesAreMadeIsHeardOnceTheyAre) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    platform::sdl::MixerOutput out;
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    ASSERT_TRUE(out.IsOpen());
+    engine::Runtime rt;
+    rt.SetAudioOutput(&out);
+    engine::AudioClip song{"song", 1.0f, 44100, {}};
+    engine::AudioClip other{"other", 1.0f, 44100, {}};
+    auto source = [&](const char* name, engine::AudioClip& clip, bool loop) {
+        auto* s = rt.CreateObject(name)->AddComponent<engine::AudioSource>();
+        s->clip = &clip;
+        s->loop = loop;
+        s->Play();
+        EXPECT_EQ(s->IsPlaying() ? out.ChannelOf(*s) : -1, -1) << name << ": nothing to play yet";
+        return s;
+    };
+    auto* music = source("music", song, true);
+    auto* once = source("once", song, false);
+    auto* stopped = source("stopped", song, true);
+    auto* elsewhere = source("elsewhere", other, true);
+    stopped->Stop();
+
+    song.samples.assign(44100, 1000);
+    out.ClipMade(song);
+    EXPECT_GE(out.ChannelOf(*music), 0);
+    EXPECT_EQ(out.ChannelOf(*once), -1);
+    EXPECT_EQ(out.ChannelOf(*stopped), -1);
+    EXPECT_EQ(out.ChannelOf(*elsewhere), -1);
+    // Made once, kept: played again, it plays at once.
+    music->Stop();
+    music->Play();
+    EXPECT_GE(out.ChannelOf(*music), 0);
+    music->Stop();
+    elsewhere->Stop();
+    rt.SetAudioOutput(nullptr);
+}
+
+// The page's first frame waits for no sound: the samples are made in the turns after it, and
+// the home screen's music, asked for before it had any, is heard once it has them.
+TEST(WindowGameTest, SoundsLeftForLaterAreMadeAfterTheFirstFrameAndTheMusicIsHeard) {
+    testing_support::TempDir dir;
+    WindowRunOptions options;
+    options.session.dataDir = dir.Path();
+    options.session.ads = "none";
+    options.session.withSoundSamples = true;
+    options.session.soundSamplesLater = true;
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    WindowGame game(options);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, nullptr, SDL_HINT_OVERRIDE);
+    platform::sdl::MixerOutput* mixer = game.Window().Audio();
+    ASSERT_NE(mixer, nullptr);
+    auto* music = game.Runtime().Find("Music")->GetComponent<engine::AudioSource>();
+    double now = 100;
+    auto turn = [&] { return game.Turn(now += 1.01 * game.Loop().Step()); };
+    while (turn() == 0) {
+    }
+    ASSERT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(music->clip->samples.empty()) << "made before the first frame was shown";
+    EXPECT_EQ(mixer->ChannelOf(*music), -1);
+    int turns = 0;
+    while (music->clip->samples.empty() && turns < 1000) {
+        turn();
+        ++turns;
+    }
+    EXPECT_GT(turns, 30) << "in steps, not at once";
+    EXPECT_GE(mixer->ChannelOf(*music), 0);
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ WindowGame::~WindowGame() {
 
 void WindowGame::OpenMain(const SessionOptions& so, const platform::sdl::WindowOptions& given) {
     session.emplace(so);
+    drawn = false;
     platform::sdl::WindowOptions wo = given;
     if (options.keepPlacement) LoadWindowPlacement(session->Runtime().GetSettings(), wo);
     window.emplace(session->Runtime(), wo);
@@ -191,6 +192,10 @@ int WindowGame::Turn(double now) {
         return ran;
     }
     const int ran = loop->Turn(now);
+    // In turns that ran (a window in the background makes nothing), but not in the one that
+    // drew the first frame: that frame is the one a player waits for.
+    if (drawn && ran > 0) session->MakeSomeSounds();
+    drawn = drawn || ran > 0;
     if (std::optional<WatchRequest> request = session->TakeWatchRequest()) {
         StartWatch(std::move(*request));
     }
@@ -297,6 +302,8 @@ WindowReplay::~WindowReplay() {
 int WindowReplay::Turn(double now) {
     const int ran = loop.Turn(now);
     viewer->Update();
+    if (drawn && ran > 0) session.MakeSomeSounds();
+    drawn = drawn || ran > 0;
     return ran;
 }
 

@@ -87,6 +87,8 @@ private:
     FrameLoop loop;
     ReplayPlayer player;
     std::optional<ReplayViewer> viewer;
+    // A frame was drawn: the sounds left for later are made in the turns after it.
+    bool drawn = false;
 };
 
 // The game in the window: the main session, and while a Watch plays, the replay's own session in
@@ -130,6 +132,8 @@ private:
 
     WindowRunOptions options;
     std::optional<Session> session;
+    // The main session drew a frame: the sounds left for later are made in the turns after it.
+    bool drawn = false;
     std::optional<platform::sdl::SdlWindow> window;
     std::optional<FrameLoop> loop;
     std::optional<WindowReplay> watch;

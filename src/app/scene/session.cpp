@@ -209,7 +209,9 @@ Session::Session(const SessionOptions& options)
                                        options.startLevel, levels.size()));
     }
 
-    sounds = SoundBank::Make(options.withSoundSamples);
+    sounds = options.withSoundSamples && options.soundSamplesLater
+                 ? SoundBank::MakeLater()
+                 : SoundBank::Make(options.withSoundSamples);
     analytics = std::make_unique<ads::JsonLinesAnalytics>(dataDir / kAnalyticsFile);
 
     runtime = std::make_unique<engine::Runtime>();
@@ -293,6 +295,13 @@ Session::Session(const SessionOptions& options)
     // Any other scene is reached from the main one, as the game reaches it, so what the main
     // scene keeps across scenes (the stores, the ads manager) is there as in play.
     if (options.scene != "main") runtime->LoadScene(options.scene, SceneBuilder(options.scene));
+}
+
+bool Session::MakeSomeSounds() {
+    if (const engine::AudioClip* made = sounds.MakeSome()) {
+        if (engine::AudioOutput* out = runtime->GetAudioOutput()) out->ClipMade(*made);
+    }
+    return sounds.Pending();
 }
 
 std::function<void(engine::Runtime&)> Session::SceneBuilder(const std::string& name) {

@@ -39,6 +39,8 @@ struct SessionOptions {
     // main | ad-test; the ad test scene is reached from the main one, which is built first.
     std::string scene = "main";
     bool withSoundSamples = false;
+    // The samples made after the scene's first frame, a step each MakeSomeSounds (the page).
+    bool soundSamplesLater = false;
     // Every Classic and HardMode game is recorded as a replay; a replay being watched is not.
     bool record = true;
     // The day of the daily challenge as YYYYMMDD; 0: today in UTC.
@@ -114,6 +116,9 @@ public:
     const ReplayRecorder* Recorder() const { return recorder.get(); }
     // The application quits: the quit rule runs and everything is committed.
     void Quit();
+    // One step of the sounds left for later, a few milliseconds; a clip it completes goes to
+    // the audio output. False once none is left.
+    bool MakeSomeSounds();
     // A Watch was pressed since the last call; the runner then ends this session, plays the
     // replay and rebuilds the session with Reopening's options.
     std::optional<WatchRequest> TakeWatchRequest();

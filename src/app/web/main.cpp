@@ -130,6 +130,7 @@ int main() {
     options.session.assetDir = platform::web::kAssetDir;
     options.session.seed = platform::web::SeedFromPage();
     options.session.withSoundSamples = true;
+    options.session.soundSamplesLater = true;
     // Before the scene is built: a page is not closed by its game, so it offers no Quit.
     options.session.platform = "web";
     // Files cannot be locked in the browser: the page holds the store's Web Lock, where it has

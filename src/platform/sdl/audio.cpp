@@ -46,8 +46,10 @@ MixerOutput::~MixerOutput() {
 
 Mix_Chunk* MixerOutput::ChunkFor(const engine::AudioClip& clip) {
     if (auto it = chunks.find(&clip); it != chunks.end()) return it->second.chunk.get();
+    // Not kept: a clip whose samples are still to be made has them later.
+    if (clip.samples.empty()) return nullptr;
     Converted& c = chunks[&clip];
-    if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
+    if (clip.sampleRate <= 0) return nullptr;
     const int length = static_cast<int>(clip.samples.size() * sizeof(int16_t));
     if (clip.sampleRate == frequency && format == AUDIO_S16SYS && channels == 1) {
         // The mixer only reads a chunk's samples, and the clip outlives the output.
@@ -83,9 +85,14 @@ size_t MixerOutput::HeldBytes() const {
 
 void MixerOutput::Play(engine::AudioSource& source) {
     if (!open || !source.clip) return;
-    Mix_Chunk* chunk = ChunkFor(*source.clip);
-    if (!chunk) return;
     Stop(source);
+    Mix_Chunk* chunk = ChunkFor(*source.clip);
+    if (!chunk) {
+        // A loop goes on for as long as it plays, so it is heard once its samples are made; a
+        // one-shot would come too late to mean anything.
+        if (source.loop && source.clip->samples.empty()) waiting.push_back(&source);
+        return;
+    }
     int channel = -1;
     if (source.loop) {
         for (int i = 0; i < kLoopChannels; ++i) {
@@ -104,10 +111,23 @@ void MixerOutput::Play(engine::AudioSource& source) {
 
 void MixerOutput::Stop(engine::AudioSource& source) {
     if (!open) return;
+    std::erase(waiting, &source);
     for (size_t i = 0; i < owners.size(); ++i) {
         if (owners[i] != &source) continue;
         owners[i] = nullptr;
         Mix_HaltChannel(static_cast<int>(i));
+    }
+}
+
+void MixerOutput::ClipMade(const engine::AudioClip& clip) {
+    std::vector<engine::AudioSource*> now;
+    std::erase_if(waiting, [&](engine::AudioSource* source) {
+        if (source->clip != &clip) return false;
+        now.push_back(source);
+        return true;
+    });
+    for (engine::AudioSource* source : now) {
+        if (source->IsPlaying()) Play(*source);
     }
 }
 

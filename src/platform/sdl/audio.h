@@ -30,6 +30,7 @@ public:
     bool IsOpen() const { return open; }
     void Play(engine::AudioSource& source) override;
     void Stop(engine::AudioSource& source) override;
+    void ClipMade(const engine::AudioClip& clip) override;
 
     // The channel a source plays on, or -1.
     int ChannelOf(const engine::AudioSource& source) const;
@@ -54,6 +55,8 @@ private:
     int channels = 0;
     std::unordered_map<const engine::AudioClip*, Converted> chunks;
     std::vector<const engine::AudioSource*> owners;  // per mixer channel
+    // Loops asked to play before their clip's samples were made.
+    std::vector<engine::AudioSource*> waiting;
 };
 
 }  // namespace platform::sdl
