@@ -151,8 +151,11 @@ SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
     const engine::Screen& screen = runtime.GetApp().screen;
     SDL_RenderSetLogicalSize(renderer.get(), screen.width, screen.height);
 
+#ifndef __EMSCRIPTEN__
+    // A page has no window icon to set (its manifest's icons stand for it): not painted there.
     if (SurfacePtr icon = MakeSurface(art::PaintAppIcon(128)))
         SDL_SetWindowIcon(window.get(), icon.get());
+#endif
 
     scene = std::make_unique<SceneRenderer>(renderer.get(), options.fontFamily);
     scene->SetPaintAhead(options.paintAhead);

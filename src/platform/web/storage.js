@@ -32,6 +32,23 @@ Module.preRun.push(function () {
   if (durable) {
     const getDB = IDBFS.getDB;
     IDBFS.getDB = function (name, callback) {
+      // The page opened the database while the game downloaded: taken as the layer's own
+      // connection when it is the one the layer would open, else closed and opened again.
+      const early = name === dir ? page.savesDatabase : null;
+      if (early) {
+        page.savesDatabase = null;
+        early.then(function (db) {
+          const same = db && db.version === IDBFS.DB_VERSION &&
+            db.objectStoreNames.contains(IDBFS.DB_STORE_NAME);
+          if (same && !IDBFS.dbs[name]) {
+            IDBFS.dbs[name] = db;
+          } else if (db) {
+            db.close();
+          }
+          IDBFS.getDB(name, callback);
+        });
+        return;
+      }
       getDB(name, function (err, db) {
         if (db && !db.stackfallWatched) {
           db.stackfallWatched = true;
