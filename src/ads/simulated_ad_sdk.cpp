@@ -458,6 +458,10 @@ void Network::BuildStrip(widget_kit::WidgetKit& kit, engine::SceneObject* root, 
     const engine::Vec2 size{kCanvasWidth, kStripHeight};
     l.strip = kit.Panel(controls::kAdBanner, root, {0, -kCanvasHeight / 2 + kStripHeight / 2}, size,
                         "panel", {40, 48, 86, 255});
+    // At the bottom edge of a screen of any shape, clear of a home indicator.
+    auto* anchor = l.strip->AddComponent<engine::Anchor>();
+    anchor->portrait.edges = engine::Anchor::Bottom;
+    anchor->landscape.edges = engine::Anchor::Bottom;
     l.stripFace = l.strip->GetComponent<engine::Image>();
     l.stripButton = l.strip->AddComponent<engine::Button>();
     l.stripButton->size = size;
@@ -471,6 +475,7 @@ void Network::BuildStrip(widget_kit::WidgetKit& kit, engine::SceneObject* root, 
 
 void Network::BuildPanel(widget_kit::WidgetKit& kit, engine::SceneObject* root, Layer& l) {
     l.panel = kit.Panel("ad-panel", root, {}, {kCanvasWidth, kCanvasHeight}, "dim", kBackdrop);
+    l.panel->AddComponent<engine::Anchor>()->fillView = true;
     engine::SceneObject* card = kit.Panel("ad-card", l.panel, {0, 20}, {460, 620}, "panel");
     kit.Label("ad-tag", card, "Simulated ad network", {0, 250}, {420, 36}, 22, kMuted, true);
     l.title = kit.Label("ad-title", card, "", {0, 190}, {420, 60}, 38, kAccent, true);

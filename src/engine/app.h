@@ -17,11 +17,32 @@ public:
 
 enum class Orientation { Portrait, Landscape };
 
+// What a notch, rounded corners or a home indicator take from each edge, in view pixels.
+struct Insets {
+    float top = 0;
+    float bottom = 0;
+    float left = 0;
+    float right = 0;
+};
+
 struct Screen {
     // Logical pixels; the app sets them before the first frame.
     int width = 0;
     int height = 0;
     Orientation orientation = Orientation::Portrait;
+    // What the window shows: the screen's shape, or on a window of another shape that shape at
+    // the screen's scale, taller or wider, so the game fills it edge to edge. 0 until a window
+    // fits it: the screen's own.
+    int viewWidth = 0;
+    int viewHeight = 0;
+    Insets safe;
+
+    // The view for a window of `w` x `h` (any unit): one side the screen's, the other longer.
+    void FitView(int w, int h);
+    int ViewWidth() const { return viewWidth > 0 ? viewWidth : width; }
+    int ViewHeight() const { return viewHeight > 0 ? viewHeight : height; }
+    // Wide enough for the controls to stand beside the canvas rather than under it.
+    bool Landscape() const { return ViewWidth() * 4 >= ViewHeight() * 5; }
 };
 
 class App {

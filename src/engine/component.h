@@ -26,6 +26,7 @@ enum class ComponentKind : uint8_t {
     Animator,
     AudioSource,
     ScrollList,
+    Anchor,
 };
 
 class Component {

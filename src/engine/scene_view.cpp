@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace engine {
@@ -10,6 +11,23 @@ Rect Rect::Intersect(const Rect& o) const {
     const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
     const float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void Screen::FitView(int w, int h) {
+    const int sw = std::max(1, width), sh = std::max(1, height);
+    if (w <= 0 || h <= 0) {
+        viewWidth = sw;
+        viewHeight = sh;
+        return;
+    }
+    // Taller than the screen: its width, and the height in proportion; wider: the other way.
+    if (static_cast<int64_t>(w) * sh <= static_cast<int64_t>(h) * sw) {
+        viewWidth = sw;
+        viewHeight = static_cast<int>(std::lround(static_cast<double>(sw) * h / w));
+    } else {
+        viewHeight = sh;
+        viewWidth = static_cast<int>(std::lround(static_cast<double>(sh) * w / h));
+    }
 }
 
 SceneView::SceneView() {
@@ -43,11 +61,16 @@ void SceneView::Build(engine::Runtime& runtime, bool withWorld) {
     topModal = -1;
     sequence = 0;
     const engine::Screen& screen = runtime.GetApp().screen;
-    width = static_cast<float>(std::max(1, screen.width));
-    height = static_cast<float>(std::max(1, screen.height));
+    width = static_cast<float>(std::max(1, screen.ViewWidth()));
+    height = static_cast<float>(std::max(1, screen.ViewHeight()));
+    landscape = screen.Landscape();
     const engine::Camera* camera = engine::Camera::main;
     const float ortho = camera && camera->orthographicSize > 0 ? camera->orthographicSize : 5.0f;
-    pixelsPerUnit = height / (2 * ortho);
+    // The world keeps its size against the screen it was fitted to; a longer view shows more.
+    const float fitted = static_cast<float>(std::max(1, screen.height));
+    const float worldScale =
+        std::min(width / static_cast<float>(std::max(1, screen.width)), height / fitted);
+    pixelsPerUnit = worldScale * fitted / (2 * ortho);
     cameraPosition = camera ? camera->Object().GetTransform().Position() : engine::Vec3{};
 
     if (withWorld) {
@@ -85,6 +108,11 @@ void SceneView::Build(engine::Runtime& runtime, bool withWorld) {
         canvasScale = reference.x > 0 && reference.y > 0
                           ? std::min(width / reference.x, height / reference.y)
                           : 1.0f;
+        room = {std::max(0.0f, (width / canvasScale - reference.x) / 2),
+                std::max(0.0f, (height / canvasScale - reference.y) / 2)};
+        const engine::Insets& inset = runtime.GetApp().screen.safe;
+        safe = {inset.top / canvasScale, inset.bottom / canvasScale, inset.left / canvasScale,
+                inset.right / canvasScale};
         // Widgets are placed relative to the canvas, whose centre is the screen's: start the walk
         // so that the canvas itself lands on the origin.
         const engine::Transform* parent = canvas->Parent();
@@ -108,10 +136,17 @@ void SceneView::WalkWorld(engine::Transform& t, engine::Vec3 parentPosition,
         if (!buildWorld) break;
         auto* sprite = As<const engine::SpriteRenderer>(c.get());
         if (!sprite || !sprite->sprite.IsSet()) continue;
-        const float w = sprite->sprite.size.x * std::abs(scale.x) * pixelsPerUnit;
-        const float h = sprite->sprite.size.y * std::abs(scale.y) * pixelsPerUnit;
-        const float cx = width / 2 + (position.x - cameraPosition.x) * pixelsPerUnit;
-        const float cy = height / 2 - (position.y - cameraPosition.y) * pixelsPerUnit;
+        float w = sprite->sprite.size.x * std::abs(scale.x) * pixelsPerUnit;
+        float h = sprite->sprite.size.y * std::abs(scale.y) * pixelsPerUnit;
+        float cx = width / 2 + (position.x - cameraPosition.x) * pixelsPerUnit;
+        float cy = height / 2 - (position.y - cameraPosition.y) * pixelsPerUnit;
+        if (sprite->coverView) {
+            // Its picture is painted at the size it is drawn, so it keeps its grain at any shape.
+            w = width;
+            h = height;
+            cx = width / 2;
+            cy = height / 2;
+        }
         ViewItem item;
         item.kind = ViewItem::Kind::Sprite;
         item.order = sprite->order;
@@ -136,7 +171,31 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
     if (!o.ActiveSelf()) return;
     if (const auto* animator = o.GetComponent<engine::Animator>()) alpha *= animator->Alpha();
     const auto shown = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255));
-    const auto [position, scale] = Placement(t, parentPosition, parentScale);
+    auto [position, scale] = Placement(t, parentPosition, parentScale);
+    const auto* anchor = o.GetComponent<engine::Anchor>();
+    const engine::Anchor::Place* place = anchor ? &anchor->For(landscape) : nullptr;
+    if (place) {
+        if (place->moved) {
+            position = {parentPosition.x + place->at.x * parentScale.x,
+                        parentPosition.y + place->at.y * parentScale.y, position.z};
+        }
+        using E = engine::Anchor::Edge;
+        if (place->edges & E::Top) position.y += room.y - safe.top;
+        if (place->edges & E::Bottom) position.y -= room.y - safe.bottom;
+        if (place->edges & E::Left) position.x -= room.x - safe.left;
+        if (place->edges & E::Right) position.x += room.x - safe.right;
+        if (place->clear & E::Top) position.y -= std::max(0.0f, safe.top - room.y);
+        if (place->clear & E::Bottom) position.y += std::max(0.0f, safe.bottom - room.y);
+        if (place->clear & E::Left) position.x += std::max(0.0f, safe.left - room.x);
+        if (place->clear & E::Right) position.x -= std::max(0.0f, safe.right - room.x);
+    }
+    // The size a picture or button of this object is drawn at, when the anchor sets it.
+    const bool fill = anchor && anchor->fillView;
+    auto sized = [&](engine::Vec2 own) {
+        if (fill) return engine::Vec2{width / canvasScale, height / canvasScale};
+        return place && place->resized ? place->size : own;
+    };
+    if (fill) position = {0, 0, position.z};
     engine::ScrollList* list = nullptr;
     engine::Button* button = nullptr;
     for (const auto& c : o.Components()) {
@@ -145,8 +204,8 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
         } else if (auto* l = As<engine::ScrollList>(c.get())) {
             list = l;
         } else if (auto* area = As<engine::TouchArea>(c.get())) {
-            touches.push_back(
-                {area, CanvasRect(position, area->size), clip, static_cast<int>(items.size())});
+            touches.push_back({area, CanvasRect(position, sized(area->size)), clip,
+                               static_cast<int>(items.size())});
         }
     }
     if (button) {
@@ -158,7 +217,7 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
         hit.button = button;
         hit.component = button;
         hit.sequence = sequence++;
-        hit.rect = CanvasRect(position, button->size);
+        hit.rect = CanvasRect(position, sized(button->size));
         items.push_back(hit);
     }
     for (const auto& c : o.Components()) {
@@ -173,7 +232,7 @@ void SceneView::WalkCanvas(engine::Transform& t, engine::Vec3 parentPosition,
             const engine::Vec2 size =
                 image->size.x > 0 || image->size.y > 0 ? image->size : image->sprite.size;
             item.kind = ViewItem::Kind::Image;
-            item.rect = CanvasRect(position, size);
+            item.rect = CanvasRect(position, sized(size));
             // A full-screen picture is a layer over everything before it (an open menu), even
             // with a do-nothing button of its own that takes the touches meant for what is below.
             item.modal = (!owner || owner == button) && image->color.a > 0 && item.rect.x <= 0.5f &&

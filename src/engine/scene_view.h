@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/app.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -112,6 +113,11 @@ private:
     float height = 1;
     float pixelsPerUnit = 50;
     float canvasScale = 1;
+    // Of the canvas being walked, in its own pixels: the room beyond it on each side of the
+    // view, and what the safe insets take.
+    bool landscape = false;
+    engine::Vec2 room{};
+    engine::Insets safe{};
     engine::Vec3 cameraPosition{};
 };
 

@@ -32,6 +32,9 @@ public:
     Sprite sprite;
     Color color = kOpaqueWhite;
     int order = 0;  // higher draws later
+    // Drawn over the whole view, whatever its shape, rather than over the screen the game was
+    // fitted to (the backdrop).
+    bool coverView = false;
 };
 
 class Camera final : public Component {
@@ -283,6 +286,32 @@ private:
 };
 
 // The component as that engine widget, or null: the tag's compare in place of a cast.
+// Keeps a canvas object to the edges of the view rather than of the canvas: on a view taller
+// or wider than the canvas it moves out by the room beyond the canvas on that side, less what
+// the safe insets take. In a landscape view it may stand elsewhere, keeping to other edges.
+// Only what is drawn moves: the object's own transform is left as built.
+class Anchor final : public Component {
+public:
+    static constexpr ComponentKind kKind = ComponentKind::Anchor;
+    Anchor() : Component(kKind) {}
+
+    enum Edge : uint8_t { None = 0, Top = 1, Bottom = 2, Left = 4, Right = 8 };
+    struct Place {
+        uint8_t edges = None;  // moves out to these edges of the view
+        uint8_t clear = None;  // stays put, but keeps clear of the insets at these edges
+        bool moved = false;    // `at` replaces the local position
+        Vec2 at{};
+        bool resized = false;  // `size` replaces the widgets' size
+        Vec2 size{};
+    };
+    Place portrait;
+    Place landscape;
+    // The object's pictures and buttons cover the whole view (a menu's dim).
+    bool fillView = false;
+
+    const Place& For(bool isLandscape) const { return isLandscape ? landscape : portrait; }
+};
+
 template <class T>
 T* As(Component* c) {
     return c && c->Kind() == T::kKind ? static_cast<T*>(c) : nullptr;

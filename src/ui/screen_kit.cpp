@@ -11,9 +11,16 @@ engine::SceneObject* ScreenKit::Menu(const std::string& name, engine::SceneObjec
     engine::SceneObject* menu = Panel(name, parent, {0, 0}, kCanvas, "dim", {0, 0, 0, 170});
     // A button that does nothing: the menu takes every touch, so nothing under it is pressed.
     menu->AddComponent<engine::Button>()->size = kCanvas;
+    // Edge to edge, on a screen of any shape.
+    AnchorOf(menu)->fillView = true;
     engine::SceneObject* face = Panel(name + "-card", menu, {0, 20}, card, "panel");
     Label(name + "-title", face, title, {0, card.y / 2 - 60}, {card.x - 40, 70}, 44, kAccent, true);
     return face;
+}
+
+engine::Anchor* ScreenKit::AnchorOf(engine::SceneObject* o) {
+    auto* anchor = o->GetComponent<engine::Anchor>();
+    return anchor ? anchor : o->AddComponent<engine::Anchor>();
 }
 
 engine::SceneObject* ScreenKit::MenuOf(engine::SceneObject* card) {

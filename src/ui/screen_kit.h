@@ -25,6 +25,8 @@ public:
                               const std::string& title, engine::Vec2 card = {420, 560});
     // The menu a card from Menu stands on.
     static engine::SceneObject* MenuOf(engine::SceneObject* card);
+    // The object's anchor to the view's edges, added on first use.
+    static engine::Anchor* AnchorOf(engine::SceneObject* o);
     // The numbers of a game in two columns, centred on `y` of the card: labels, values.
     std::pair<engine::Text*, engine::Text*> NumberColumns(const std::string& name,
                                                           engine::SceneObject* card, float y);

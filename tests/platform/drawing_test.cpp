@@ -226,47 +226,127 @@ TEST_F(DrawingTest, LevelListShowsTheOpenLevelAndLocksTheRest) {
         Near(Pixel(270 + second.x - 35, 480 - second.y - 35), ArtPixel("lock", 100, 100, 15, 15)));
 }
 
-struct Letterbox {
+struct Shape {
     int width;
     int height;
+    bool landscape;
 };
 
-class LetterboxTest : public ScreenTest, public ::testing::WithParamInterface<Letterbox> {};
-
-TEST_P(LetterboxTest, NothingIsDrawnOutsideThePortraitCanvas) {
-    const Letterbox& size = GetParam();
-    LaunchOnScreen({}, size.width, size.height);
-    Shot();
-    const float width = static_cast<float>(size.width);
-    const float height = static_cast<float>(size.height);
-    const float scale = std::min(width / 540.0f, height / 960.0f);
-    const float left = (width - 540 * scale) / 2;
-    const float top = (height - 960 * scale) / 2;
-    int lit = 0;
-    int outside = 0;
-    for (int y = 0; y < size.height; y += 3) {
-        for (int x = 0; x < size.width; x += 3) {
-            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            const bool inside =
-                fx >= left + 1 && fx < width - left - 1 && fy >= top + 1 && fy < height - top - 1;
-            const bool onCanvas =
-                fx >= left - 1 && fx < width - left + 1 && fy >= top - 1 && fy < height - top + 1;
-            const Color c = Pixel(fx, fy);
-            if (!onCanvas) {
-                ++outside;
-                EXPECT_EQ(Brightness(c), 0) << x << "," << y;
-            } else if (inside && Brightness(c) > 0) {
-                ++lit;
+class EdgeToEdgeTest : public ScreenTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    // Nothing unlit at the edges or anywhere else: the backdrop reaches every side.
+    void ExpectNoBars(const char* screenName) {
+        SCOPED_TRACE(screenName);
+        const Shape& size = GetParam();
+        int dark = 0;
+        for (int y = 0; y < size.height; y += 3) {
+            for (int x = 0; x < size.width; x += 3) {
+                if (Brightness(Pixel(static_cast<float>(x), static_cast<float>(y))) == 0) ++dark;
             }
         }
+        EXPECT_EQ(dark, 0);
     }
-    EXPECT_GT(outside, 100);
-    EXPECT_GT(lit, 1000);
+};
+
+TEST_P(EdgeToEdgeTest, TheGameFillsTheWindowWithItsControlsAtTheEdgesAndTheBoardBetween) {
+    const Shape& size = GetParam();
+    LaunchOnScreen({}, size.width, size.height);
+    Shot();
+    ExpectNoBars("home");
+    Fast();
+    SessionTest::Click("mode-classic");
+    Seconds(1);
+    Watch();
+    Shot();
+    ExpectNoBars("classic");
+    const engine::Screen& view = Rt().GetApp().screen;
+    const float w = static_cast<float>(view.ViewWidth()), h = static_cast<float>(view.ViewHeight());
+    // The view has the window's shape, one side the canvas's.
+    EXPECT_NEAR(w / h, static_cast<float>(size.width) / static_cast<float>(size.height), 0.01f);
+    EXPECT_TRUE(view.ViewWidth() == 540 || view.ViewHeight() == 960);
+    EXPECT_EQ(view.Landscape(), size.landscape);
+
+    const float boardLeft = CellCentre(0, 0).x - CellSize() / 2;
+    const float boardRight = CellCentre(kBoardWidth - 1, 0).x + CellSize() / 2;
+    const float boardBottom = CellCentre(0, 0).y + CellSize() / 2;
+    for (const char* control : {"left", "right", "down", "hold", "rotate", "pause"}) {
+        SCOPED_TRACE(control);
+        const engine::Rect r = ControlRect(control);
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.w, w);
+        EXPECT_LE(r.y + r.h, h);
+        if (std::string(control) == "pause") continue;
+        if (!size.landscape) {
+            // Under the board, down at the bottom edge whatever the height; turning stands
+            // above the others, by the board.
+            const bool row = std::string(control) != "rotate";
+            EXPECT_GT(r.y + r.h, row ? boardBottom : boardBottom - 150) << r.y;
+            EXPECT_GT(r.y + r.h, h - (row ? 150 : 270)) << r.y;
+        } else if (std::string(control) == "hold" || std::string(control) == "rotate") {
+            EXPECT_GT(r.x, boardRight);
+        } else {
+            EXPECT_LT(r.x + r.w, boardLeft);
+        }
+    }
+    // The board stays in the middle, a little left to make room for the previews.
+    EXPECT_NEAR((boardLeft + boardRight) / 2, w / 2, 70);
+
+    // A touch where a control is drawn presses it, and a menu covers the whole view.
+    const engine::Vec2 pause = ControlCentre("pause");
+    Click(pause);
+    Step(2);
+    ASSERT_TRUE(Visible("pauseMenu"));
+    Shot();
+    const Color corner = Pixel(1, 1);
+    const Color backdropUnderDim =
+        Pixel(static_cast<float>(size.width) - 2, static_cast<float>(size.height) - 2);
+    EXPECT_LT(Brightness(corner), 3 * 30);
+    EXPECT_LT(Brightness(backdropUnderDim), 3 * 30);
+    Click(ControlCentre("continue"));
+    Step(2);
+    EXPECT_FALSE(Visible("pauseMenu"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
-                         ::testing::Values(Letterbox{1000, 700}, Letterbox{540, 1300},
-                                           Letterbox{1920, 1080}));
+TEST_F(DrawingTest, TurningThePhoneMidGameKeepsTheGameAndChangesOnlyTheLayout) {
+    LaunchOnScreen({}, 390, 844);
+    Fast();
+    SessionTest::Click("mode-classic");
+    Press("down");
+    Seconds(3);
+    Release("down");
+    const engine::JsonValue before = State();
+    const std::vector<Location> cells = [] {
+        std::vector<Location> at;
+        for (const ControlBox* c : ControlGame::instance->currentBox) at.push_back(c->location);
+        return at;
+    }();
+    Watch();
+    Shot();
+    EXPECT_FALSE(Rt().GetApp().screen.Landscape());
+    const float portraitLeft = ControlCentre("left").y;
+
+    screen = std::make_unique<platform::sdl::OffscreenScreen>(844, 390);
+    Watch();
+    Shot();
+    EXPECT_TRUE(Rt().GetApp().screen.Landscape());
+    // The controls went beside the board; the game is the one that was playing.
+    EXPECT_LT(ControlRect("left").x + ControlRect("left").w, CellCentre(0, 0).x);
+    EXPECT_NE(ControlCentre("left").y, portraitLeft);
+    EXPECT_EQ(State()["score"], before["score"]);
+    std::vector<Location> now;
+    for (const ControlBox* c : ControlGame::instance->currentBox) now.push_back(c->location);
+    EXPECT_EQ(now, cells);
+    // And it plays on by touch in the new shape.
+    Click(ControlCentre("pause"));
+    Step(2);
+    EXPECT_TRUE(Visible("pauseMenu"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EdgeToEdgeTest,
+                         ::testing::Values(Shape{390, 844, false}, Shape{540, 1300, false},
+                                           Shape{768, 1024, false}, Shape{1000, 700, true},
+                                           Shape{844, 390, true}, Shape{1920, 1080, true}));
 
 TEST_F(DrawingTest, ButtonFacesHaveNoSeamOnAScreenThatDoesNotDivideEvenly) {
     // 320 x 568: 0.5917 output pixels per canvas pixel, and the faces are copied in strips.

@@ -43,31 +43,36 @@ void ScreenTest::Shot() {
     screen->Draw(Rt());
 }
 
-engine::Vec2 ScreenTest::ControlCentre(const std::string& control) {
+engine::Rect ScreenTest::ControlRect(const std::string& control) {
     // Where the control is drawn, covered or not.
     engine::SceneView view;
     view.Build(Rt());
-    engine::Button* b = nullptr;
     for (const engine::ViewItem& item : view.Items()) {
         if (item.kind == engine::ViewItem::Kind::Hit && item.button->Object().Name() == control) {
-            b = item.button;
-            break;
+            return item.rect;
         }
     }
-    EXPECT_NE(b, nullptr) << control;
-    if (!b) return {};
-    const engine::Vec3 p = b->Object().GetTransform().Position();
-    return {270 + p.x, 480 - p.y};
+    ADD_FAILURE() << control << " is not on the screen";
+    return {};
+}
+
+engine::Vec2 ScreenTest::ControlCentre(const std::string& control) {
+    const engine::Rect r = ControlRect(control);
+    return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
 float ScreenTest::CellSize() {
-    return ControlGame::instance->lengthOfBox * 960 / (2 * engine::Camera::main->orthographicSize);
+    engine::SceneView view;
+    view.Build(Rt(), false);
+    return ControlGame::instance->lengthOfBox * view.PixelsPerUnit();
 }
 
 engine::Vec2 ScreenTest::CellCentre(int x, int y) {
+    engine::SceneView view;
+    view.Build(Rt(), false);
     const engine::Vec2 w = ControlGame::instance->PosOfBox(Location(x, y));
-    const float ppu = 960 / (2 * engine::Camera::main->orthographicSize);
-    return {270 + w.x * ppu, 480 - w.y * ppu};
+    const float ppu = view.PixelsPerUnit();
+    return {view.Width() / 2 + w.x * ppu, view.Height() / 2 - w.y * ppu};
 }
 
 void ScreenTest::Mouse(Uint32 type, float x, float y) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/math.h"
+#include "engine/scene_view.h"
 #include "platform/sdl/screenshot.h"
 #include "support/session_fixture.h"
 
@@ -31,7 +32,8 @@ protected:
         return screen->PixelAt(static_cast<int>(x), static_cast<int>(y));
     }
 
-    // Where things are, in logical pixels, worked out from the scene itself.
+    // Where things are drawn, in logical pixels, worked out from the scene itself.
+    engine::Rect ControlRect(const std::string& control);
     engine::Vec2 ControlCentre(const std::string& control);
     engine::Vec2 CellCentre(int x, int y);
     float CellSize();

@@ -48,6 +48,7 @@ void BuildAdTestScene(engine::Runtime& runtime, const SceneSettings& settings,
         settings.cameraOrthographicSize;
     auto* backdrop = b.Object("Background", nullptr)->AddComponent<engine::SpriteRenderer>();
     backdrop->sprite = {"backdrop", settings.backgroundSize};
+    backdrop->coverView = true;
     backdrop->order = -10;
     // The manager already running stays in charge; this one goes at once.
     AddManagerAds(runtime, settings, services);

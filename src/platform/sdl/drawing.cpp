@@ -104,16 +104,18 @@ bool SceneRenderer::DrawIfChanged(engine::Runtime& runtime) {
 }
 
 uint64_t SceneRenderer::Layout(engine::Runtime& runtime) {
-    const engine::Screen& screen = runtime.GetApp().screen;
-    const int lw = std::max(1, screen.width);
-    const int lh = std::max(1, screen.height);
+    engine::Screen& screen = runtime.GetApp().screen;
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    // The game fills the window edge to edge, whatever its shape: no bars.
+    screen.FitView(ow, oh);
+    const int lw = std::max(1, screen.ViewWidth());
+    const int lh = std::max(1, screen.ViewHeight());
     int currentW = 0;
     int currentH = 0;
     SDL_RenderGetLogicalSize(renderer, &currentW, &currentH);
     if (currentW != lw || currentH != lh) SDL_RenderSetLogicalSize(renderer, lw, lh);
-    int ow = 0;
-    int oh = 0;
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
     const float u = std::max(0.05f, std::min(static_cast<float>(ow) / static_cast<float>(lw),
                                              static_cast<float>(oh) / static_cast<float>(lh)));
     if (std::abs(u - unit) > 1e-4f) {
@@ -163,9 +165,11 @@ void SceneRenderer::Render(bool mayBePartial) {
     const auto& items = view.Items();
     const int count = static_cast<int>(items.size());
 
-    // Skip the clear only where the first picture already covers every pixel.
-    const bool bars = std::abs(lw * unit - static_cast<float>(ow)) > 0.5f ||
-                      std::abs(lh * unit - static_cast<float>(oh)) > 0.5f;
+    // Skip the clear only where the first picture already covers every pixel. The view has the
+    // output's shape, but the renderer fits it in whole pixels: a sliver of a pixel at an edge
+    // is cleared to the backdrop's darkest.
+    const bool bars = std::abs(lw * unit - static_cast<float>(ow)) > 0.01f ||
+                      std::abs(lh * unit - static_cast<float>(oh)) > 0.01f;
     bool covered = false;
     if (software && !bars && count > 0 && items[0].kind == ViewItem::Kind::Sprite) {
         const auto* s = static_cast<const engine::SpriteRenderer*>(items[0].component);
@@ -195,7 +199,11 @@ void SceneRenderer::Render(bool mayBePartial) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderFillRect(renderer, &changed);
     } else if (!covered) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        if (bars) {
+            SDL_SetRenderDrawColor(renderer, 8, 11, 30, 255);
+        } else {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        }
         SDL_RenderClear(renderer);
     }
 

@@ -95,7 +95,13 @@ bool SaveSurface(SDL_Surface* s, const std::string& path) {
 
 OffscreenScreen::OffscreenScreen(int width, int height, const std::string& fontFamily)
     : input([this](float x, float y) {
-          return art::Point{x * static_cast<float>(surface->w), y * static_cast<float>(surface->h)};
+          // Fingers come as fractions of the output; the scene is laid out in view pixels.
+          const engine::Screen* view = attached ? &attached->GetApp().screen : nullptr;
+          const float w =
+              view ? static_cast<float>(view->ViewWidth()) : static_cast<float>(surface->w);
+          const float h =
+              view ? static_cast<float>(view->ViewHeight()) : static_cast<float>(surface->h);
+          return art::Point{x * w, y * h};
       }) {
     surface.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                  SDL_PIXELFORMAT_ARGB8888));

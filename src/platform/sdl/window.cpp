@@ -148,8 +148,12 @@ SdlWindow::SdlWindow(engine::Runtime& rt, const WindowOptions& options)
     SDL_SetWindowMinimumSize(window.get(), 180, 320);
     renderer = OpenRenderer(window.get());
     if (!renderer) throw std::runtime_error("cannot draw in the window: " + SdlErrorText());
-    const engine::Screen& screen = runtime.GetApp().screen;
-    SDL_RenderSetLogicalSize(renderer.get(), screen.width, screen.height);
+    engine::Screen& screen = runtime.GetApp().screen;
+    int ow = 0;
+    int oh = 0;
+    SDL_GetRendererOutputSize(renderer.get(), &ow, &oh);
+    screen.FitView(ow, oh);
+    SDL_RenderSetLogicalSize(renderer.get(), screen.ViewWidth(), screen.ViewHeight());
 
 #ifndef __EMSCRIPTEN__
     // A page has no window icon to set (its manifest's icons stand for it): not painted there.
@@ -188,7 +192,7 @@ art::Point SdlWindow::TouchToLogical(float x, float y) const {
     // logical viewport); mapping it through the window again would put it lower the taller
     // the bars are.
     const engine::Screen& screen = runtime.GetApp().screen;
-    return {x * static_cast<float>(screen.width), y * static_cast<float>(screen.height)};
+    return {x * static_cast<float>(screen.ViewWidth()), y * static_cast<float>(screen.ViewHeight())};
 }
 
 void SdlWindow::SetFocused(bool value, engine::Runtime& rt) {

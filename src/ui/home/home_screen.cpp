@@ -32,6 +32,12 @@ ControlAudio* SoundSwitch(screen_kit::ScreenKit& kit, const std::string& name,
     return toggle;
 }
 
+void KeepClearOfTop(engine::SceneObject& o) {
+    engine::Anchor* anchor = screen_kit::ScreenKit::AnchorOf(&o);
+    anchor->portrait.clear = engine::Anchor::Top;
+    anchor->landscape.clear = engine::Anchor::Top;
+}
+
 }  // namespace
 
 HomeScreen BuildHome(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
@@ -67,6 +73,8 @@ HomeScreen BuildHome(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
     // when the remove-ads control goes.
     SceneObject* storeRow = kit.Object("StoreRow", modePanel, {0, -372});
     storeRow->AddComponent<RowLayout>()->gap = 7;
+    screen_kit::ScreenKit::AnchorOf(storeRow)->portrait.edges = engine::Anchor::Bottom;
+    screen_kit::ScreenKit::AnchorOf(storeRow)->landscape.edges = engine::Anchor::Bottom;
     kit.MakeButton(controls::kRate, storeRow, {}, {110, 66}, "button", "Rate", store.rate);
     kit.MakeButton(controls::kMoreGames, storeRow, {}, {110, 66}, "button", "More",
                    store.moreGames);
@@ -83,8 +91,10 @@ HomeScreen BuildHome(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
     // A phone leaves a game by its own means; a desktop window needs a way out of its own.
     if (kit.Rt().GetApp().platform == "desktop") {
         engine::Runtime* runtime = &kit.Rt();
-        kit.MakeButton(controls::kQuit, modePanel, {196, 436}, {116, 66}, "button", "Quit",
-                       [runtime] { runtime->RequestQuit(); });
+        engine::Button* quit =
+            kit.MakeButton(controls::kQuit, modePanel, {196, 436}, {116, 66}, "button", "Quit",
+                           [runtime] { runtime->RequestQuit(); });
+        KeepClearOfTop(quit->Object());
     }
 
     // The best games, to watch again or share; across from Quit.
@@ -92,6 +102,7 @@ HomeScreen BuildHome(screen_kit::ScreenKit& kit, engine::SceneObject* canvas,
         &kit.MakeButton(controls::kReplays, modePanel, {-186, 436}, {144, 66}, "button", "Replays",
                         [] { ReplayPanel::instance->Open(); })
              ->Object();
+    KeepClearOfTop(*screen.replaysOpener);
 
     const LevelList levels =
         BuildLevelList(kit, homeMenu, levelCount, [] { UIHome::instance->BackToChangeMode(); });

@@ -31,6 +31,7 @@ BoardWorld BuildBoardWorld(screen_kit::ScreenKit& kit, const WorldLayout& layout
     auto* backdrop = world.background->AddComponent<engine::SpriteRenderer>();
     backdrop->sprite = {"backdrop", layout.backgroundSize};
     backdrop->order = -10;
+    backdrop->coverView = true;
 
     world.playField = kit.Object("PlayField", nullptr, layout.playFieldPosition);
     const float board = geometry.lengthOfBox;

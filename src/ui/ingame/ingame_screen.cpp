@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "art/canvas_size.h"
 #include "engine/widgets.h"
@@ -27,6 +29,8 @@ using art::palette::kMuted;
 // Where the two goal icons stand at the top of a level.
 constexpr float kGoalIcon1 = -118;
 constexpr float kGoalIcon2 = 36;
+// The play controls' size in landscape: 54 CSS px on a phone 390 px high.
+constexpr float kLandscapeButton = 132;
 
 void BuildEffects(screen_kit::ScreenKit& kit, engine::SceneObject* ingame,
                   const BoardGeometry& board, engine::Text* modeName, engine::Text* levelName) {
@@ -171,6 +175,15 @@ IngameScreen BuildIngame(screen_kit::ScreenKit& kit, engine::SceneObject* canvas
         kit.Label("mission2", levelPanel, "0", {kGoalIcon2 + 84, 420}, {104, 44}, 30, kInk, true);
     m1->align = engine::TextAlign::Left;
     m2->align = engine::TextAlign::Left;
+    // The numbers across the top keep clear of a notch.
+    for (SceneObject* group : {shared, levelPanel}) {
+        for (engine::Transform* child : group->GetTransform().Children()) {
+            if (child->LocalPosition().y < 400) continue;
+            engine::Anchor* anchor = screen_kit::ScreenKit::AnchorOf(&child->Object());
+            anchor->portrait.clear = engine::Anchor::Top;
+            anchor->landscape.clear = engine::Anchor::Top;
+        }
+    }
 
     // Which game this is, in the right-hand column under the speed: the column's boxes end
     // short of the canvas's edge and of the board. A level's name is an author's, of any
@@ -194,26 +207,66 @@ IngameScreen BuildIngame(screen_kit::ScreenKit& kit, engine::SceneObject* canvas
     ingame->GetTransform().Parent()->Object().AddComponent<HoldHint>()->hint = &holdHint->Object();
 
     // The play controls have keys of their own: the focus is for menus.
-    kit.MakeButton(controls::kPause, ingame, {222, 422}, {76, 76}, "icon-pause", "",
-                   OnGame([](ControlGame& g) { g.Pause(); }))
-        ->focusable = false;
+    engine::Button* pause =
+        kit.MakeButton(controls::kPause, ingame, {222, 422}, {76, 76}, "icon-pause", "",
+                       OnGame([](ControlGame& g) { g.Pause(); }));
+    pause->focusable = false;
+    engine::Anchor* pauseAnchor = screen_kit::ScreenKit::AnchorOf(&pause->Object());
+    pauseAnchor->portrait.clear = engine::Anchor::Top;
+    // A landscape phone is short: a finger's width there is more of the canvas.
+    pauseAnchor->landscape = {engine::Anchor::None,
+                              engine::Anchor::Top,
+                              false,
+                              {},
+                              true,
+                              {kLandscapeButton - 20, kLandscapeButton - 20}};
 
-    // The controls along the bottom, above the banner.
-    kit.HeldButton(controls::kLeft, ingame, {-205, -370}, {104, 104}, "icon-left",
-                   OnGame([](ControlGame& g) { g.MoveHorizontal(true); }),
-                   OnGame([](ControlGame& g) { g.StopHorizontal(true); }));
-    kit.HeldButton(controls::kRight, ingame, {-90, -370}, {104, 104}, "icon-right",
-                   OnGame([](ControlGame& g) { g.MoveHorizontal(false); }),
-                   OnGame([](ControlGame& g) { g.StopHorizontal(false); }));
-    kit.HeldButton(controls::kDown, ingame, {25, -370}, {104, 104}, "icon-down",
-                   OnGame([](ControlGame& g) { g.IncreaseSpeed(); }),
-                   OnGame([](ControlGame& g) { g.DecreaseSpeed(); }));
-    kit.MakeButton(controls::kHold, ingame, {140, -370}, {104, 104}, "icon-hold", "",
-                   OnGame([](ControlGame& g) { g.Hold(); }))
-        ->focusable = false;
-    kit.MakeButton(controls::kRotate, ingame, {214, -255}, {104, 104}, "icon-rotate", "",
-                   OnGame([](ControlGame& g) { g.Rotate(); }))
-        ->focusable = false;
+    // Along the bottom, above the banner; in landscape beside the board, under the thumbs:
+    // moving on the left, turning and holding on the right.
+    struct Control {
+        const char* name;
+        engine::Vec2 at;
+        const char* face;
+        bool held;
+        engine::Vec2 landscapeAt;
+        uint8_t landscapeEdge;
+    };
+    const std::array<Control, 5> play{{
+        {controls::kLeft, {-205, -370}, "icon-left", true, {-170, -250}, engine::Anchor::Left},
+        {controls::kRight, {-90, -370}, "icon-right", true, {-20, -250}, engine::Anchor::Left},
+        {controls::kDown, {25, -370}, "icon-down", true, {-95, -395}, engine::Anchor::Left},
+        {controls::kHold, {140, -370}, "icon-hold", false, {20, -250}, engine::Anchor::Right},
+        {controls::kRotate, {214, -255}, "icon-rotate", false, {170, -250}, engine::Anchor::Right},
+    }};
+    const std::array<std::pair<std::function<void()>, std::function<void()>>, 5> calls{{
+        {OnGame([](ControlGame& g) { g.MoveHorizontal(true); }),
+         OnGame([](ControlGame& g) { g.StopHorizontal(true); })},
+        {OnGame([](ControlGame& g) { g.MoveHorizontal(false); }),
+         OnGame([](ControlGame& g) { g.StopHorizontal(false); })},
+        {OnGame([](ControlGame& g) { g.IncreaseSpeed(); }),
+         OnGame([](ControlGame& g) { g.DecreaseSpeed(); })},
+        {OnGame([](ControlGame& g) { g.Hold(); }), nullptr},
+        {OnGame([](ControlGame& g) { g.Rotate(); }), nullptr},
+    }};
+    for (size_t i = 0; i < play.size(); ++i) {
+        const Control& c = play[i];
+        engine::Button* b = nullptr;
+        if (c.held) {
+            b = kit.HeldButton(c.name, ingame, c.at, {104, 104}, c.face, calls[i].first,
+                               calls[i].second);
+        } else {
+            b = kit.MakeButton(c.name, ingame, c.at, {104, 104}, c.face, "", calls[i].first);
+            b->focusable = false;
+        }
+        engine::Anchor* anchor = screen_kit::ScreenKit::AnchorOf(&b->Object());
+        anchor->portrait.edges = engine::Anchor::Bottom;
+        anchor->landscape = {static_cast<uint8_t>(c.landscapeEdge | engine::Anchor::Bottom),
+                             engine::Anchor::None,
+                             true,
+                             c.landscapeAt,
+                             true,
+                             {kLandscapeButton, kLandscapeButton}};
+    }
 
     const IngameMenus menus = BuildIngameMenus(kit, canvas, ingame, soundSwitch, musicSwitch);
     screen.gameOver = menus.replays;
