@@ -1,9 +1,12 @@
-// Every control a finger can reach is big enough for one on the smallest phone the page is laid
-// out for: 44 CSS px both ways at 360 x 640, where the canvas is drawn at 2/3 of its size.
+// Every control a finger can reach is big enough for one: 44 CSS px both ways, on the smallest
+// phone the page is laid out for (360 x 640, where the canvas is drawn at 2/3 of its size), on a
+// tall phone and on a tablet either way; and the playing screen's controls on a phone turned on
+// its side, where the whole canvas is 390 px high.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,14 +20,30 @@ namespace {
 
 using testing_support::MakeLevel;
 
-constexpr float kFinger = 44.0f * static_cast<float>(art::kCanvasWidth) / 360.0f;
+// A screen of the page, in CSS px.
+struct Shape {
+    const char* name;
+    int width;
+    int height;
+};
+constexpr Shape kSmall{"360 x 640", 360, 640};
+constexpr std::array<Shape, 4> kPortraitAndTablets{{
+    kSmall,
+    {"tall 390 x 844", 390, 844},
+    {"tablet 768 x 1024", 768, 1024},
+    {"tablet turned 1024 x 768", 1024, 768},
+}};
 
 class TouchTargetTest : public testing_support::SessionTest {
 protected:
     bool Visible(const char* what) { return State()["visible"][what].get<bool>(); }
 
-    // The reachable controls smaller than a finger, as "name WxH" in CSS px at 360 wide.
-    std::vector<std::string> Small() {
+    // The reachable controls smaller than a finger on `shape`, as "name WxH" in CSS px.
+    std::vector<std::string> Small(const Shape& shape) {
+        engine::Screen& screen = Rt().GetApp().screen;
+        screen.FitView(shape.width, shape.height);
+        const float css = static_cast<float>(shape.width) / static_cast<float>(screen.ViewWidth());
+        const float finger = 44.0f / css;
         engine::SceneView view;
         view.Build(Rt(), false);
         std::vector<std::string> small;
@@ -36,18 +55,25 @@ protected:
             const std::string& name = item.button->Object().Name();
             // The ad network sizes its own banner; the game only leaves room for it.
             if (name == controls::kAdBanner) continue;
-            if (item.rect.w < kFinger - 0.5f || item.rect.h < kFinger - 0.5f) {
-                const float css = 360.0f / static_cast<float>(art::kCanvasWidth);
+            const bool onScreen = item.rect.x >= 0 && item.rect.y >= 0 &&
+                                  item.rect.x + item.rect.w <= view.Width() + 0.5f &&
+                                  item.rect.y + item.rect.h <= view.Height() + 0.5f;
+            if (item.rect.w < finger - 0.5f || item.rect.h < finger - 0.5f || !onScreen) {
                 small.push_back(name + " " + std::to_string(static_cast<int>(item.rect.w * css)) +
-                                "x" + std::to_string(static_cast<int>(item.rect.h * css)));
+                                "x" + std::to_string(static_cast<int>(item.rect.h * css)) +
+                                (onScreen ? "" : " off the screen"));
             }
         }
+        screen.FitView(screen.width, screen.height);
         return small;
     }
 
-    void ExpectFingerSized(const char* screen) {
-        SCOPED_TRACE(screen);
-        EXPECT_EQ(Small(), std::vector<std::string>{});
+    void ExpectFingerSized(const char* screenName) {
+        SCOPED_TRACE(screenName);
+        for (const Shape& shape : kPortraitAndTablets) {
+            SCOPED_TRACE(shape.name);
+            EXPECT_EQ(Small(shape), std::vector<std::string>{});
+        }
     }
 
     void PlayUntil(const char* menu) {
@@ -120,6 +146,21 @@ TEST_F(TouchTargetTest, EveryScreenAndPanelOfTheDesktopAndThePage) {
         ExpectFingerSized("every level done");
         Quit();
     }
+}
+
+TEST_F(TouchTargetTest, ThePlayingScreenOnAPhoneTurnedOnItsSide) {
+    SessionOptions o;
+    o.platform = "web";
+    o.ads = "none";
+    Launch(o);
+    Seconds(1);
+    Click(controls::kModeClassic);
+    Seconds(1);
+    for (const Shape& shape : {Shape{"844 x 390", 844, 390}, Shape{"640 x 360", 640, 360}}) {
+        SCOPED_TRACE(shape.name);
+        EXPECT_EQ(Small(shape), std::vector<std::string>{});
+    }
+    Quit();
 }
 
 }  // namespace

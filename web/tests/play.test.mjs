@@ -48,7 +48,7 @@ async function shoot(name) {
 
 const visible = async () => (await gameState(page)).visible;
 
-test('the game fills the portrait viewport and letterboxes', async () => {
+test('the game fills the portrait viewport edge to edge', async () => {
   const png = await shoot('home');
   const size = await page.evaluate(() => {
     const c = document.getElementById('canvas');
@@ -56,11 +56,10 @@ test('the game fills the portrait viewport and letterboxes', async () => {
   });
   assert.deepEqual(size.css, [phone.width, phone.height]);
   assert.deepEqual(size.scroll, [0, 0, phone.height]);
-  // 390 x 844 is taller than the game's 9:16: bars above and below, the game between.
-  const gameTop = Math.round((phone.height - (phone.width * 16) / 9) / 2);
+  // 390 x 844 is taller than 9:16: the backdrop reaches the top and the bottom all the same.
   const row = (y) => pictureFacts({ width: png.width, height: 1, data: png.data.subarray(y * png.width * 4, (y + 1) * png.width * 4) });
-  assert.ok(row(gameTop - 5).drawn < 0.01, 'the bar above the game is empty');
-  assert.ok(row(gameTop + 5).drawn > 0.9, 'the game starts below the bar');
+  assert.ok(row(2).drawn > 0.95, 'no bar at the top');
+  assert.ok(row(phone.height - 3).drawn > 0.95, 'no bar at the bottom');
   assert.ok((await visible()).homeMenu);
   // A tab is closed by the browser; a Quit of the game's own would only leave a dead page.
   assert.equal(await where(page, 'quit'), null, 'the page offers no Quit');

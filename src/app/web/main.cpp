@@ -76,6 +76,15 @@ void Follow(WebGame& web) {
     Observe(&game.Runtime(), &game.Window());
 }
 
+// The page's safe-area insets, in the view's pixels, for the screens to keep clear of.
+void KeepClearOfTheEdges(engine::Runtime& runtime) {
+    const platform::web::SafeArea area = platform::web::PageSafeArea();
+    engine::Screen& screen = runtime.GetApp().screen;
+    const float k =
+        area.canvasWidth > 0 ? static_cast<float>(screen.viewWidth) / area.canvasWidth : 0;
+    screen.safe = {area.top * k, area.bottom * k, area.left * k, area.right * k};
+}
+
 void Turn() {
     WebGame& web = *g_web;
     if (web.over) return;
@@ -85,6 +94,7 @@ void Turn() {
         platform::web::SetAudioRunning(true);
         game.Window().PauseAtNextEvents();
     }
+    KeepClearOfTheEdges(game.Runtime());
     int frames = 0;
     if (!web.started) {
         // The loop runs a frame once a step of time has passed since its first turn; the page

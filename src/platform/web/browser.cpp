@@ -19,6 +19,7 @@ int stackfall_share_file(const char* name, const char* contents, int length);
 double stackfall_page_seed();
 void stackfall_report_turn(int frames, double milliseconds);
 int stackfall_canvas_keeps_picture();
+void stackfall_safe_area(float* out);
 }
 
 namespace platform::web {
@@ -118,6 +119,12 @@ std::optional<uint64_t> SeedFromPage() {
 
 void ReportTurn(int frames, double milliseconds) {
     stackfall_report_turn(frames, milliseconds);
+}
+
+SafeArea PageSafeArea() {
+    float v[5] = {};
+    stackfall_safe_area(v);
+    return {v[0], v[1], v[2], v[3], v[4]};
 }
 
 bool CanvasKeepsItsPicture() {

@@ -67,6 +67,17 @@ std::optional<uint64_t> SeedFromPage();
 // Tells the page that a turn ran `frames` frames and drew one (the tests wait on this).
 void ReportTurn(int frames, double milliseconds);
 
+// What a notch, rounded corners or the home indicator take from each edge of the page, and the
+// canvas's width, in CSS px: the page's safe-area insets.
+struct SafeArea {
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    float left = 0;
+    float canvasWidth = 0;
+};
+SafeArea PageSafeArea();
+
 // Whether the page's canvas keeps its picture between frames, so that a frame may draw only
 // what changed.
 bool CanvasKeepsItsPicture();

@@ -222,4 +222,31 @@ mergeInto(LibraryManager.library, {
   stackfall_report_turn: function (frames, ms) {
     if (Module.stackfallPage) Module.stackfallPage.onTurn(frames, ms);
   },
+
+  // The safe-area insets (top, right, bottom, left) and the canvas's width, in CSS px, into
+  // five floats at `out`. Read from a hidden element padded by them, again only on a resize.
+  stackfall_safe_area: function (out) {
+    let area = Module.stackfallSafeArea;
+    if (!area) {
+      const probe = document.createElement('div');
+      probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+        'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
+        'env(safe-area-inset-bottom) env(safe-area-inset-left)';
+      document.body.appendChild(probe);
+      area = Module.stackfallSafeArea = { probe: probe, stale: true, values: [0, 0, 0, 0, 0] };
+      const stale = function () { area.stale = true; };
+      window.addEventListener('resize', stale);
+      window.addEventListener('orientationchange', stale);
+      if (window.visualViewport) window.visualViewport.addEventListener('resize', stale);
+    }
+    if (area.stale) {
+      area.stale = false;
+      const s = getComputedStyle(area.probe);
+      const canvas = Module.canvas;
+      area.values = [parseFloat(s.paddingTop) || 0, parseFloat(s.paddingRight) || 0,
+        parseFloat(s.paddingBottom) || 0, parseFloat(s.paddingLeft) || 0,
+        canvas ? canvas.clientWidth : 0];
+    }
+    for (let i = 0; i < 5; i++) HEAPF32[(out >> 2) + i] = area.values[i];
+  },
 });

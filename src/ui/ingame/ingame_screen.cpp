@@ -31,6 +31,7 @@ constexpr float kGoalIcon1 = -118;
 constexpr float kGoalIcon2 = 36;
 // The play controls' size in landscape: 54 CSS px on a phone 390 px high.
 constexpr float kLandscapeButton = 132;
+constexpr float kLandscapePause = 120;
 
 void BuildEffects(screen_kit::ScreenKit& kit, engine::SceneObject* ingame,
                   const BoardGeometry& board, engine::Text* modeName, engine::Text* levelName) {
@@ -213,13 +214,14 @@ IngameScreen BuildIngame(screen_kit::ScreenKit& kit, engine::SceneObject* canvas
     pause->focusable = false;
     engine::Anchor* pauseAnchor = screen_kit::ScreenKit::AnchorOf(&pause->Object());
     pauseAnchor->portrait.clear = engine::Anchor::Top;
-    // A landscape phone is short: a finger's width there is more of the canvas.
-    pauseAnchor->landscape = {engine::Anchor::None,
+    // A landscape phone is short: a finger's width there is more of the canvas. The button goes
+    // to the top right corner, clear of the previews' labels.
+    pauseAnchor->landscape = {engine::Anchor::Right,
                               engine::Anchor::Top,
-                              false,
-                              {},
                               true,
-                              {kLandscapeButton - 20, kLandscapeButton - 20}};
+                              {200, 414},
+                              true,
+                              {kLandscapePause, kLandscapePause}};
 
     // Along the bottom, above the banner; in landscape beside the board, under the thumbs:
     // moving on the left, turning and holding on the right.
