@@ -1,14 +1,15 @@
 // The page in the other two engines players have: Firefox through puppeteer-core over WebDriver
 // BiDi, and WebKit through WebKitWebDriver driving MiniBrowser. Both get a real display
 // (Xvfb): a headless Firefox turns WebGL off and never meets a software GL.
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { frames, tap, textOf } from './browser.mjs';
-import { settledKey } from './player.mjs';
+import { decodePng, frames, gameState, pictureFacts, spot, tap, textOf, where } from './browser.mjs';
+import { settledKey, waitForPiece } from './player.mjs';
 
 function which(names) {
   for (const name of names) {
@@ -371,4 +372,52 @@ export async function linkWaitsForHome(page) {
     said = await textOf(page, 'replays-notice');
   }
   return said;
+}
+
+// --- a phone turned on its side mid-game, in any engine ---
+
+// With a game in play: `turn()` makes the screen wider than high and `back()` restores the
+// first shape. The game keeps its board and score, fills the turned screen edge
+// to edge, puts the controls beside the board at a finger's width, and plays on by touch.
+export async function turnMidGame(page, { turn, back, shot }) {
+  assert.ok(await waitForPiece(page), 'a game in play');
+  await tap(page, 'pause');
+  await spot(page, 'continue');
+  const before = await gameState(page);
+  await turn();
+  await frames(page, 5);
+  const size = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+  assert.ok(size.width > size.height, `turned: ${JSON.stringify(size)}`);
+  const turned = await gameState(page);
+  assert.equal(turned.score, before.score, 'the same score');
+  assert.deepEqual(turned.board, before.board, 'the same board');
+  await tap(page, 'continue');
+  const playing = await waitForPiece(page);
+  assert.ok(playing, 'the game goes on');
+  await frames(page, 3);
+  const png = decodePng(await page.screenshot({ path: shot }));
+  const row = (y) => pictureFacts({ width: png.width, height: 1, data: png.data.subarray(y * png.width * 4, (y + 1) * png.width * 4) });
+  assert.ok(row(1).drawn > 0.95 && row(png.height - 2).drawn > 0.95, 'edge to edge, no bars');
+  const column = (x) => {
+    const data = new Uint8Array(png.height * 4);
+    for (let y = 0; y < png.height; y++) data.set(png.data.subarray((y * png.width + x) * 4, (y * png.width + x) * 4 + 4), y * 4);
+    return pictureFacts({ width: 1, height: png.height, data });
+  };
+  assert.ok(column(1).drawn > 0.95 && column(png.width - 2).drawn > 0.95, 'no bars at the sides');
+  for (const control of ['left', 'right', 'down', 'hold', 'rotate', 'pause']) {
+    await spot(page, control);
+    const r = await where(page, control);
+    assert.ok(r.w >= 43.5 && r.h >= 43.5, `${control} is ${r.w} x ${r.h} CSS px`);
+    const side = ['hold', 'rotate'].includes(control) ? r.x > (size.width * 2) / 3 : r.x + r.w < size.width / 3;
+    if (control !== 'pause') assert.ok(side, `${control} under a thumb: ${JSON.stringify(r)}`);
+  }
+  const xs = (s) => s.current.map(([x]) => x).sort((a, b) => a - b);
+  const was = await waitForPiece(page);
+  await tap(page, 'right');
+  await frames(page, 2);
+  const now = await gameState(page);
+  assert.deepEqual(xs(now), xs(was).map((x) => x + 1), 'right moved the piece, turned');
+  await back();
+  await frames(page, 5);
+  assert.ok((await gameState(page)).current.length > 0, 'turned back, the game is still there');
 }

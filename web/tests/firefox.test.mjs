@@ -12,7 +12,7 @@ import {
 } from './browser.mjs';
 import {
   fingersOf, freezeSyncs, gameKey, launchFirefox, linkWaitsForHome, savesSettled, scratchDir,
-  startDisplay, startSound, storeIntegrity, watchSyncs,
+  startDisplay, startSound, storeIntegrity, turnMidGame, watchSyncs,
 } from './engines.mjs';
 import { placePiece, waitForPiece } from './player.mjs';
 
@@ -104,6 +104,14 @@ test('goes on after a reload', async () => {
   await tap(page, 'mode-classic');
   const resumed = await waitForPiece(page);
   assert.equal(gameKey(resumed), played);
+});
+
+test('turned on its side mid-game: edge to edge, the controls under the thumbs, the same game', async () => {
+  await turnMidGame(page, {
+    shot: join(shotDir, 'firefox-turned.png'),
+    turn: () => page.setViewport({ width: 844, height: 390, hasTouch: true }),
+    back: () => page.setViewport(viewport),
+  });
 });
 
 test('goes on after the browser is killed in a fast fall', async () => {

@@ -15,7 +15,7 @@ import {
 import {
   dispatchTouches, findMiniBrowser, freezeSyncs, gameKey, linkWaitsForHome, openWebKit,
   savesSettled, scratchDir, startDisplay, startSound, startWebKitDriver, storeIntegrity,
-  touchLists, watchSyncs,
+  touchLists, turnMidGame, watchSyncs,
 } from './engines.mjs';
 import { placePiece, waitForPiece } from './player.mjs';
 
@@ -100,6 +100,14 @@ test('goes on after a reload', async () => {
   await waitForTurns(page, 1, 30000);
   await tap(page, 'mode-classic');
   assert.equal(gameKey(await waitForPiece(page)), played);
+});
+
+test('turned on its side mid-game: edge to edge, the controls under the thumbs, the same game', async () => {
+  await turnMidGame(page, {
+    shot: join(shotDir, 'webkit-turned.png'),
+    turn: () => page.setWindow(900, 390),
+    back: () => page.setWindow(390, 900),
+  });
 });
 
 test('a replay link opened during a game waits for the home screen', async () => {

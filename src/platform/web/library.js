@@ -224,7 +224,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // The safe-area insets (top, right, bottom, left) and the canvas's width, in CSS px, into
-  // five floats at `out`. Read from a hidden element padded by them, again only on a resize.
+  // five floats at `out`. Read from a hidden element padded by them: at once after a resize,
+  // and every half second besides (a browser may change them without one).
   stackfall_safe_area: function (out) {
     let area = Module.stackfallSafeArea;
     if (!area) {
@@ -233,14 +234,15 @@ mergeInto(LibraryManager.library, {
         'pointer-events:none;padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
         'env(safe-area-inset-bottom) env(safe-area-inset-left)';
       document.body.appendChild(probe);
-      area = Module.stackfallSafeArea = { probe: probe, stale: true, values: [0, 0, 0, 0, 0] };
+      area = Module.stackfallSafeArea = { probe: probe, stale: true, turns: 0, values: [0, 0, 0, 0, 0] };
       const stale = function () { area.stale = true; };
       window.addEventListener('resize', stale);
       window.addEventListener('orientationchange', stale);
       if (window.visualViewport) window.visualViewport.addEventListener('resize', stale);
     }
-    if (area.stale) {
+    if (area.stale || ++area.turns >= 30) {
       area.stale = false;
+      area.turns = 0;
       const s = getComputedStyle(area.probe);
       const canvas = Module.canvas;
       area.values = [parseFloat(s.paddingTop) || 0, parseFloat(s.paddingRight) || 0,
