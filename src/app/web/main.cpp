@@ -81,7 +81,7 @@ void KeepClearOfTheEdges(engine::Runtime& runtime) {
     const platform::web::SafeArea area = platform::web::PageSafeArea();
     engine::Screen& screen = runtime.GetApp().screen;
     const float k =
-        area.canvasWidth > 0 ? static_cast<float>(screen.viewWidth) / area.canvasWidth : 0;
+        area.canvasWidth > 0 ? static_cast<float>(screen.ViewWidth()) / area.canvasWidth : 0;
     screen.safe = {area.top * k, area.bottom * k, area.left * k, area.right * k};
 }
 
