@@ -85,6 +85,15 @@ void KeepClearOfTheEdges(engine::Runtime& runtime) {
     screen.safe = {area.top * k, area.bottom * k, area.left * k, area.right * k};
 }
 
+// A page is not closed by its game; what quitting commits is saved, and the loop ends.
+void Stop(WebGame& web) {
+    web.over = true;
+    emscripten_cancel_main_loop();
+    Observe(nullptr, nullptr);
+    web.game.Quit();
+    platform::web::SyncSavesIfWritten();
+}
+
 void Turn() {
     WebGame& web = *g_web;
     if (web.over) return;
@@ -118,20 +127,21 @@ void Turn() {
     }
     platform::web::SyncSavesIfWritten();
     platform::web::ReportTurn(frames, emscripten_get_now() - start);
-    if (game.Over()) {
-        // A page is not closed by its game; what quitting commits is saved, and the loop ends.
-        web.over = true;
-        emscripten_cancel_main_loop();
-        Observe(nullptr, nullptr);
-        game.Quit();
-        platform::web::SyncSavesIfWritten();
-    }
+    if (game.Over()) Stop(web);
 }
 
 }  // namespace
 
 void web_page::SetObserver(Observer observer) {
     g_observer = observer;
+}
+
+// Another tab of the page takes the game over: this one commits what it has, as a closing app
+// would, and falls silent; the page writes it back before it lets go of the store.
+extern "C" EMSCRIPTEN_KEEPALIVE void stackfall_let_go() {
+    if (!g_web || g_web->over) return;
+    Stop(*g_web);
+    platform::web::SetAudioRunning(false);
 }
 
 int main() {

@@ -120,22 +120,63 @@ Module.preRun.push(function () {
     });
   };
   // One tab of the origin owns the store: each tab plays on its own copy in memory, and two
-  // would write back over each other. The owner holds this lock for its lifetime; another tab
+  // would write back over each other. The owner holds this lock while it plays; another tab
   // says so and waits, and starts on the owner's last write-back once that tab is gone (also
-  // what a reload sees while the page before it is still letting go).
+  // what a reload sees while the page before it is still letting go). A waiting tab may ask
+  // for the game ("Play here"): the owner then commits, writes back, lets go and says so, and
+  // the asking tab starts on that write-back.
   page.ownsStore = false;
-  const holdForever = function () {
+  const channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('stackfall-store') : null;
+  page.canAsk = !!channel;
+  let letGo = null;
+  let asked = false;
+  const holdWhilePlaying = function () {
     page.ownsStore = true;
     readBack();
-    return new Promise(function () {});
+    return new Promise(function (done) {
+      letGo = done;
+    });
+  };
+  const handOver = function () {
+    if (!letGo) return;
+    // A game still loading has written nothing yet, but it is about to: it hands over once it
+    // runs, so that its first turns cannot write back over the asking tab's.
+    if (!Module.calledRun || page.turns === 0) {
+      asked = true;
+      return;
+    }
+    asked = false;
+    page.handedOver = true;
+    const done = letGo;
+    letGo = null;
+    page.ownsStore = false;
+    Module.ccall('stackfall_let_go', null, [], []);
+    storage.whenWritten(function () {
+      // From here the other tab's write-backs are the store's; this one's copy is old.
+      storage.closed = true;
+      done();
+      if (page.onPlayingElsewhere) page.onPlayingElsewhere('Playing in another tab.');
+    });
+  };
+  page.playHere = function () {
+    if (channel) channel.postMessage('play-here');
+  };
+  // Asked while this tab was still loading: between turns, never inside one.
+  page.handOverIfAsked = function () {
+    if (asked) setTimeout(handOver, 0);
   };
   if (navigator.locks && navigator.locks.request) {
+    if (channel) {
+      channel.onmessage = function (e) {
+        if (e.data === 'play-here') handOver();
+      };
+    }
     navigator.locks.request('stackfall-store', { ifAvailable: true }, function (lock) {
-      if (lock) return holdForever();
+      if (lock) return holdWhilePlaying();
       if (page.onOpenElsewhere) page.onOpenElsewhere('The game is already open in another tab.');
       navigator.locks.request('stackfall-store', function () {
         if (page.onOwnStore) page.onOwnStore();
-        return holdForever();
+        return holdWhilePlaying();
       });
       return undefined;
     });
@@ -167,8 +208,9 @@ Module.preRun.push(function () {
     finished: 0,
     failed: 0,
     retryAt: 0, // after a failed write-back: when to try again though nothing changed
+    closed: false, // handed over to another tab: nothing more is written back from here
     afterTurn: function () {
-      if (!durable) return;
+      if (!durable || storage.closed) return;
       const now = stamp();
       if (storage.seen === null) storage.seen = now; // what was just read back
       // While write-backs fail, one try each few seconds, whatever changed meanwhile.
@@ -179,7 +221,27 @@ Module.preRun.push(function () {
       storage.retryAt = 0;
       storage.sync();
     },
+    // Once every commit so far is written back (a failed write is tried once more; if that
+    // fails too, the storage holds what a reload would have read, and the game has said so).
+    whenWritten: function (done) {
+      if (!durable) return done();
+      let tries = 0;
+      const check = function () {
+        if (storage.running || storage.again) return setTimeout(check, 10);
+        const now = stamp();
+        if ((now !== storage.seen || storage.retryAt > 0) && tries < 2) {
+          tries++;
+          storage.seen = now;
+          storage.retryAt = 0;
+          storage.sync();
+          return setTimeout(check, 10);
+        }
+        done();
+      };
+      check();
+    },
     sync: function () {
+      if (storage.closed) return;
       if (storage.running) {
         storage.again = true;
         return;
@@ -229,11 +291,13 @@ Module.preRun.push(function () {
     page.lastTurnMs = ms;
     // The first turn that ran a frame is the first that drew one.
     if (frames > 0 && page.frames === frames && page.onFirstFrame) page.onFirstFrame();
+    page.handOverIfAsked();
   };
   // A browser lets a page start its sound only inside a gesture, and a touch becomes one when
   // the finger lifts. SDL asks once, on the first touchstart, which on a phone is too early and
   // never asked again: each gesture asks until the sound runs.
   const startSound = function () {
+    if (page.handedOver) return;
     const ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (ctx && ctx.state === 'suspended' && !document.hidden) ctx.resume();
   };
