@@ -77,6 +77,11 @@ public:
     std::function<bool()> chooseFile;
     std::function<void(const std::string& text)> fileChosen;
 
+    // A short vibration of `ms` milliseconds; null where the host cannot vibrate.
+    std::function<void(int ms)> vibrate;
+    // The host is played by touch first (a phone's or a tablet's coarse pointer).
+    bool touchFirst = false;
+
     bool OpenUrl(const std::string& url) const { return openUrl ? openUrl(url) : false; }
     bool IsAndroid() const { return platform == "android"; }
 };

@@ -296,6 +296,14 @@ engine::TouchArea* SceneView::TouchAreaAt(float x, float y) const {
     return nullptr;
 }
 
+Rect SceneView::TouchAreaRect(std::string_view name) const {
+    for (const TouchItem& t : touches) {
+        if (t.index <= topModal || t.area->Object().Name() != name) continue;
+        return t.clip >= 0 ? t.rect.Intersect(clips[static_cast<size_t>(t.clip)]) : t.rect;
+    }
+    return {};
+}
+
 engine::ScrollList* SceneView::OnlyScrollList() const {
     engine::ScrollList* found = nullptr;
     for (const ListArea& a : lists) {

@@ -66,6 +66,9 @@ public:
     engine::ScrollList* ScrollListAt(float x, float y) const;
     // The touch area under the point, unless something drawn above it is there too.
     engine::TouchArea* TouchAreaAt(float x, float y) const;
+    // Where the touch area on the object of that name lies, in logical pixels, while no open
+    // menu covers it; empty (no width) otherwise.
+    Rect TouchAreaRect(std::string_view name) const;
     // Canvas pixels (origin at the centre, y up) of a logical point.
     engine::Vec2 CanvasPoint(float x, float y) const {
         return {(x - width / 2) / canvasScale, (height / 2 - y) / canvasScale};

@@ -119,7 +119,8 @@ public:
     rules::PieceCells FallingCells() const;
 
     // --- fall loop and movement ---
-    engine::Routine MoveDown(float time);
+    // `landNow`: the first step comes at once rather than after a wait (the instant drop).
+    engine::Routine MoveDown(float time, bool landNow = false);
     void IncreaseSpeed();
     void DecreaseSpeed();
     void MoveHorizontal(bool isLeft);
@@ -129,6 +130,10 @@ public:
     void StopHorizontal(bool isLeft);
     // Stops any sideways motion and forgets what is held (a new game, going home).
     void StopHorizontal();
+    // The instant drop: the falling piece goes straight to where it would land and lands in
+    // the same frame, through the fall routine's own landing, scored as any landing. Nothing
+    // happens during a landing's clear or while the game stands still.
+    void InstantDrop();
     // The player's delay before a held sideways move repeats, in milliseconds; it changes what
     // a held key does, so a recorded game records it.
     void SetRepeatDelayMs(int32_t ms);
@@ -272,6 +277,8 @@ private:
     MissonType mission1Type = MissonType::None;
     MissonType mission2Type = MissonType::None;
     engine::RoutineHandle Down;
+    // The interval of the fall routine in `Down`, as the Classic speed-up leaves it.
+    float fallInterval = 0;
     engine::RoutineHandle horizontal;
     // The one sideways routine in `horizontal` moves `horizontalLeft`; `sidewaysHeld` is which
     // direction controls are down, [0] right and [1] left.

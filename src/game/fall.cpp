@@ -8,8 +8,9 @@ namespace {
 constexpr float kSpeedChangePoll = 0.012f;
 }  // namespace
 
-engine::Routine ControlGame::MoveDown(float time) {
-    co_await engine::WaitGameSeconds{time};
+engine::Routine ControlGame::MoveDown(float time, bool landNow) {
+    fallInterval = time;
+    if (!landNow) co_await engine::WaitGameSeconds{time};
     for (;;) {
         if (time == timeToMoveDownHigh) SpawnAudio(down);
         if (CheckDown() && !currentBox.empty()) {
@@ -24,6 +25,7 @@ engine::Routine ControlGame::MoveDown(float time) {
                 co_await engine::WaitGameSeconds{timeToDestroyRow + timeToDestroyRow / 10};
             }
             RemoveFullRows(time);
+            fallInterval = time;
             ScoreLanding();
             if (CheckWin()) Observer::EventDispatcherExtension::PostEvent(this, EventID::Win);
             currentColor = nextColor;
@@ -59,6 +61,25 @@ void ControlGame::IncreaseSpeed() {
 void ControlGame::DecreaseSpeed() {
     Log(PlayInput::DownRelease);
     StartRoutine(ChangeSpeed(false));
+}
+
+void ControlGame::InstantDrop() {
+    Log(PlayInput::Drop);
+    engine::Runtime& rt = GetRuntime();
+    if (currentBox.empty() || isDestroyRow || rt.GetClock().TimeScale() <= 0 ||
+        !rt.GetScheduler().IsRunning(Down)) {
+        return;
+    }
+    if (const int rows = LandingDrop(); rows > 0) {
+        UpdateOldLocation();
+        for (ControlBox* cell : currentBox) cell->location.y -= rows;
+        UpdateMatrix();
+        rotatePivot.y -= rows;
+        UpdatePivotManager();
+    }
+    // The fall routine's next step, brought forward: it finds the piece resting and lands it.
+    StopRoutine(Down);
+    Down = StartRoutine(MoveDown(fallInterval, true));
 }
 
 void ControlGame::MoveHorizontal(bool isLeft) {

@@ -6,7 +6,7 @@ namespace {
 constexpr std::array<std::string_view, kPlayInputCount> kNames = {
     "left-press",   "left-release", "right-press", "right-release", "down-press",
     "down-release", "rotate",       "hold",        "pause",         "continue",
-    "restart",      "home",         "revival",     "give-up",
+    "restart",      "home",         "revival",     "give-up",       "drop",
 };
 }  // namespace
 

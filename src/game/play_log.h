@@ -23,8 +23,10 @@ enum class PlayInput : int32_t {
     Home,
     Revival,
     GiveUp,
+    // The instant drop (an option); a game without one plays as it always did.
+    Drop,
 };
-inline constexpr int kPlayInputCount = 14;
+inline constexpr int kPlayInputCount = 15;
 
 // The words replay files use for each input, in enumeration order.
 std::string_view PlayInputName(PlayInput input);

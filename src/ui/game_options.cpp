@@ -37,6 +37,12 @@ void GameOptions::Load() {
     reducedMotion = ReadSwitch(store, options::kReducedMotionKey, false);
     repeatDelayMs = KeepDelay(store.GetInt(options::kRepeatDelayKey, 0));
     gestures = ReadSwitch(store, options::kGesturesKey, false);
+    haptics = ReadSwitch(store, options::kHapticsKey, GetRuntime().GetApp().touchFirst);
+    instantDrop = ReadSwitch(store, options::kInstantDropKey, false);
+}
+
+bool GameOptions::CanVibrate() const {
+    return static_cast<bool>(GetRuntime().GetApp().vibrate);
 }
 
 void GameOptions::OnStart() {
@@ -98,6 +104,16 @@ void GameOptions::SetRepeatDelayMs(int32_t ms) {
 void GameOptions::SetGestures(bool on) {
     gestures = on;
     Store(options::kGesturesKey, on ? 1 : 0);
+}
+
+void GameOptions::SetHaptics(bool on) {
+    haptics = on;
+    Store(options::kHapticsKey, on ? 1 : 0);
+}
+
+void GameOptions::SetInstantDrop(bool on) {
+    instantDrop = on;
+    Store(options::kInstantDropKey, on ? 1 : 0);
 }
 
 void GameOptions::ApplyRepeatDelay() const {

@@ -14,6 +14,8 @@ inline constexpr const char* kShadowKey = "OptionShadow";
 inline constexpr const char* kReducedMotionKey = "OptionReducedMotion";
 inline constexpr const char* kRepeatDelayKey = "OptionRepeatDelayMs";
 inline constexpr const char* kGesturesKey = "OptionGestures";
+inline constexpr const char* kHapticsKey = "OptionHaptics";
+inline constexpr const char* kInstantDropKey = "OptionInstantDrop";
 
 inline constexpr int32_t kRepeatDelayStepMs = 50;
 inline constexpr int32_t kRepeatDelayMaxMs = 300;
@@ -42,6 +44,13 @@ public:
     bool ReducedMotion() const { return reducedMotion; }
     int32_t RepeatDelayMs() const { return repeatDelayMs; }
     bool Gestures() const { return gestures; }
+    // A short vibration on a landing and on a clear, where the host can vibrate; on by
+    // default on a touch-first device.
+    bool Haptics() const { return haptics && CanVibrate(); }
+    bool CanVibrate() const;
+    // The instant drop's controls (a double tap of the fast fall, a quick swipe down, Space);
+    // off by default, so the game's own rules stay the default.
+    bool InstantDrop() const { return instantDrop; }
 
     void SetSound(bool on);
     void SetMusic(bool on);
@@ -50,6 +59,8 @@ public:
     // Kept to the steps the panel offers, 0 to 0.3 s.
     void SetRepeatDelayMs(int32_t ms);
     void SetGestures(bool on);
+    void SetHaptics(bool on);
+    void SetInstantDrop(bool on);
     // The switches' own buttons toggle them too; the stored value follows.
     void SwitchToggled(const ControlAudio& toggle);
     // A sound or music switch pressed anywhere: it turns, and the stored option follows it.
@@ -66,4 +77,6 @@ private:
     bool reducedMotion = false;
     int32_t repeatDelayMs = 0;
     bool gestures = false;
+    bool haptics = false;
+    bool instantDrop = false;
 };

@@ -28,8 +28,13 @@ protected:
         o.levels = std::move(levels);
         o.ads = "none";
         o.seed = 11;
+        o.vibrate = vibrate;
+        o.touchFirst = touchFirst;
         Launch(o);
     }
+    // The host's vibration, for the cases that give it one.
+    std::function<void(int)> vibrate;
+    bool touchFirst = false;
     void LaunchClassic() {
         LaunchLevels({MakeLevel("open", {}, {MissonType::Line, 1})});
         Click("mode-classic");
@@ -342,6 +347,55 @@ TEST_F(PresentationTest, OptionsStartAtTodaysBehaviourAndPersistAcrossARestart) 
     EXPECT_EQ(TextOf(Rt().Find("option-sound")->GetTransform().Children()[0]->Object()), "Off");
 }
 
+TEST_F(PresentationTest, VibrationIsOfferedWhereTheHostVibratesAndStartsOnWhereItIsTouchFirst) {
+    struct Case {
+        bool canVibrate;
+        bool touchFirst;
+        bool startsOn;
+    };
+    for (const Case c : {Case{false, false, false}, Case{false, true, false},
+                         Case{true, false, false}, Case{true, true, true}}) {
+        SCOPED_TRACE(fmt::format("vibrates {} touch first {}", c.canVibrate, c.touchFirst));
+        vibrate = c.canVibrate ? [](int) {} : std::function<void(int)>{};
+        touchFirst = c.touchFirst;
+        LaunchClassic();
+        EXPECT_EQ(GameOptions::instance->Haptics(), c.startsOn);
+        EXPECT_EQ(Rt().Find("option-haptics") != nullptr, c.canVibrate);
+        if (c.startsOn) {
+            // The player's choice outlasts the default it overrode.
+            Click("pause");
+            Click("options");
+            Click("option-haptics");
+            Relaunch();
+            EXPECT_FALSE(GameOptions::instance->Haptics());
+        }
+        Quit();
+    }
+}
+
+TEST_F(PresentationTest, LandingsAndClearsAreFeltOnlyWithVibrationOn) {
+    std::vector<int> felt;
+    vibrate = [&](int ms) { felt.push_back(ms); };
+    for (const bool on : {true, false}) {
+        felt.clear();
+        StartSquareOverGap();
+        GameOptions::instance->SetHaptics(on);
+        Press("down");
+        // The square fills both rows: felt once, as the clear, when they are found.
+        RunUntil([] { return Game().IsDestroyRow(); });
+        Frames(1);  // the feedback looks at what the frame's routines did in the next
+        EXPECT_EQ(felt, (on ? std::vector<int>{40} : std::vector<int>{}));
+        RunUntil([] { return !Game().IsDestroyRow(); });
+        const int32_t cleared = Game().score;
+        // The next piece lands on the floor: a shorter one.
+        RunUntil([&] { return Game().score > cleared; });
+        Frames(1);
+        Release("down");
+        EXPECT_EQ(felt, (on ? std::vector<int>{40, 15} : std::vector<int>{}));
+        Quit();
+    }
+}
+
 TEST_F(PresentationTest, RepeatDelayHoldsBackOnlyTheRepeatOfAHeldMove) {
     struct Case {
         int delayMs;
@@ -492,6 +546,59 @@ TEST_F(GestureTest, DownwardDragFallsFastUntilTheFingerLifts) {
     Seconds(0.4);
     EXPECT_LE(y - Game().rotatePivot.y, fallen + 2);  // back at the plain interval
     EXPECT_EQ(Game().rotatePivot.x, 4);
+}
+
+TEST_F(GestureTest, AQuickFlickDownDropsOnlyWithTheInstantDropOn) {
+    struct Case {
+        const char* name;
+        bool dropOn;
+        float cells;     // how far down the finger goes
+        int heldFrames;  // before it lifts
+        bool drops;
+    };
+    for (const Case c : {Case{"flick", true, 3, 0, true}, Case{"short flick", true, 1, 0, false},
+                         Case{"slow drag", true, 3, 30, false},
+                         Case{"flick with the drop off", false, 3, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        Start(true);
+        GameOptions::instance->SetInstantDrop(c.dropOn);
+        const int y = Game().rotatePivot.y;
+        Finger(Phase::Down, Centre());
+        Finger(Phase::Move, Centre(0, -c.cells / 2));
+        Finger(Phase::Move, Centre(0, -c.cells));
+        Frames(c.heldFrames);
+        // A slow drag falls fast as it always did, once it has outlasted a flick.
+        if (c.heldFrames > 0) {
+            EXPECT_GE(y - Game().rotatePivot.y, 3);
+        }
+        Finger(Phase::Up, Centre(0, -c.cells));
+        EXPECT_EQ(Game().score == 8, c.drops) << "the piece landed";
+        Quit();
+    }
+}
+
+TEST_F(GestureTest, ADoubleTapOfTheFastFallDropsOnlyWithTheInstantDropOn) {
+    struct Case {
+        const char* name;
+        bool dropOn;
+        int gapFrames;  // between the first tap's release and the second press
+        bool drops;
+    };
+    for (const Case c : {Case{"double tap", true, 6, true}, Case{"two slow taps", true, 30, false},
+                         Case{"double tap with the drop off", false, 6, false}}) {
+        SCOPED_TRACE(c.name);
+        Start(false);
+        GameOptions::instance->SetInstantDrop(c.dropOn);
+        Press("down");
+        Frames(6);
+        Release("down");
+        Frames(c.gapFrames);
+        Press("down");
+        Frames(1);
+        EXPECT_EQ(Game().score == 8, c.drops) << "the piece landed";
+        Release("down");
+        Quit();
+    }
 }
 
 TEST_F(GestureTest, AnOpenMenuTakesTheTouchInstead) {

@@ -177,6 +177,31 @@ TEST_F(ReplayTest, TheRepeatDelayOfTheGameIsTheReplaysToo) {
     EXPECT_EQ(Replayed(), last);
 }
 
+// Double taps of the fast fall with the instant drop on: each drop is recorded as an input of
+// its own and plays back to the same last frame, though the replay knows nothing of the option.
+TEST_F(ReplayTest, InstantDropsPlayBackTheSame) {
+    std::string script = "0.2 options\n0.3 option-drop\n0.4 options-done\n1 mode classic\n";
+    for (int i = 0; i < 8; ++i) {
+        const double t = 3 + 1.5 * i;
+        script += fmt::format("{:.2f} {}\n", t - 0.5, i % 3 == 0 ? "rotate" : "hold");
+        script +=
+            fmt::format("{:.2f} press {}\n{:.2f} release {}\n", t - 0.4, i % 2 ? "left" : "right",
+                        t - 0.2 - 0.05 * (i % 4), i % 2 ? "left" : "right");
+        script += fmt::format("{:.2f} press down\n{:.2f} release down\n", t, t + 0.05);
+        script += fmt::format("{:.2f} press down\n{:.2f} release down\n", t + 0.1, t + 0.15);
+    }
+    const engine::JsonValue last = Run(ParseScript(script), 16, 5, "none");
+    const std::string text = ReplayToText(LoadReplayFile(replayFile));
+    size_t drops = 0;
+    for (size_t at = text.find(" drop\n"); at != std::string::npos;
+         at = text.find(" drop\n", at + 1)) {
+        ++drops;
+    }
+    EXPECT_EQ(drops, 8u);
+    EXPECT_GE(last["score"].get<int>(), 8 * 8);
+    EXPECT_EQ(Replayed(), last);
+}
+
 TEST_F(ReplayTest, ASavedGameThatCannotBeResumedIsRecordedAsTheFreshGameItBecame) {
     Run(ParseScript("0.5 mode classic\n2 press down\n4 release down\n"), 6, 77, "none");
     {
@@ -252,6 +277,7 @@ TEST(ReplayTextTest, ReadsBackWhatItWrites) {
     s.events = {{0, ReplayEvent::Kind::Input, PlayInput::LeftPress, false},
                 {14, ReplayEvent::Kind::Input, PlayInput::Revival, false},
                 {20, ReplayEvent::Kind::RepeatDelay, PlayInput::Rotate, false, 150},
+                {25, ReplayEvent::Kind::Input, PlayInput::Drop, false},
                 {31, ReplayEvent::Kind::Answer, PlayInput::Rotate, true}};
     s.frames = 400;
     EXPECT_EQ(ParseReplay(ReplayToText(r)), r);

@@ -239,5 +239,73 @@ TEST_F(Fall, LettingGoOnAFrozenBoardMovesNothing) {
     game->StopHorizontal(true);
 }
 
+TEST_F(Fall, InstantDropLandsInTheSameCallAsTheFallWouldScoredAsAnyLanding) {
+    Build();
+    Start(GameMode::Level);
+    game->nextType = PieceType::L;
+    Place(PieceType::Square, {9, 12}, 3);
+    Frames(1);
+    game->InstantDrop();
+    // The board and score a fall to the floor gives (the landing test above), at once.
+    EXPECT_EQ(Board(), Rows({".....3.....", "...333....."}, {".........33", ".........33"}));
+    EXPECT_EQ(PieceCells(), kNewL);
+    EXPECT_EQ(game->score, 8);
+    // The fall routine goes on at its own interval: the new piece's first fall one later.
+    Frames(47);
+    EXPECT_EQ(PieceCells(), kNewL);
+    Frames(2);
+    EXPECT_EQ(game->rotatePivot, Location(4, 16));
+}
+
+TEST_F(Fall, InstantDropThatFillsARowClearsItOnTheGamesOwnTime) {
+    Build();
+    Start(GameMode::Level);
+    Lay(Rows({"111111111.."}));
+    game->nextType = PieceType::L;
+    Place(PieceType::Square, {9, 12}, 2);
+    Frames(1);
+    game->InstantDrop();
+    EXPECT_TRUE(game->IsDestroyRow());
+    EXPECT_EQ(Played("destroyRow"), 1);
+    Frames(45);
+    EXPECT_EQ(PieceCells(), kSquareOnFloorAt9) << "next piece came before the clear ended";
+    Frames(2);
+    EXPECT_EQ(PieceCells(), kNewL);
+    EXPECT_EQ(game->score, 108);
+}
+
+enum class NoPieceInPlay { Paused, ClearingRows, BeforeTheFirstPiece };
+
+class InstantDropRefused : public Fall, public testing::WithParamInterface<NoPieceInPlay> {};
+
+TEST_P(InstantDropRefused, MovesAndScoresNothing) {
+    Build();
+    Start(GameMode::Level);
+    switch (GetParam()) {
+        case NoPieceInPlay::Paused:
+            Place(PieceType::Square, {4, 12});
+            Rt().GetClock().SetTimeScale(0);
+            break;
+        case NoPieceInPlay::ClearingRows:
+            Lay(Rows({"111111111.."}));
+            Place(PieceType::Square, {9, 0}, 2);
+            Frames(49);
+            ASSERT_TRUE(game->IsDestroyRow());
+            break;
+        case NoPieceInPlay::BeforeTheFirstPiece:
+            break;
+    }
+    const std::string board = Board();
+    const int32_t score = game->score;
+    game->InstantDrop();
+    EXPECT_EQ(Board(), board);
+    EXPECT_EQ(game->score, score);
+    ExpectBoardConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fall, InstantDropRefused,
+                         testing::Values(NoPieceInPlay::Paused, NoPieceInPlay::ClearingRows,
+                                         NoPieceInPlay::BeforeTheFirstPiece));
+
 }  // namespace
 }  // namespace rules_testing

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/runs/window_runner.h"
 #include "app/scene/scene_builder.h"
 #include "game/control_game.h"
 #include "screen_fixture.h"
@@ -189,6 +190,29 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"pad_start", [] { PushPad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START); },
                 Paused}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(InputTest, SpaceDropsThePieceOnlyWithTheInstantDropOn) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        Playing();
+        screen->GetInput().onKey = InstantDropKey;
+        GameOptions::instance->SetInstantDrop(on);
+        const int32_t score = ControlGame::instance->score;  // the last case's game goes on
+        Key(SDL_KEYDOWN, SDLK_SPACE);
+        Key(SDL_KEYUP, SDLK_SPACE);
+        Step();
+        EXPECT_EQ(ControlGame::instance->score - score, on ? 8 : 0);
+        // In a menu Space is the menu's key, whatever the option.
+        Fast();
+        SessionTest::Click("pause");
+        Watch();
+        ASSERT_TRUE(Visible("pauseMenu"));
+        Key(SDL_KEYDOWN, SDLK_SPACE);
+        Step();
+        EXPECT_FALSE(Visible("pauseMenu")) << "Space pressed the menu's Continue";
+        Quit();
+    }
+}
 
 TEST_F(InputTest, HeldKeyIsReleasedOnKeyUp) {
     Playing();

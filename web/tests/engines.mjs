@@ -8,8 +8,8 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { decodePng, frames, gameState, pictureFacts, spot, tap, textOf, where } from './browser.mjs';
-import { settledKey, waitForPiece } from './player.mjs';
+import { decodePng, frames, gameState, pictureFacts, spot, tap, textOf, touch, where } from './browser.mjs';
+import { placePiece, settledKey, waitForPiece } from './player.mjs';
 
 function which(names) {
   for (const name of names) {
@@ -420,4 +420,79 @@ export async function turnMidGame(page, { turn, back, shot }) {
   await back();
   await frames(page, 5);
   assert.ok((await gameState(page)).current.length > 0, 'turned back, the game is still there');
+}
+
+// The shapes of screen the instant drop is tried on in every engine: a phone, a small phone, a
+// phone on its side and a tablet.
+export const dropScreens = [
+  { name: 'phone', width: 390, height: 844 },
+  { name: 'small-phone', width: 360, height: 640 },
+  { name: 'landscape', width: 844, height: 390 },
+  { name: 'tablet', width: 820, height: 1180 },
+];
+
+// A Classic game under way by touch: left held while rotate is tapped (two fingers at once), then
+// three pieces placed. Returns the game after.
+export async function twoFingerClassic(page) {
+  const left = { ...(await spot(page, 'left')), id: 1 };
+  const rotate = { ...(await spot(page, 'rotate')), id: 2 };
+  const before = await gameState(page);
+  await touch(page, 'touchStart', [left]);
+  await frames(page, 2);
+  await touch(page, 'touchStart', [rotate]);
+  await frames(page, 1);
+  await touch(page, 'touchEnd', [rotate]);
+  await frames(page, 10);
+  await touch(page, 'touchEnd', []);
+  const minX = (s) => Math.min(...s.current.map(([x]) => x));
+  assert.ok(minX(await gameState(page)) < minX(before), 'the held finger moved the piece');
+  let state;
+  for (let i = 0; i < 3; i++) state = await placePiece(page);
+  assert.ok(state.board.some((row) => row !== '...........'), 'pieces landed');
+  return state;
+}
+
+// The instant drop by touch, from the home screen, as a player turns it on: Options offers
+// vibration only where the browser can vibrate, the touch gestures and the instant drop are
+// switched on there (`switchOn`: they start off), and in a Classic game a double tap of the fast
+// fall and then a quick flick down on the board each land the falling piece at once, as a
+// landing scores. Returns the game as it stands after both.
+export async function instantDropByTouch(page, { canVibrate, switchOn = true }) {
+  await tap(page, 'options');
+  assert.equal(Boolean(await where(page, 'option-haptics')), canVibrate, 'a vibration switch where the browser vibrates');
+  if (switchOn) {
+    await tap(page, 'option-gestures');
+    await tap(page, 'option-drop');
+  }
+  await tap(page, 'options-done');
+  await tap(page, 'mode-classic');
+  const landsAtOnce = async (what, act) => {
+    const before = await waitForPiece(page);
+    assert.ok(before, `a piece to ${what}`);
+    await act();
+    await frames(page, 2);
+    const after = await gameState(page);
+    assert.notEqual(settledKey(after), settledKey(before), `${what}: the piece landed at once`);
+    assert.ok(after.score - before.score >= 8, `${what}: scored as a landing`);
+    return after;
+  };
+  await landsAtOnce('double tap', async () => {
+    const down = await spot(page, 'down');
+    for (let i = 0; i < 2; i++) {
+      await touch(page, 'touchStart', [down]);
+      await frames(page, 1);
+      await touch(page, 'touchEnd', []);
+      await frames(page, 1);
+    }
+  });
+  return landsAtOnce('flick', async () => {
+    const board = await where(page, 'board');
+    const cell = board.h / 19;
+    const from = { x: board.x + board.w / 2, y: board.y + board.h / 3 };
+    // Quick as a thumb: a driver's round trips are slower than a frame.
+    await touch(page, 'touchStart', [from]);
+    await touch(page, 'touchMove', [{ x: from.x, y: from.y + 1.5 * cell }]);
+    await touch(page, 'touchMove', [{ x: from.x, y: from.y + 3 * cell }]);
+    await touch(page, 'touchEnd', []);
+  });
 }

@@ -11,10 +11,11 @@ import {
   touch, waitForTurns, where,
 } from './browser.mjs';
 import {
-  fingersOf, freezeSyncs, gameKey, launchFirefox, linkWaitsForHome, savesSettled, scratchDir,
-  startDisplay, startSound, storeIntegrity, turnMidGame, watchSyncs,
+  dropScreens, fingersOf, freezeSyncs, gameKey, instantDropByTouch, launchFirefox,
+  linkWaitsForHome, savesSettled, scratchDir, startDisplay, startSound, storeIntegrity,
+  turnMidGame, twoFingerClassic, watchSyncs,
 } from './engines.mjs';
-import { placePiece, waitForPiece } from './player.mjs';
+import { waitForPiece } from './player.mjs';
 
 const viewport = { width: 390, height: 844, hasTouch: true };
 let display;
@@ -58,7 +59,9 @@ async function shoot(page, name) {
   await frames(page, 3);
   const png = decodePng(await page.screenshot({ path: join(shotDir, `firefox-${name}.png`) }));
   const facts = pictureFacts(png);
-  assert.ok(facts.colours > 40 && facts.drawn > 0.5, `${name}: is the game drawn? ${JSON.stringify(facts)}`);
+  // The game is 9:16, letterboxed in whatever shape the screen has.
+  const cover = Math.min((png.height * 9) / 16 / png.width, (png.width * 16) / 9 / png.height, 1);
+  assert.ok(facts.colours > 40 && facts.drawn > 0.6 * cover, `${name}: is the game drawn? ${JSON.stringify(facts)}`);
 }
 
 let page;
@@ -76,23 +79,7 @@ test('starts on a software GL and plays a Classic game by touch', async () => {
   await shoot(page, 'home');
   await tap(page, 'mode-classic');
   assert.ok(await waitForPiece(page), 'a piece falls');
-  // Two fingers: left held while rotate is tapped.
-  const left = { ...(await spot(page, 'left')), id: 1 };
-  const rotate = { ...(await spot(page, 'rotate')), id: 2 };
-  const before = await gameState(page);
-  await touch(page, 'touchStart', [left]);
-  await frames(page, 2);
-  await touch(page, 'touchStart', [rotate]);
-  await frames(page, 1);
-  await touch(page, 'touchEnd', [rotate]);
-  await frames(page, 10);
-  await touch(page, 'touchEnd', []);
-  const moved = await gameState(page);
-  const minX = (s) => Math.min(...s.current.map(([x]) => x));
-  assert.ok(minX(moved) < minX(before), 'the held finger moved the piece');
-  let state;
-  for (let i = 0; i < 3; i++) state = await placePiece(page);
-  assert.ok(state.board.some((row) => row !== '...........'), 'pieces landed');
+  await twoFingerClassic(page);
   await shoot(page, 'classic');
   await savesSettled(page);
   played = gameKey(await gameState(page));
@@ -175,6 +162,18 @@ test('the sound starts with the first tap', async () => {
     await strict.close();
     quiet.remove();
   }
+});
+
+test('the instant drop by touch on each screen, and vibration only where Firefox can vibrate', async () => {
+  for (const [i, screen] of dropScreens.entries()) {
+    await page.setViewport({ width: screen.width, height: screen.height, hasTouch: true });
+    await page.goto(url, { waitUntil: 'load' });
+    await waitForTurns(page, 1, 30000);
+    const canVibrate = await page.evaluate(() => typeof navigator.vibrate === 'function');
+    await instantDropByTouch(page, { canVibrate, switchOn: i === 0 });
+    await shoot(page, `drop-${screen.name}`);
+  }
+  await page.setViewport(viewport);
 });
 
 test('opens offline from the service worker', async () => {

@@ -10,14 +10,14 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   decodePng, frames, gameState, pageDir, pictureFacts, readStore, shotDir, spot, startServer, tap,
-  touch, waitForTurns, where,
+  waitForTurns, where,
 } from './browser.mjs';
 import {
-  dispatchTouches, findMiniBrowser, freezeSyncs, gameKey, linkWaitsForHome, openWebKit,
-  savesSettled, scratchDir, startDisplay, startSound, startWebKitDriver, storeIntegrity,
-  touchLists, turnMidGame, watchSyncs,
+  dispatchTouches, dropScreens, findMiniBrowser, freezeSyncs, gameKey, instantDropByTouch,
+  linkWaitsForHome, openWebKit, savesSettled, scratchDir, startDisplay, startSound,
+  startWebKitDriver, storeIntegrity, touchLists, turnMidGame, twoFingerClassic, watchSyncs,
 } from './engines.mjs';
-import { placePiece, waitForPiece } from './player.mjs';
+import { waitForPiece } from './player.mjs';
 
 let display;
 let sound;
@@ -64,7 +64,9 @@ async function shoot(name) {
   await frames(page, 3);
   const png = decodePng(await page.screenshot({ path: join(shotDir, `webkit-${name}.png`) }));
   const facts = pictureFacts(png);
-  assert.ok(facts.colours > 40 && facts.drawn > 0.5, `${name}: is the game drawn? ${JSON.stringify(facts)}`);
+  // The game is 9:16, letterboxed in whatever shape the screen has.
+  const cover = Math.min((png.height * 9) / 16 / png.width, (png.width * 16) / 9 / png.height, 1);
+  assert.ok(facts.colours > 40 && facts.drawn > 0.6 * cover, `${name}: is the game drawn? ${JSON.stringify(facts)}`);
 }
 
 let played;
@@ -74,21 +76,7 @@ test('plays a Classic game by touch', async () => {
   await shoot('home');
   await tap(page, 'mode-classic');
   assert.ok(await waitForPiece(page), 'a piece falls');
-  const left = { ...(await spot(page, 'left')), id: 1 };
-  const rotate = { ...(await spot(page, 'rotate')), id: 2 };
-  const before = await gameState(page);
-  await touch(page, 'touchStart', [left]);
-  await frames(page, 2);
-  await touch(page, 'touchStart', [rotate]);
-  await frames(page, 1);
-  await touch(page, 'touchEnd', [rotate]);
-  await frames(page, 10);
-  await touch(page, 'touchEnd', []);
-  const minX = (s) => Math.min(...s.current.map(([x]) => x));
-  assert.ok(minX(await gameState(page)) < minX(before), 'the held finger moved the piece');
-  let state;
-  for (let i = 0; i < 3; i++) state = await placePiece(page);
-  assert.ok(state.board.some((row) => row !== '...........'), 'pieces landed');
+  await twoFingerClassic(page);
   await shoot('classic');
   await savesSettled(page);
   played = gameKey(await gameState(page));
@@ -127,6 +115,18 @@ test('the sound starts with the first input', async () => {
   await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', { timeout: 5000 });
   assert.ok(await waitForPiece(page), 'the click also started the game');
   await pageErrors();
+});
+
+test('the instant drop by touch on each screen, and no vibration switch without vibration', async () => {
+  for (const [i, screen] of dropScreens.entries()) {
+    await page.setWindow(screen.width, screen.height);
+    await open(`${url}?seed=4`);
+    const canVibrate = await page.evaluate(() => typeof navigator.vibrate === 'function');
+    await instantDropByTouch(page, { canVibrate, switchOn: i === 0 });
+    await shoot(`drop-${screen.name}`);
+    await pageErrors();
+  }
+  await page.setWindow(390, 900);
 });
 
 // --- the kill, on a MiniBrowser that keeps its storage ---

@@ -150,6 +150,9 @@ void ReplayPlayer::PlayInput(const ReplayEvent& e) {
         case PlayInput::GiveUp:
             game->GameOver();
             break;
+        case PlayInput::Drop:
+            game->InstantDrop();
+            break;
     }
 }
 

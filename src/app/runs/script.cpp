@@ -20,9 +20,10 @@ namespace c = controls;
 constexpr std::array kPlainActions{
     c::kRotate, c::kHold, c::kPause, c::kContinue, c::kRestart, c::kHome, c::kNextLevel, c::kLevels,
     c::kKeepPlaying, c::kOptions, c::kOptionsDone, c::kOptionSound, c::kOptionMusic,
-    c::kOptionShadow, c::kOptionMotion, c::kOptionGestures, c::kOptionDelayDown, c::kOptionDelayUp,
-    c::kOptionExport, c::kOptionImport, c::kRevival, c::kGiveUp, c::kBack, c::kQuit, c::kAdClose,
-    c::kAdReward, c::kAdBanner,
+    c::kOptionShadow, c::kOptionMotion, c::kOptionGestures, c::kOptionHaptics,
+    c::kOptionInstantDrop, c::kOptionDelayDown, c::kOptionDelayUp, c::kOptionExport,
+    c::kOptionImport, c::kRevival, c::kGiveUp, c::kBack, c::kQuit, c::kAdClose, c::kAdReward,
+    c::kAdBanner,
     // the home screen's store, sharing and remove-ads controls
     c::kRate, c::kMoreGames, c::kShare, c::kRemoveAds,
     // the daily challenge's panel

@@ -16,6 +16,7 @@
 #include "app/runs/quit_signals.h"
 #include "engine/log.h"
 #include "platform/sdl/handles.h"
+#include "ui/ingame/drop_controls.h"
 
 namespace {
 
@@ -125,6 +126,10 @@ WindowGame::~WindowGame() {
     Quit();
 }
 
+bool InstantDropKey(SDL_Keycode key) {
+    return key == SDLK_SPACE && DropControls::instance && DropControls::instance->SpacePressed();
+}
+
 void WindowGame::OpenMain(const SessionOptions& so, const platform::sdl::WindowOptions& given) {
     session.emplace(so);
     drawn = false;
@@ -132,6 +137,7 @@ void WindowGame::OpenMain(const SessionOptions& so, const platform::sdl::WindowO
     if (options.keepPlacement) LoadWindowPlacement(session->Runtime().GetSettings(), wo);
     window.emplace(session->Runtime(), wo);
     window->GetInput().SetTable(GameInputTable());
+    window->GetInput().onKey = InstantDropKey;
     loop.emplace(session->Runtime(), *window);
 }
 
@@ -281,6 +287,8 @@ WindowReplay::WindowReplay(const Replay& replay, const WindowRunOptions& options
           so.dataDir = scratch.Path();
           so.replayAds = replayAds;
           so.record = false;
+          // Watching is not playing: the landings of a replay are not felt.
+          so.vibrate = nullptr;
           so.replaySeed = ReplaySeed(replay);
           return so;
       }()),

@@ -143,6 +143,10 @@ private:
     bool closed = false;
 };
 
+// The main game's own key before the window's: Space is the instant drop in a game in play with
+// the option on; true when it took the key.
+bool InstantDropKey(SDL_Keycode key);
+
 // Runs the game until the player closes the window; returns the process exit code.
 int RunWindow(const WindowRunOptions& options);
 

@@ -216,6 +216,8 @@ Session::Session(const SessionOptions& options)
 
     runtime = std::make_unique<engine::Runtime>();
     runtime->GetApp().platform = options.platform;
+    runtime->GetApp().vibrate = options.vibrate;
+    runtime->GetApp().touchFirst = options.touchFirst;
     runtime->OpenSettings((dataDir / kStoreFile).string());
     for (const auto& [key, value] : options.storedInts) runtime->GetSettings().SetInt(key, value);
     // The simulated network ticks on the runtime, so it comes after it.

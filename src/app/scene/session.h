@@ -69,6 +69,10 @@ struct SessionOptions {
     // What the host is (engine::App::platform), known before the scene is built: the scene
     // offers what that host lacks, such as a way out of a desktop window.
     std::string platform = "desktop";
+    // The host's vibration (engine::App::vibrate), null where it has none, and whether it is
+    // played by touch first; both known before the scene is built, which offers what they allow.
+    std::function<void(int ms)> vibrate;
+    bool touchFirst = false;
     // Written into the store as it opens, before the scene reads it: the player's options,
     // carried onto a replay's scratch folder.
     std::vector<std::pair<std::string, int32_t>> storedInts;

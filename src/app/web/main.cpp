@@ -156,6 +156,8 @@ int main() {
     // Files cannot be locked in the browser: the page holds the store's Web Lock, where it has
     // one, before the game starts.
     options.session.heldLock = engine::InstanceLock::HeldByPlatform();
+    if (platform::web::CanVibrate()) options.session.vibrate = platform::web::Vibrate;
+    options.session.touchFirst = platform::web::TouchFirst();
     options.keepPlacement = false;
     // At a phone's pixel ratio painting every picture first would hold the first frame back.
     options.window.paintAhead = true;

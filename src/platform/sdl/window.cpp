@@ -192,7 +192,8 @@ art::Point SdlWindow::TouchToLogical(float x, float y) const {
     // logical viewport); mapping it through the window again would put it lower the taller
     // the bars are.
     const engine::Screen& screen = runtime.GetApp().screen;
-    return {x * static_cast<float>(screen.ViewWidth()), y * static_cast<float>(screen.ViewHeight())};
+    return {x * static_cast<float>(screen.ViewWidth()),
+            y * static_cast<float>(screen.ViewHeight())};
 }
 
 void SdlWindow::SetFocused(bool value, engine::Runtime& rt) {

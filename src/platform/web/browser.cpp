@@ -20,6 +20,9 @@ double stackfall_page_seed();
 void stackfall_report_turn(int frames, double milliseconds);
 int stackfall_canvas_keeps_picture();
 void stackfall_safe_area(float* out);
+int stackfall_can_vibrate();
+void stackfall_vibrate(int ms);
+int stackfall_touch_first();
 }
 
 namespace platform::web {
@@ -129,6 +132,18 @@ SafeArea PageSafeArea() {
 
 bool CanvasKeepsItsPicture() {
     return stackfall_canvas_keeps_picture() != 0;
+}
+
+bool CanVibrate() {
+    return stackfall_can_vibrate() != 0;
+}
+
+void Vibrate(int ms) {
+    stackfall_vibrate(ms);
+}
+
+bool TouchFirst() {
+    return stackfall_touch_first() != 0;
 }
 
 }  // namespace platform::web

@@ -6,7 +6,7 @@
 // page before the game starts, see storage.js), a sync of it after every turn in which the
 // settings store wrote, what the page's storage cannot keep, the return from the background, the
 // share sheet with a clipboard copy, a link to the page (a replay in its fragment) shared and
-// taken, a file as a download and through the share sheet, and a few
+// taken, a file as a download and through the share sheet, a short vibration, and a few
 // page-side figures for the browser tests. Leaves out: the frame loop (the app's web main), the
 // page itself (web/).
 
@@ -81,5 +81,12 @@ SafeArea PageSafeArea();
 // Whether the page's canvas keeps its picture between frames, so that a frame may draw only
 // what changed.
 bool CanvasKeepsItsPicture();
+
+// Whether the browser can vibrate, and a short vibration of `ms` milliseconds (none before the
+// player's first gesture, nor while the page is hidden).
+bool CanVibrate();
+void Vibrate(int ms);
+// Whether the device is played by touch first (a coarse pointer: a phone, a tablet).
+bool TouchFirst();
 
 }  // namespace platform::web

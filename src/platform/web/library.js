@@ -219,6 +219,25 @@ mergeInto(LibraryManager.library, {
     return kept && kept.preserveDrawingBuffer ? 1 : 0;
   },
 
+  // A browser without the vibration API, or one that has it only in name (a desktop's), has
+  // no vibration to offer.
+  stackfall_can_vibrate: function () {
+    return typeof navigator.vibrate === 'function' ? 1 : 0;
+  },
+
+  // Before the player's first gesture the browser refuses, with a warning; a hidden page's
+  // buzz would come from nowhere.
+  stackfall_vibrate: function (ms) {
+    if (typeof navigator.vibrate !== 'function' || document.hidden) return;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+    navigator.vibrate(ms);
+  },
+
+  // A phone's or a tablet's finger, rather than a mouse.
+  stackfall_touch_first: function () {
+    return typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  },
+
   stackfall_report_turn: function (frames, ms) {
     if (Module.stackfallPage) Module.stackfallPage.onTurn(frames, ms);
   },

@@ -12,6 +12,7 @@
 #include "game/pool_holders.h"
 #include "game/types/enums.h"
 #include "ui/control_names.h"
+#include "ui/ingame/drop_controls.h"
 #include "ui/ingame/game_call.h"
 #include "ui/ingame/hold_hint.h"
 #include "ui/ingame/ingame_menus.h"
@@ -240,13 +241,14 @@ IngameScreen BuildIngame(screen_kit::ScreenKit& kit, engine::SceneObject* canvas
         {controls::kHold, {140, -370}, "icon-hold", false, {20, -250}, engine::Anchor::Right},
         {controls::kRotate, {214, -255}, "icon-rotate", false, {170, -250}, engine::Anchor::Right},
     }};
+    auto* drops = ingame->AddComponent<DropControls>();
     const std::array<std::pair<std::function<void()>, std::function<void()>>, 5> calls{{
         {OnGame([](ControlGame& g) { g.MoveHorizontal(true); }),
          OnGame([](ControlGame& g) { g.StopHorizontal(true); })},
         {OnGame([](ControlGame& g) { g.MoveHorizontal(false); }),
          OnGame([](ControlGame& g) { g.StopHorizontal(false); })},
-        {OnGame([](ControlGame& g) { g.IncreaseSpeed(); }),
-         OnGame([](ControlGame& g) { g.DecreaseSpeed(); })},
+        // Held it falls fast; with the instant drop on, a double tap drops.
+        {[drops] { drops->DownPressed(); }, [drops] { drops->DownReleased(); }},
         {OnGame([](ControlGame& g) { g.Hold(); }), nullptr},
         {OnGame([](ControlGame& g) { g.Rotate(); }), nullptr},
     }};

@@ -38,6 +38,16 @@ bool ReducedMotion() {
     return GameOptions::instance && GameOptions::instance->ReducedMotion();
 }
 
+// Short enough to feel like a tap of the hand, the clear's a little longer than a landing's.
+constexpr int kLandingBuzzMs = 15;
+constexpr int kClearBuzzMs = 40;
+
+void Buzz(const engine::Component& c, int ms) {
+    if (!GameOptions::instance || !GameOptions::instance->Haptics()) return;
+    const engine::App& app = c.GetRuntime().GetApp();
+    if (app.vibrate) app.vibrate(ms);
+}
+
 int SpeedLevel(const ControlGame& game) {
     return rules::SpeedNumber(game.timeToMoveDownLow, game.timeToMoveDown);
 }
@@ -333,6 +343,8 @@ void PlayFeedback::Compare(const Seen& before, const Seen& now) {
         }
         if (count > 0) flashRows = sum / static_cast<float>(count);
         flashed = count > 0;
+        // The landing that fills rows is felt once, as the clear it starts.
+        if (flashed) Buzz(*this, kClearBuzzMs);
         // The landing that filled them pulses now, while its cells are still where it landed.
         if (!calm) Pulse(now);
     }
@@ -343,6 +355,7 @@ void PlayFeedback::Compare(const Seen& before, const Seen& now) {
         // A landing: every one scores, whatever the mode.
         numbers.pieces += 1;
         if (rows > 0) numbers.clears[static_cast<size_t>(std::min(rows, 4) - 1)] += 1;
+        if (!flashed) Buzz(*this, rows > 0 ? kClearBuzzMs : kLandingBuzzMs);
         if (!calm && !flashed) Pulse(before);
         if (rows > 0 && !calm) {
             const float row = flashed ? flashRows : static_cast<float>(kBoardHeight) / 2;

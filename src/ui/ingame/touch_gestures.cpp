@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/runtime.h"
 #include "game/control_game.h"
 #include "ui/game_options.h"
+#include "ui/ingame/drop_controls.h"
 
 namespace {
 // How far a finger goes before the drag is taken as a drag, in cells: less is a tap.
@@ -18,9 +20,21 @@ void TouchGestures::Step(bool isLeft) const {
     game->StopHorizontal(isLeft);
 }
 
+void TouchGestures::BeginFall() {
+    mayFlick = false;
+    if (!ControlGame::instance) return;
+    ControlGame::instance->IncreaseSpeed();
+    falling = true;
+}
+
 void TouchGestures::EndFall() {
     if (falling && ControlGame::instance) ControlGame::instance->DecreaseSpeed();
     falling = false;
+    mayFlick = false;
+}
+
+void TouchGestures::OnFrame() {
+    if (mayFlick && GetRuntime().GetClock().RealTime() - downAt > kFlickSeconds) BeginFall();
 }
 
 void TouchGestures::Touch(engine::TouchArea::Phase phase, engine::Vec2 at) {
@@ -31,6 +45,7 @@ void TouchGestures::Touch(engine::TouchArea::Phase phase, engine::Vec2 at) {
             EndFall();
             active = game && GameOptions::instance && GameOptions::instance->Gestures();
             start = at;
+            downAt = GetRuntime().GetClock().RealTime();
             axis = Axis::None;
             columns = 0;
             return;
@@ -44,8 +59,11 @@ void TouchGestures::Touch(engine::TouchArea::Phase phase, engine::Vec2 at) {
                        : dy < 0                     ? Axis::Down
                                                     : Axis::Up;
                 if (axis == Axis::Down) {
-                    game->IncreaseSpeed();
-                    falling = true;
+                    if (DropControls::Enabled()) {
+                        mayFlick = true;
+                    } else {
+                        BeginFall();
+                    }
                 }
             }
             if (axis != Axis::Sideways || cellSize <= 0) return;
@@ -54,11 +72,15 @@ void TouchGestures::Touch(engine::TouchArea::Phase phase, engine::Vec2 at) {
             for (; columns > target; --columns) Step(true);
             return;
         }
-        case Phase::Up:
+        case Phase::Up: {
+            const bool flick = mayFlick && start.y - at.y >= kFlickCells * cellSize &&
+                               GetRuntime().GetClock().RealTime() - downAt <= kFlickSeconds;
             if (active && axis == Axis::None && game) game->Rotate();
             EndFall();
+            if (flick && game) game->InstantDrop();
             active = false;
             return;
+        }
         case Phase::Cancel:
             EndFall();
             active = false;

@@ -52,6 +52,12 @@ void OptionsPanel::Toggle(Row row) {
         case Row::Gestures:
             o->SetGestures(!o->Gestures());
             break;
+        case Row::Haptics:
+            o->SetHaptics(!o->Haptics());
+            break;
+        case Row::InstantDrop:
+            o->SetInstantDrop(!o->InstantDrop());
+            break;
         case Row::Count:
             break;
     }
@@ -68,8 +74,9 @@ void OptionsPanel::StepRepeatDelay(int steps) {
 void OptionsPanel::Refresh() {
     const GameOptions* o = GameOptions::instance;
     if (!o) return;
-    const std::array<bool, static_cast<size_t>(Row::Count)> on{o->Sound(), o->Music(), o->Shadow(),
-                                                               o->ReducedMotion(), o->Gestures()};
+    const std::array<bool, static_cast<size_t>(Row::Count)> on{
+        o->Sound(),    o->Music(),   o->Shadow(),     o->ReducedMotion(),
+        o->Gestures(), o->Haptics(), o->InstantDrop()};
     for (size_t i = 0; i < values.size(); ++i) {
         if (values[i]) values[i]->SetText(on[i] ? "On" : "Off");
     }

@@ -27,7 +27,7 @@ public:
     // singletons through their own fields, never through a pointer of its own.
     static OptionsPanel* instance;
 
-    enum class Row { Sound, Music, Shadow, ReducedMotion, Gestures, Count };
+    enum class Row { Sound, Music, Shadow, ReducedMotion, Gestures, Haptics, InstantDrop, Count };
 
     // --- scene settings ---
     engine::SceneObject* panel = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/scene_view.h"
 #include "engine/widgets.h"
 #include "platform/sdl/window.h"
+#include "ui/control_names.h"
 #include "ui/level_list/level_change.h"
 
 namespace {
@@ -34,6 +35,14 @@ engine::Button* LevelCell(const engine::SceneView& view, int level) {
     return nullptr;
 }
 
+// A rectangle of logical pixels in the page's CSS pixels, as JSON.
+std::string WindowRect(const engine::Rect& r) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    SDL_RenderLogicalToWindow(g_window->Renderer(), r.x, r.y, &x0, &y0);
+    SDL_RenderLogicalToWindow(g_window->Renderer(), r.x + r.w, r.y + r.h, &x1, &y1);
+    return fmt::format(R"({{"x":{},"y":{},"w":{},"h":{}}})", x0, y0, x1 - x0, y1 - y0);
+}
+
 void Attach(engine::Runtime* runtime, platform::sdl::SdlWindow* window) {
     g_runtime = runtime;
     g_window = window;
@@ -47,7 +56,7 @@ const bool g_observing = (web_page::SetObserver(Attach), true);
 extern "C" {
 
 // The control's rectangle in the page's CSS pixels as JSON, or "null" when the player cannot
-// reach it now.
+// reach it now; "board" is the board's own.
 EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_where(const char* control) {
     g_answer = "null";
     if (!g_runtime || !g_window || !control) return g_answer.c_str();
@@ -63,6 +72,12 @@ EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_where(const char* control) {
     } else {
         button = view.Reachable(name);
     }
+    // The board takes gestures rather than taps.
+    if (!button && name == "board") {
+        const engine::Rect r = view.TouchAreaRect(controls::kBoardTouch);
+        if (r.w > 0 && r.h > 0) g_answer = WindowRect(r);
+        return g_answer.c_str();
+    }
     if (!button) return g_answer.c_str();
     for (const engine::ViewItem& item : view.Items()) {
         if (item.button != button || item.kind != engine::ViewItem::Kind::Hit) continue;
@@ -71,10 +86,7 @@ EMSCRIPTEN_KEEPALIVE const char* stackfall_probe_where(const char* control) {
             item.clip >= 0 ? item.rect.Intersect(view.Clips()[static_cast<size_t>(item.clip)])
                            : item.rect;
         if (r.w <= 0 || r.h <= 0) break;
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        SDL_RenderLogicalToWindow(g_window->Renderer(), r.x, r.y, &x0, &y0);
-        SDL_RenderLogicalToWindow(g_window->Renderer(), r.x + r.w, r.y + r.h, &x1, &y1);
-        g_answer = fmt::format(R"({{"x":{},"y":{},"w":{},"h":{}}})", x0, y0, x1 - x0, y1 - y0);
+        g_answer = WindowRect(r);
         break;
     }
     return g_answer.c_str();
