@@ -86,7 +86,8 @@ std::vector<float> MusicEnvelopes() {
     for (int k = 0; k < kPerBeat; ++k) {
         const float inStep = static_cast<float>(k) / kRate;
         envelopes[static_cast<size_t>(k)] = Envelope(inStep, kBeat * 2, 0.01f);
-        envelopes[static_cast<size_t>(kPerBeat + k)] = Envelope(inStep, kBeat, 0.005f);
+        envelopes[static_cast<size_t>(kPerBeat) + static_cast<size_t>(k)] =
+            Envelope(inStep, kBeat, 0.005f);
     }
     return envelopes;
 }
